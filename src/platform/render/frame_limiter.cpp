@@ -1,0 +1,28 @@
+#include <thread>
+
+#include "platform/render/window.h"
+
+namespace dg {
+
+void FrameLimiter::set_fps(double fps) {
+    fps_ = fps;
+    period_ = fps > 0 ? std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps))
+                      : Clock::duration::zero();
+    next_ = {};
+}
+
+void FrameLimiter::wait() {
+    if (fps_ <= 0) return;
+    auto now = Clock::now();
+    if (next_ == Clock::time_point{} || now > next_ + period_) {
+        next_ = now + period_;  // first frame, or too late: restart the cadence
+        return;
+    }
+    // sleep most of the way, then spin the last half millisecond for accuracy
+    auto spin = std::chrono::microseconds(500);
+    if (next_ - now > spin) std::this_thread::sleep_for(next_ - now - spin);
+    while (Clock::now() < next_) std::this_thread::yield();
+    next_ += period_;
+}
+
+}  // namespace dg

@@ -1,0 +1,1035 @@
+// OpenGL 3.3 core backend of the renderer. Shaders keep to what GLSL ES 3.00 also accepts
+// (explicit attribute locations, one colour output, no geometry shaders, no integer tricks),
+// so the same sources port to GLES 3.0 / WebGL2 by swapping the version line.
+//
+// Per frame: for each camera by depth, opaque meshes in instanced batches keyed by
+// (mesh, texture, lit, mirrored), transparent meshes far to near merged where neighbours
+// share a key, all trails in one call, all particles in one call (premultiplied alpha, so
+// additive and covering particles share it); then the 2D list over the whole screen,
+// batched by texture and clip. Everything is drawn into an FBO of the frame's size.
+#include <GL/glcorearb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/render/gl_internal.h"
+#include "platform/render/mesh_internal.h"
+#include "platform/render/text.h"
+
+namespace dg {
+
+namespace {
+
+// ---- function loader: only what this file calls ----
+#define DG_GL_FUNCTIONS(X)                                                                  \
+    X(PFNGLGETSTRINGPROC, GetString)                                                        \
+    X(PFNGLGETERRORPROC, GetError)                                                          \
+    X(PFNGLCLEARPROC, Clear)                                                                \
+    X(PFNGLCLEARCOLORPROC, ClearColor)                                                      \
+    X(PFNGLCLEARDEPTHPROC, ClearDepth)                                                      \
+    X(PFNGLVIEWPORTPROC, Viewport)                                                          \
+    X(PFNGLSCISSORPROC, Scissor)                                                            \
+    X(PFNGLENABLEPROC, Enable)                                                              \
+    X(PFNGLDISABLEPROC, Disable)                                                            \
+    X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)                                        \
+    X(PFNGLDEPTHMASKPROC, DepthMask)                                                        \
+    X(PFNGLDEPTHFUNCPROC, DepthFunc)                                                        \
+    X(PFNGLCULLFACEPROC, CullFace)                                                          \
+    X(PFNGLFRONTFACEPROC, FrontFace)                                                        \
+    X(PFNGLREADPIXELSPROC, ReadPixels)                                                      \
+    X(PFNGLPIXELSTOREIPROC, PixelStorei)                                                    \
+    X(PFNGLFINISHPROC, Finish)                                                              \
+    X(PFNGLGENBUFFERSPROC, GenBuffers)                                                      \
+    X(PFNGLBINDBUFFERPROC, BindBuffer)                                                      \
+    X(PFNGLBUFFERDATAPROC, BufferData)                                                      \
+    X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                                                \
+    X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                                            \
+    X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                                            \
+    X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)                                      \
+    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)                            \
+    X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                                    \
+    X(PFNGLVERTEXATTRIBDIVISORPROC, VertexAttribDivisor)                                    \
+    X(PFNGLCREATESHADERPROC, CreateShader)                                                  \
+    X(PFNGLSHADERSOURCEPROC, ShaderSource)                                                  \
+    X(PFNGLCOMPILESHADERPROC, CompileShader)                                                \
+    X(PFNGLGETSHADERIVPROC, GetShaderiv)                                                    \
+    X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog)                                          \
+    X(PFNGLDELETESHADERPROC, DeleteShader)                                                  \
+    X(PFNGLCREATEPROGRAMPROC, CreateProgram)                                                \
+    X(PFNGLATTACHSHADERPROC, AttachShader)                                                  \
+    X(PFNGLLINKPROGRAMPROC, LinkProgram)                                                    \
+    X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                                                  \
+    X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)                                        \
+    X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                                                \
+    X(PFNGLUSEPROGRAMPROC, UseProgram)                                                      \
+    X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                                      \
+    X(PFNGLUNIFORM1IPROC, Uniform1i)                                                        \
+    X(PFNGLUNIFORM1FPROC, Uniform1f)                                                        \
+    X(PFNGLUNIFORM2FPROC, Uniform2f)                                                        \
+    X(PFNGLUNIFORM3FPROC, Uniform3f)                                                        \
+    X(PFNGLUNIFORM4FPROC, Uniform4f)                                                        \
+    X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                                          \
+    X(PFNGLGENTEXTURESPROC, GenTextures)                                                    \
+    X(PFNGLBINDTEXTUREPROC, BindTexture)                                                    \
+    X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                                      \
+    X(PFNGLTEXPARAMETERIPROC, TexParameteri)                                                \
+    X(PFNGLDELETETEXTURESPROC, DeleteTextures)                                              \
+    X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                                                \
+    X(PFNGLGENERATEMIPMAPPROC, GenerateMipmap)                                              \
+    X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                                            \
+    X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                                            \
+    X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)                            \
+    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)                              \
+    X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)                                      \
+    X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers)                                          \
+    X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                                          \
+    X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)                                    \
+    X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)                                    \
+    X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                                            \
+    X(PFNGLDRAWARRAYSPROC, DrawArrays)                                                      \
+    X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced)                                \
+    X(PFNGLDRAWARRAYSINSTANCEDPROC, DrawArraysInstanced)
+
+struct GlFunctions {
+#define DG_GL_MEMBER(type, name) type name = nullptr;
+    DG_GL_FUNCTIONS(DG_GL_MEMBER)
+#undef DG_GL_MEMBER
+
+    bool load(GlProcLoader get, std::string& error) {
+#define DG_GL_LOAD(type, name)                                                              \
+    name = reinterpret_cast<type>(get("gl" #name));                                         \
+    if (!name) {                                                                            \
+        error = "OpenGL function gl" #name " is missing";                                   \
+        return false;                                                                       \
+    }
+        DG_GL_FUNCTIONS(DG_GL_LOAD)
+#undef DG_GL_LOAD
+        return true;
+    }
+};
+
+// ---- shaders ----
+const char* kVersion = "#version 330 core\nprecision highp float;\n";
+
+const char* kMeshVS = R"(
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 i_m0;
+layout(location = 4) in vec4 i_m1;
+layout(location = 5) in vec4 i_m2;
+layout(location = 6) in vec4 i_m3;
+layout(location = 7) in vec4 i_color;
+uniform mat4 u_viewproj;
+out vec3 v_world;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
+    vec4 w = m * vec4(a_pos, 1.0);
+    // inverse-transpose of a TRS matrix: M * S^-2, with S^2 the squared column lengths
+    vec3 s2 = vec3(dot(i_m0.xyz, i_m0.xyz), dot(i_m1.xyz, i_m1.xyz), dot(i_m2.xyz, i_m2.xyz));
+    v_normal = mat3(m) * (a_normal / max(s2, vec3(1e-12)));
+    v_world = w.xyz;
+    v_uv = a_uv;
+    v_color = i_color;
+    gl_Position = u_viewproj * w;
+}
+)";
+
+const char* kFogFS = R"(
+uniform vec3 u_cam_pos;
+uniform vec3 u_fog_color;
+uniform vec3 u_fog;  // start, end, enabled
+float fog_keep(vec3 world) {
+    if (u_fog.z < 0.5) return 1.0;
+    float d = length(world - u_cam_pos);
+    return clamp((u_fog.y - d) / max(u_fog.y - u_fog.x, 1e-4), 0.0, 1.0);
+}
+)";
+
+const char* kMeshFS = R"(
+uniform sampler2D u_tex;
+uniform float u_lit;
+uniform vec3 u_light_dir;  // towards the light, unit
+uniform vec3 u_light_color;
+uniform vec3 u_ambient;
+in vec3 v_world;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 o_color;
+void main() {
+    vec4 c = v_color * texture(u_tex, v_uv);
+    if (u_lit > 0.5) {
+        float d = max(dot(normalize(v_normal), u_light_dir), 0.0);
+        c.rgb *= u_ambient + u_light_color * d;
+    }
+    c.rgb = mix(u_fog_color, c.rgb, fog_keep(v_world));
+    o_color = c;
+}
+)";
+
+const char* kParticleVS = R"(
+layout(location = 0) in vec2 a_corner;
+layout(location = 1) in vec4 i_pos_size;
+layout(location = 2) in vec4 i_color;
+uniform mat4 u_view;
+uniform mat4 u_proj;
+out vec2 v_corner;
+out vec4 v_color;
+out vec3 v_world;
+void main() {
+    vec4 p = u_view * vec4(i_pos_size.xyz, 1.0);
+    p.xy += a_corner * i_pos_size.w;
+    v_corner = a_corner;
+    v_color = i_color;
+    v_world = i_pos_size.xyz;
+    gl_Position = u_proj * p;
+}
+)";
+
+const char* kParticleFS = R"(
+in vec2 v_corner;
+in vec4 v_color;
+in vec3 v_world;
+out vec4 o_color;
+void main() {
+    float r = length(v_corner) * 2.0;
+    float m = clamp(1.0 - r, 0.0, 1.0);
+    m = m * m * (3.0 - 2.0 * m);
+    vec4 c = v_color * m;  // premultiplied; alpha 0 adds
+    float k = fog_keep(v_world);
+    c.rgb = mix(u_fog_color * c.a, c.rgb, k);
+    o_color = c;
+}
+)";
+
+const char* kTrailVS = R"(
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec4 a_color;
+uniform mat4 u_viewproj;
+out vec4 v_color;
+out vec3 v_world;
+void main() {
+    v_color = a_color;
+    v_world = a_pos;
+    gl_Position = u_viewproj * vec4(a_pos, 1.0);
+}
+)";
+
+const char* kTrailFS = R"(
+in vec4 v_color;
+in vec3 v_world;
+out vec4 o_color;
+void main() {
+    vec4 c = v_color;
+    c.rgb = mix(u_fog_color * c.a, c.rgb, fog_keep(v_world));
+    o_color = c;
+}
+)";
+
+const char* k2dVS = R"(
+layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in float a_mode;
+uniform vec2 u_screen;
+out vec2 v_uv;
+out vec4 v_color;
+out float v_mode;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    v_mode = a_mode;
+    gl_Position = vec4(a_pos.x / u_screen.x * 2.0 - 1.0, 1.0 - a_pos.y / u_screen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* k2dFS = R"(
+uniform sampler2D u_tex;
+in vec2 v_uv;
+in vec4 v_color;
+in float v_mode;
+out vec4 o_color;
+void main() {
+    vec4 t = texture(u_tex, v_uv);
+    // mode 1: glyph coverage in the red channel
+    o_color = v_mode > 0.5 ? vec4(v_color.rgb, v_color.a * t.r) : v_color * t;
+}
+)";
+
+struct Vertex2D {
+    float x, y, u, v;
+    float r, g, b, a;
+    float mode;
+};
+
+struct TrailVertex {
+    float x, y, z;
+    float r, g, b, a;
+};
+
+struct MeshInstance {
+    float m[16];
+    float color[4];
+};
+
+struct ParticleInstance {
+    float x, y, z, size;
+    float r, g, b, a;
+};
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei index_count = 0;
+};
+
+struct TextureEntry {
+    GLuint id = 0;
+    int width = 0, height = 0;
+    const uint8_t* data = nullptr;
+};
+
+struct MeshKey {
+    MeshKind mesh;
+    const Texture* texture;
+    bool lit;
+    bool mirrored;
+    bool operator==(const MeshKey&) const = default;
+    bool operator<(const MeshKey& o) const {
+        if (mesh != o.mesh) return mesh < o.mesh;
+        if (texture != o.texture) return std::less<const Texture*>()(texture, o.texture);
+        if (lit != o.lit) return lit < o.lit;
+        return mirrored < o.mirrored;
+    }
+};
+
+float det3(const Mat4& m) {
+    return m.m[0][0] * (m.m[1][1] * m.m[2][2] - m.m[2][1] * m.m[1][2]) -
+           m.m[1][0] * (m.m[0][1] * m.m[2][2] - m.m[2][1] * m.m[0][2]) +
+           m.m[2][0] * (m.m[0][1] * m.m[1][2] - m.m[1][1] * m.m[0][2]);
+}
+
+class GlRenderer final : public GlRendererBase {
+public:
+    GlRenderer(bool present) : present_(present) {}
+    ~GlRenderer() override { release(); }
+
+    bool init(GlProcLoader load, std::string& error);
+    void draw(const RenderFrame& frame) override;
+    bool read_pixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
+    RenderStats stats() const override { return stats_; }
+    void invalidate_texture(const Texture* tex) override;
+    std::string name() const override { return name_; }
+    void set_present_size(int width, int height) override {
+        present_w_ = width;
+        present_h_ = height;
+    }
+
+private:
+    struct Program {
+        GLuint id = 0;
+        GLint viewproj = -1, view = -1, proj = -1, tex = -1, lit = -1, light_dir = -1,
+              light_color = -1, ambient = -1, cam_pos = -1, fog_color = -1, fog = -1, screen = -1;
+    };
+    struct Batch2D {
+        GLuint texture;
+        bool clipped;
+        int clip[4];
+        int first, count;
+    };
+
+    bool build_program(Program& p, const char* vs, const char* fs, bool fog, std::string& error);
+    GLuint compile(GLenum type, const char* const* parts, int n, std::string& error);
+    void ensure_target(int w, int h);
+    GLuint texture_id(const Texture* tex);
+    GLuint atlas_id(const GlyphAtlas* atlas);
+    void draw_camera(const RenderFrame& f, const RenderCamera& cam);
+    void draw_meshes(const RenderFrame& f, const RenderCamera& cam, const Mat4& viewproj);
+    void draw_trails(const RenderFrame& f, const RenderCamera& cam, const Mat4& viewproj);
+    void draw_particles(const RenderFrame& f, const Mat4& view, const Mat4& proj);
+    void draw_2d(const RenderFrame& f);
+    void set_fog_uniforms(const Program& p, const RenderFrame& f, const RenderCamera& cam);
+    void release();
+
+    GlFunctions gl_;
+    bool present_;
+    std::string name_ = "gl";
+    RenderStats stats_;
+    GpuMesh meshes_[kMeshKindCount];
+    int mesh_triangles_[kMeshKindCount] = {};
+    Program mesh_prog_, particle_prog_, trail_prog_, ui_prog_;
+    GLuint instance_vbo_ = 0;
+    GLuint particle_vao_ = 0, particle_quad_vbo_ = 0, particle_vbo_ = 0;
+    GLuint trail_vao_ = 0, trail_vbo_ = 0;
+    GLuint ui_vao_ = 0, ui_vbo_ = 0;
+    GLuint white_ = 0;
+    GLuint fbo_ = 0, color_rb_ = 0, depth_rb_ = 0;
+    int fbo_w_ = 0, fbo_h_ = 0;
+    int present_w_ = 0, present_h_ = 0;
+    bool drawn_ = false;
+    std::unordered_map<const Texture*, TextureEntry> textures_;
+    std::unordered_map<uint64_t, GLuint> atlases_;
+
+    // Reused per-frame buffers (no allocation in the steady state).
+    std::vector<std::pair<MeshKey, uint32_t>> opaque_;
+    std::vector<std::pair<float, uint32_t>> transparent_;
+    std::vector<MeshInstance> instances_;
+    std::vector<std::pair<float, uint32_t>> particle_order_;
+    std::vector<ParticleInstance> particle_data_;
+    std::vector<TrailVertex> trail_data_;
+    std::vector<Vertex2D> ui_data_;
+    std::vector<Batch2D> ui_batches_;
+    std::vector<GlyphQuad> glyphs_;
+    std::vector<const RenderCamera*> cameras_;
+};
+
+GLuint GlRenderer::compile(GLenum type, const char* const* parts, int n, std::string& error) {
+    GLuint s = gl_.CreateShader(type);
+    gl_.ShaderSource(s, n, parts, nullptr);
+    gl_.CompileShader(s);
+    GLint ok = 0;
+    gl_.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        gl_.GetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("shader compile failed: ") + log;
+        gl_.DeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+bool GlRenderer::build_program(Program& p, const char* vs, const char* fs, bool fog,
+                               std::string& error) {
+    const char* vparts[] = {kVersion, vs};
+    const char* fparts[] = {kVersion, fog ? kFogFS : "", fs};
+    GLuint v = compile(GL_VERTEX_SHADER, vparts, 2, error);
+    if (!v) return false;
+    GLuint f = compile(GL_FRAGMENT_SHADER, fparts, 3, error);
+    if (!f) {
+        gl_.DeleteShader(v);
+        return false;
+    }
+    p.id = gl_.CreateProgram();
+    gl_.AttachShader(p.id, v);
+    gl_.AttachShader(p.id, f);
+    gl_.LinkProgram(p.id);
+    gl_.DeleteShader(v);
+    gl_.DeleteShader(f);
+    GLint ok = 0;
+    gl_.GetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        gl_.GetProgramInfoLog(p.id, sizeof log, nullptr, log);
+        error = std::string("shader link failed: ") + log;
+        return false;
+    }
+    auto loc = [&](const char* n) { return gl_.GetUniformLocation(p.id, n); };
+    p.viewproj = loc("u_viewproj");
+    p.view = loc("u_view");
+    p.proj = loc("u_proj");
+    p.tex = loc("u_tex");
+    p.lit = loc("u_lit");
+    p.light_dir = loc("u_light_dir");
+    p.light_color = loc("u_light_color");
+    p.ambient = loc("u_ambient");
+    p.cam_pos = loc("u_cam_pos");
+    p.fog_color = loc("u_fog_color");
+    p.fog = loc("u_fog");
+    p.screen = loc("u_screen");
+    gl_.UseProgram(p.id);
+    if (p.tex >= 0) gl_.Uniform1i(p.tex, 0);
+    return true;
+}
+
+bool GlRenderer::init(GlProcLoader load, std::string& error) {
+    if (!gl_.load(load, error)) return false;
+    const char* renderer = reinterpret_cast<const char*>(gl_.GetString(GL_RENDERER));
+    const char* version = reinterpret_cast<const char*>(gl_.GetString(GL_VERSION));
+    name_ = std::string("gl: ") + (renderer ? renderer : "?") + " (" + (version ? version : "?") + ")";
+
+    if (!build_program(mesh_prog_, kMeshVS, kMeshFS, true, error) ||
+        !build_program(particle_prog_, kParticleVS, kParticleFS, true, error) ||
+        !build_program(trail_prog_, kTrailVS, kTrailFS, true, error) ||
+        !build_program(ui_prog_, k2dVS, k2dFS, false, error))
+        return false;
+
+    gl_.GenBuffers(1, &instance_vbo_);
+    for (int k = 0; k < kMeshKindCount; ++k) {
+        MeshData d = build_mesh(MeshKind(k));
+        GpuMesh& g = meshes_[k];
+        gl_.GenVertexArrays(1, &g.vao);
+        gl_.BindVertexArray(g.vao);
+        gl_.GenBuffers(1, &g.vbo);
+        gl_.BindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.vertices.size() * sizeof(MeshVertex)),
+                       d.vertices.data(), GL_STATIC_DRAW);
+        gl_.GenBuffers(1, &g.ibo);
+        gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.indices.size() * 2), d.indices.data(),
+                       GL_STATIC_DRAW);
+        g.index_count = GLsizei(d.indices.size());
+        mesh_triangles_[k] = d.triangle_count();
+        auto stride = GLsizei(sizeof(MeshVertex));
+        gl_.EnableVertexAttribArray(0);
+        gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        gl_.EnableVertexAttribArray(1);
+        gl_.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        gl_.EnableVertexAttribArray(2);
+        gl_.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        for (int a = 3; a <= 7; ++a) {
+            gl_.EnableVertexAttribArray(GLuint(a));
+            gl_.VertexAttribDivisor(GLuint(a), 1);
+        }
+    }
+
+    // particles: a unit quad as two triangles, instanced
+    const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+    gl_.GenVertexArrays(1, &particle_vao_);
+    gl_.BindVertexArray(particle_vao_);
+    gl_.GenBuffers(1, &particle_quad_vbo_);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, particle_quad_vbo_);
+    gl_.BufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    gl_.EnableVertexAttribArray(0);
+    gl_.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+    gl_.GenBuffers(1, &particle_vbo_);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, particle_vbo_);
+    gl_.EnableVertexAttribArray(1);
+    gl_.VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), nullptr);
+    gl_.VertexAttribDivisor(1, 1);
+    gl_.EnableVertexAttribArray(2);
+    gl_.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), reinterpret_cast<void*>(16));
+    gl_.VertexAttribDivisor(2, 1);
+
+    gl_.GenVertexArrays(1, &trail_vao_);
+    gl_.BindVertexArray(trail_vao_);
+    gl_.GenBuffers(1, &trail_vbo_);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, trail_vbo_);
+    gl_.EnableVertexAttribArray(0);
+    gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TrailVertex), nullptr);
+    gl_.EnableVertexAttribArray(1);
+    gl_.VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(TrailVertex), reinterpret_cast<void*>(12));
+
+    gl_.GenVertexArrays(1, &ui_vao_);
+    gl_.BindVertexArray(ui_vao_);
+    gl_.GenBuffers(1, &ui_vbo_);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, ui_vbo_);
+    auto s2 = GLsizei(sizeof(Vertex2D));
+    gl_.EnableVertexAttribArray(0);
+    gl_.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, s2, nullptr);
+    gl_.EnableVertexAttribArray(1);
+    gl_.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, s2, reinterpret_cast<void*>(8));
+    gl_.EnableVertexAttribArray(2);
+    gl_.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, s2, reinterpret_cast<void*>(16));
+    gl_.EnableVertexAttribArray(3);
+    gl_.VertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, s2, reinterpret_cast<void*>(32));
+    gl_.BindVertexArray(0);
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    gl_.GenTextures(1, &white_);
+    gl_.BindTexture(GL_TEXTURE_2D, white_);
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    if (GLenum e = gl_.GetError(); e != GL_NO_ERROR) {
+        error = "OpenGL error " + std::to_string(e) + " while setting up the renderer";
+        return false;
+    }
+    return true;
+}
+
+void GlRenderer::release() {
+    if (!gl_.DeleteBuffers) return;
+    for (GpuMesh& g : meshes_) {
+        gl_.DeleteBuffers(1, &g.vbo);
+        gl_.DeleteBuffers(1, &g.ibo);
+        gl_.DeleteVertexArrays(1, &g.vao);
+    }
+    GLuint buffers[] = {instance_vbo_, particle_quad_vbo_, particle_vbo_, trail_vbo_, ui_vbo_};
+    gl_.DeleteBuffers(5, buffers);
+    GLuint vaos[] = {particle_vao_, trail_vao_, ui_vao_};
+    gl_.DeleteVertexArrays(3, vaos);
+    for (auto& [k, e] : textures_) gl_.DeleteTextures(1, &e.id);
+    for (auto& [k, id] : atlases_) gl_.DeleteTextures(1, &id);
+    gl_.DeleteTextures(1, &white_);
+    for (Program* p : {&mesh_prog_, &particle_prog_, &trail_prog_, &ui_prog_})
+        if (p->id) gl_.DeleteProgram(p->id);
+    if (fbo_) gl_.DeleteFramebuffers(1, &fbo_);
+    GLuint rbs[] = {color_rb_, depth_rb_};
+    gl_.DeleteRenderbuffers(2, rbs);
+}
+
+void GlRenderer::ensure_target(int w, int h) {
+    if (fbo_ && w == fbo_w_ && h == fbo_h_) return;
+    if (!fbo_) {
+        gl_.GenFramebuffers(1, &fbo_);
+        gl_.GenRenderbuffers(1, &color_rb_);
+        gl_.GenRenderbuffers(1, &depth_rb_);
+    }
+    gl_.BindRenderbuffer(GL_RENDERBUFFER, color_rb_);
+    gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    gl_.BindRenderbuffer(GL_RENDERBUFFER, depth_rb_);
+    gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_rb_);
+    gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_rb_);
+    fbo_w_ = w;
+    fbo_h_ = h;
+}
+
+GLuint GlRenderer::texture_id(const Texture* tex) {
+    if (!tex || tex->width <= 0 || tex->height <= 0 ||
+        tex->rgba.size() < size_t(tex->width) * size_t(tex->height) * 4)
+        return white_;
+    TextureEntry& e = textures_[tex];
+    if (e.id && e.width == tex->width && e.height == tex->height && e.data == tex->rgba.data())
+        return e.id;
+    if (!e.id) gl_.GenTextures(1, &e.id);
+    gl_.BindTexture(GL_TEXTURE_2D, e.id);
+    gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // rows top to bottom go in as t = 0 at the top, which is how every uv here is written
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width, tex->height, 0, GL_RGBA,
+                   GL_UNSIGNED_BYTE, tex->rgba.data());
+    gl_.GenerateMipmap(GL_TEXTURE_2D);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    e.width = tex->width;
+    e.height = tex->height;
+    e.data = tex->rgba.data();
+    ++stats_.textures_uploaded;
+    return e.id;
+}
+
+GLuint GlRenderer::atlas_id(const GlyphAtlas* atlas) {
+    auto it = atlases_.find(atlas->generation);
+    if (it != atlases_.end()) return it->second;
+    GLuint id = 0;
+    gl_.GenTextures(1, &id);
+    gl_.BindTexture(GL_TEXTURE_2D, id);
+    gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas->width, atlas->height, 0, GL_RED,
+                   GL_UNSIGNED_BYTE, atlas->coverage.data());
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    atlases_[atlas->generation] = id;
+    ++stats_.textures_uploaded;
+    return id;
+}
+
+void GlRenderer::invalidate_texture(const Texture* tex) {
+    auto it = textures_.find(tex);
+    if (it == textures_.end()) return;
+    gl_.DeleteTextures(1, &it->second.id);
+    textures_.erase(it);
+}
+
+void GlRenderer::set_fog_uniforms(const Program& p, const RenderFrame& f, const RenderCamera& cam) {
+    gl_.Uniform3f(p.cam_pos, cam.position.x, cam.position.y, cam.position.z);
+    gl_.Uniform3f(p.fog_color, f.fog.color.r, f.fog.color.g, f.fog.color.b);
+    gl_.Uniform3f(p.fog, f.fog.start, f.fog.end, f.fog.enabled ? 1.0f : 0.0f);
+}
+
+void GlRenderer::draw(const RenderFrame& f) {
+    int64_t frames = stats_.frames + 1;
+    stats_ = {};
+    stats_.frames = frames;
+    stats_.meshes = int(f.meshes.size());
+    stats_.particles = int(f.particles.size());
+    stats_.trails = int(f.trails.size());
+    stats_.commands_2d = int(f.draw2d.size());
+
+    int w = std::max(1, f.width), h = std::max(1, f.height);
+    ensure_target(w, h);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    gl_.Disable(GL_SCISSOR_TEST);
+    gl_.Viewport(0, 0, w, h);
+    gl_.DepthMask(GL_TRUE);
+    gl_.ClearColor(0, 0, 0, 1);
+    gl_.ClearDepth(1.0);
+    gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl_.ActiveTexture(GL_TEXTURE0);
+
+    cameras_.clear();
+    for (const RenderCamera& c : f.cameras) cameras_.push_back(&c);
+    std::stable_sort(cameras_.begin(), cameras_.end(),
+                     [](const RenderCamera* a, const RenderCamera* b) { return a->depth < b->depth; });
+    for (const RenderCamera* c : cameras_) draw_camera(f, *c);
+
+    draw_2d(f);
+
+    if (present_ && present_w_ > 0 && present_h_ > 0) {
+        gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        gl_.Disable(GL_SCISSOR_TEST);
+        gl_.BlitFramebuffer(0, 0, w, h, 0, 0, present_w_, present_h_, GL_COLOR_BUFFER_BIT,
+                            (present_w_ == w && present_h_ == h) ? GL_NEAREST : GL_LINEAR);
+        gl_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    }
+    drawn_ = true;
+}
+
+void GlRenderer::draw_camera(const RenderFrame& f, const RenderCamera& cam) {
+    int vx = int(std::lround(cam.viewport.x * float(fbo_w_)));
+    int vy = int(std::lround(cam.viewport.y * float(fbo_h_)));
+    int vw = int(std::lround(cam.viewport.width * float(fbo_w_)));
+    int vh = int(std::lround(cam.viewport.height * float(fbo_h_)));
+    if (vw <= 0 || vh <= 0) return;
+    gl_.Viewport(vx, vy, vw, vh);
+    if (cam.clear != CameraClear::Nothing) {
+        gl_.Enable(GL_SCISSOR_TEST);
+        gl_.Scissor(vx, vy, vw, vh);
+        gl_.DepthMask(GL_TRUE);
+        if (cam.clear == CameraClear::Color) {
+            gl_.ClearColor(cam.clear_color.r, cam.clear_color.g, cam.clear_color.b, 1.0f);
+            gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        } else {
+            gl_.Clear(GL_DEPTH_BUFFER_BIT);
+        }
+        gl_.Disable(GL_SCISSOR_TEST);
+    }
+    Mat4 view = Mat4::view(cam.position, cam.rotation);
+    Mat4 proj = Mat4::perspective(cam.fov_y, float(vw) / float(vh), cam.near_clip, cam.far_clip);
+    Mat4 viewproj = proj * view;
+
+    gl_.Enable(GL_DEPTH_TEST);
+    gl_.DepthFunc(GL_LEQUAL);
+    draw_meshes(f, cam, viewproj);
+    // effects: blended, depth-tested, no depth writes, premultiplied alpha
+    gl_.Enable(GL_BLEND);
+    gl_.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    gl_.DepthMask(GL_FALSE);
+    gl_.Disable(GL_CULL_FACE);
+    draw_trails(f, cam, viewproj);
+    draw_particles(f, view, proj);
+    gl_.DepthMask(GL_TRUE);
+    gl_.Disable(GL_BLEND);
+    gl_.Disable(GL_DEPTH_TEST);
+}
+
+void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, const Mat4& viewproj) {
+    opaque_.clear();
+    transparent_.clear();
+    for (uint32_t i = 0; i < f.meshes.size(); ++i) {
+        const MeshDraw& d = f.meshes[i];
+        if (!(cam.culling_mask & (1u << (d.layer & 31)))) continue;
+        if (d.material.transparent) {
+            Vec3 p{d.world.m[3][0], d.world.m[3][1], d.world.m[3][2]};
+            transparent_.push_back({(p - cam.position).length_squared(), i});
+        } else {
+            MeshKey k{d.mesh, d.material.texture, d.material.lit, det3(d.world) < 0};
+            opaque_.push_back({k, i});
+        }
+    }
+    if (opaque_.empty() && transparent_.empty()) return;
+    std::sort(opaque_.begin(), opaque_.end(), [](const auto& a, const auto& b) {
+        return a.first < b.first || (a.first == b.first && a.second < b.second);
+    });
+    std::sort(transparent_.begin(), transparent_.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
+
+    // one instance buffer for the camera: opaque in key order, then transparent far to near
+    instances_.clear();
+    auto push = [&](uint32_t i) {
+        const MeshDraw& d = f.meshes[i];
+        MeshInstance inst;
+        std::memcpy(inst.m, d.world.m, sizeof inst.m);
+        inst.color[0] = d.material.color.r;
+        inst.color[1] = d.material.color.g;
+        inst.color[2] = d.material.color.b;
+        inst.color[3] = d.material.color.a;
+        instances_.push_back(inst);
+    };
+    for (auto& o : opaque_) push(o.second);
+    for (auto& t : transparent_) push(t.second);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances_.size() * sizeof(MeshInstance)),
+                   instances_.data(), GL_STREAM_DRAW);
+
+    const Program& p = mesh_prog_;
+    gl_.UseProgram(p.id);
+    gl_.UniformMatrix4fv(p.viewproj, 1, GL_FALSE, &viewproj.m[0][0]);
+    Vec3 ld = (-f.light.direction).normalized();
+    gl_.Uniform3f(p.light_dir, ld.x, ld.y, ld.z);
+    float li = f.light.intensity;
+    gl_.Uniform3f(p.light_color, f.light.color.r * li, f.light.color.g * li, f.light.color.b * li);
+    gl_.Uniform3f(p.ambient, f.ambient.r, f.ambient.g, f.ambient.b);
+    set_fog_uniforms(p, f, cam);
+    gl_.Enable(GL_CULL_FACE);
+    gl_.CullFace(GL_BACK);
+
+    int last_lit = -1, last_mirror = -1;
+    GLuint last_tex = 0;
+    MeshKind last_mesh = MeshKind(255);
+    auto draw_batch = [&](const MeshKey& k, size_t first, size_t count) {
+        const GpuMesh& g = meshes_[int(k.mesh)];
+        if (k.mesh != last_mesh) {
+            gl_.BindVertexArray(g.vao);
+            last_mesh = k.mesh;
+        }
+        auto base = reinterpret_cast<const char*>(first * sizeof(MeshInstance));
+        auto stride = GLsizei(sizeof(MeshInstance));
+        for (int c = 0; c < 4; ++c)
+            gl_.VertexAttribPointer(GLuint(3 + c), 4, GL_FLOAT, GL_FALSE, stride, base + c * 16);
+        gl_.VertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, base + 64);
+        if (int(k.lit) != last_lit) {
+            gl_.Uniform1f(p.lit, k.lit ? 1.0f : 0.0f);
+            last_lit = k.lit;
+        }
+        if (int(k.mirrored) != last_mirror) {
+            gl_.FrontFace(k.mirrored ? GL_CW : GL_CCW);
+            last_mirror = k.mirrored;
+        }
+        GLuint tex = texture_id(k.texture);
+        if (tex != last_tex) {
+            gl_.BindTexture(GL_TEXTURE_2D, tex);
+            last_tex = tex;
+        }
+        gl_.DrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_SHORT, nullptr, GLsizei(count));
+        ++stats_.draw_calls;
+        ++stats_.mesh_batches;
+        stats_.triangles += mesh_triangles_[int(k.mesh)] * int(count);
+    };
+
+    for (size_t i = 0; i < opaque_.size();) {
+        size_t j = i + 1;
+        while (j < opaque_.size() && opaque_[j].first == opaque_[i].first) ++j;
+        draw_batch(opaque_[i].first, i, j - i);
+        i = j;
+    }
+    if (!transparent_.empty()) {
+        gl_.Enable(GL_BLEND);
+        gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        gl_.DepthMask(GL_FALSE);
+        size_t base = opaque_.size();
+        auto key = [&](size_t t) {
+            const MeshDraw& d = f.meshes[transparent_[t].second];
+            return MeshKey{d.mesh, d.material.texture, d.material.lit, det3(d.world) < 0};
+        };
+        for (size_t i = 0; i < transparent_.size();) {
+            MeshKey k = key(i);
+            size_t j = i + 1;
+            while (j < transparent_.size() && key(j) == k) ++j;
+            draw_batch(k, base + i, j - i);
+            i = j;
+        }
+        gl_.DepthMask(GL_TRUE);
+        gl_.Disable(GL_BLEND);
+    }
+    gl_.FrontFace(GL_CCW);
+    gl_.BindVertexArray(0);
+}
+
+void GlRenderer::draw_trails(const RenderFrame& f, const RenderCamera& cam, const Mat4& viewproj) {
+    if (f.trails.empty()) return;
+    trail_data_.clear();
+    auto vert = [&](Vec3 p, Color c, bool additive) {
+        trail_data_.push_back({p.x, p.y, p.z, c.r * c.a, c.g * c.a, c.b * c.a, additive ? 0.0f : c.a});
+    };
+    for (const TrailDraw& t : f.trails) {
+        if (t.count < 2 || size_t(t.first) + t.count > f.trail_points.size()) continue;
+        const TrailPoint* pts = f.trail_points.data() + t.first;
+        Vec3 prev_l, prev_r;
+        Color prev_c;
+        for (uint32_t i = 0; i < t.count; ++i) {
+            Vec3 p = pts[i].position;
+            Vec3 tangent = pts[std::min(i + 1, t.count - 1)].position - pts[i > 0 ? i - 1 : 0].position;
+            Vec3 side = cross(tangent, cam.position - p).normalized() * (pts[i].width * 0.5f);
+            Vec3 l = p - side, r = p + side;
+            if (i > 0) {
+                vert(prev_l, prev_c, t.additive);
+                vert(prev_r, prev_c, t.additive);
+                vert(r, pts[i].color, t.additive);
+                vert(prev_l, prev_c, t.additive);
+                vert(r, pts[i].color, t.additive);
+                vert(l, pts[i].color, t.additive);
+            }
+            prev_l = l;
+            prev_r = r;
+            prev_c = pts[i].color;
+        }
+    }
+    if (trail_data_.empty()) return;
+    const Program& p = trail_prog_;
+    gl_.UseProgram(p.id);
+    gl_.UniformMatrix4fv(p.viewproj, 1, GL_FALSE, &viewproj.m[0][0]);
+    set_fog_uniforms(p, f, cam);
+    gl_.BindVertexArray(trail_vao_);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, trail_vbo_);
+    gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(trail_data_.size() * sizeof(TrailVertex)),
+                   trail_data_.data(), GL_STREAM_DRAW);
+    gl_.DrawArrays(GL_TRIANGLES, 0, GLsizei(trail_data_.size()));
+    ++stats_.draw_calls;
+    stats_.triangles += int(trail_data_.size() / 3);
+    gl_.BindVertexArray(0);
+}
+
+void GlRenderer::draw_particles(const RenderFrame& f, const Mat4& view, const Mat4& proj) {
+    if (f.particles.empty()) return;
+    particle_order_.clear();
+    for (uint32_t i = 0; i < f.particles.size(); ++i) {
+        float z = view.transform_point(f.particles[i].position).z;
+        if (z > 0) particle_order_.push_back({z, i});
+    }
+    if (particle_order_.empty()) return;
+    std::sort(particle_order_.begin(), particle_order_.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    particle_data_.clear();
+    for (auto& [z, i] : particle_order_) {
+        const Particle& q = f.particles[i];
+        const Color& c = q.color;
+        particle_data_.push_back({q.position.x, q.position.y, q.position.z, q.size, c.r * c.a,
+                                  c.g * c.a, c.b * c.a, q.additive ? 0.0f : c.a});
+    }
+    const Program& p = particle_prog_;
+    gl_.UseProgram(p.id);
+    gl_.UniformMatrix4fv(p.view, 1, GL_FALSE, &view.m[0][0]);
+    gl_.UniformMatrix4fv(p.proj, 1, GL_FALSE, &proj.m[0][0]);
+    Vec3 cam_pos = view.inverse().transform_point({});
+    gl_.Uniform3f(p.cam_pos, cam_pos.x, cam_pos.y, cam_pos.z);
+    gl_.Uniform3f(p.fog_color, f.fog.color.r, f.fog.color.g, f.fog.color.b);
+    gl_.Uniform3f(p.fog, f.fog.start, f.fog.end, f.fog.enabled ? 1.0f : 0.0f);
+    gl_.BindVertexArray(particle_vao_);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, particle_vbo_);
+    gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(particle_data_.size() * sizeof(ParticleInstance)),
+                   particle_data_.data(), GL_STREAM_DRAW);
+    gl_.DrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(particle_data_.size()));
+    ++stats_.draw_calls;
+    stats_.triangles += 2 * int(particle_data_.size());
+    gl_.BindVertexArray(0);
+}
+
+void GlRenderer::draw_2d(const RenderFrame& f) {
+    if (f.draw2d.empty()) return;
+    ui_data_.clear();
+    ui_batches_.clear();
+    auto batch_for = [&](GLuint tex, const Rect& clip) {
+        bool clipped = clip.width != 0;
+        int c[4] = {0, 0, 0, 0};
+        if (clipped) {
+            Rect r = clip;
+            if (r.width < 0) { r.x += r.width; r.width = -r.width; }
+            if (r.height < 0) { r.y += r.height; r.height = -r.height; }
+            // GL scissor is bottom-left; the 2D list is top-left
+            c[0] = int(std::floor(r.x));
+            c[1] = int(std::floor(float(fbo_h_) - (r.y + r.height)));
+            c[2] = int(std::ceil(r.width));
+            c[3] = int(std::ceil(r.height));
+        }
+        if (!ui_batches_.empty()) {
+            Batch2D& b = ui_batches_.back();
+            if (b.texture == tex && b.clipped == clipped &&
+                (!clipped || std::equal(c, c + 4, b.clip)))
+                return;
+        }
+        Batch2D b{tex, clipped, {c[0], c[1], c[2], c[3]}, int(ui_data_.size()), 0};
+        ui_batches_.push_back(b);
+    };
+    auto quad = [&](float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                    const Color& c, float mode) {
+        Vertex2D a{x0, y0, u0, v0, c.r, c.g, c.b, c.a, mode};
+        Vertex2D b{x1, y0, u1, v0, c.r, c.g, c.b, c.a, mode};
+        Vertex2D d{x1, y1, u1, v1, c.r, c.g, c.b, c.a, mode};
+        Vertex2D e{x0, y1, u0, v1, c.r, c.g, c.b, c.a, mode};
+        ui_data_.insert(ui_data_.end(), {a, b, d, a, d, e});
+        ui_batches_.back().count += 6;
+    };
+
+    for (const DrawCmd2D& cmd : f.draw2d) {
+        if (cmd.kind == DrawCmd2D::Kind::Text) {
+            if (cmd.text.empty() || cmd.color.a <= 0) continue;
+            glyphs_.clear();
+            const GlyphAtlas* atlas = TextSystem::get().layout(cmd.text, cmd.font_size, cmd.rect,
+                                                               cmd.alignment, cmd.word_wrap, glyphs_);
+            if (!atlas || glyphs_.empty()) continue;
+            batch_for(atlas_id(atlas), cmd.clip);
+            for (const GlyphQuad& g : glyphs_)
+                quad(g.x0, g.y0, g.x1, g.y1, g.u0, g.v0, g.u1, g.v1, cmd.color, 1.0f);
+            continue;
+        }
+        // Texture and Fill: (x, y) + (u, v) * (width, height); a negative size mirrors
+        float fill = std::clamp(cmd.fill_amount, 0.0f, 1.0f);
+        if (fill <= 0 || cmd.rect.width == 0 || cmd.rect.height == 0) continue;
+        GLuint tex = cmd.kind == DrawCmd2D::Kind::Texture ? texture_id(cmd.texture) : white_;
+        batch_for(tex, cmd.clip);
+        const Rect& r = cmd.rect;
+        quad(r.x, r.y, r.x + r.width * fill, r.y + r.height, 0, 0, fill, 1, cmd.color, 0.0f);
+    }
+    if (ui_data_.empty()) return;
+
+    gl_.Viewport(0, 0, fbo_w_, fbo_h_);
+    gl_.Disable(GL_DEPTH_TEST);
+    gl_.Disable(GL_CULL_FACE);
+    gl_.Enable(GL_BLEND);
+    gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    gl_.UseProgram(ui_prog_.id);
+    gl_.Uniform2f(ui_prog_.screen, float(fbo_w_), float(fbo_h_));
+    gl_.BindVertexArray(ui_vao_);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, ui_vbo_);
+    gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui_data_.size() * sizeof(Vertex2D)), ui_data_.data(),
+                   GL_STREAM_DRAW);
+    GLuint last_tex = 0;
+    bool scissor = false;
+    for (const Batch2D& b : ui_batches_) {
+        if (b.count == 0) continue;
+        if (b.clipped) {
+            if (!scissor) gl_.Enable(GL_SCISSOR_TEST);
+            scissor = true;
+            gl_.Scissor(b.clip[0], b.clip[1], std::max(0, b.clip[2]), std::max(0, b.clip[3]));
+        } else if (scissor) {
+            gl_.Disable(GL_SCISSOR_TEST);
+            scissor = false;
+        }
+        if (b.texture != last_tex) {
+            gl_.BindTexture(GL_TEXTURE_2D, b.texture);
+            last_tex = b.texture;
+        }
+        gl_.DrawArrays(GL_TRIANGLES, b.first, b.count);
+        ++stats_.draw_calls;
+        stats_.triangles += b.count / 3;
+    }
+    if (scissor) gl_.Disable(GL_SCISSOR_TEST);
+    gl_.Disable(GL_BLEND);
+    gl_.BindVertexArray(0);
+}
+
+bool GlRenderer::read_pixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+    if (!drawn_ || !fbo_) return false;
+    width = fbo_w_;
+    height = fbo_h_;
+    rgba.resize(size_t(width) * size_t(height) * 4);
+    gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    gl_.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl_.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // GL rows run bottom to top
+    size_t row = size_t(width) * 4;
+    std::vector<uint8_t> tmp(row);
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* a = rgba.data() + size_t(y) * row;
+        uint8_t* b = rgba.data() + size_t(height - 1 - y) * row;
+        std::memcpy(tmp.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, tmp.data(), row);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<GlRendererBase> create_gl_renderer(GlProcLoader load, bool present,
+                                                   std::string& error) {
+    auto r = std::make_unique<GlRenderer>(present);
+    if (!r->init(load, error)) return nullptr;
+    return r;
+}
+
+}  // namespace dg

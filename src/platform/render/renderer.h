@@ -1,0 +1,65 @@
+// The renderer: draws a RenderFrame (render_frame.h) and hands back its pixels.
+//
+// Backends: NullRenderer (headless runs without a GPU context; counts what it is given) and
+// the OpenGL 3.3 core backend that Window and OffscreenContext (window.h) create. The GL
+// backend draws, per camera by depth: opaque meshes batched by mesh + material (one
+// instanced call per batch), transparent meshes far to near, all trails in one call, all
+// particles in one call; then the 2D list over the whole screen, batched by texture and
+// clip rectangle. Textures are uploaded on first use and cached by Texture pointer (the
+// resource registry keeps textures alive for the whole process); call invalidate_texture
+// after changing a texture's pixels in place.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/render/render_frame.h"
+
+namespace dg {
+
+/// What the last draw() did.
+struct RenderStats {
+    int draw_calls = 0;   ///< GL draw calls issued (0 for the null backend)
+    int meshes = 0;       ///< mesh draws submitted
+    int mesh_batches = 0; ///< instanced batches the meshes were drawn in
+    int particles = 0;
+    int trails = 0;
+    int commands_2d = 0;  ///< 2D commands submitted
+    int triangles = 0;    ///< triangles drawn (0 for the null backend)
+    int textures_uploaded = 0;  ///< textures uploaded to the GPU in the last frame
+    int64_t frames = 0;   ///< frames drawn since creation
+};
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    /// Draws one frame into the backend's target (window back buffer or offscreen image).
+    virtual void draw(const RenderFrame& frame) = 0;
+    /// RGBA8 pixels of the last drawn frame, rows top to bottom; false when the backend
+    /// has none (null backend, or nothing drawn yet).
+    virtual bool read_pixels(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
+    virtual RenderStats stats() const = 0;
+    /// Drops the cached GPU copy of `tex`, so the next use uploads it again.
+    virtual void invalidate_texture(const Texture* tex) { (void)tex; }
+    /// "null" or "gl: <GL renderer string>".
+    virtual std::string name() const = 0;
+};
+
+/// Draws nothing; counts what it is given.
+class NullRenderer final : public Renderer {
+public:
+    void draw(const RenderFrame& frame) override;
+    bool read_pixels(std::vector<uint8_t>&, int&, int&) override { return false; }
+    RenderStats stats() const override { return stats_; }
+    std::string name() const override { return "null"; }
+
+private:
+    RenderStats stats_;
+};
+
+/// Writes the last drawn frame as a PNG (alpha forced opaque). False with `error` set when
+/// the renderer has no pixels or the file cannot be written.
+bool save_screenshot(Renderer& renderer, const std::string& path, std::string& error);
+
+}  // namespace dg

@@ -1,0 +1,106 @@
+// Drawing contexts: the SDL2 window with an OpenGL 3.3 core context, and the offscreen EGL
+// context for headless screenshots. Both hand out a Renderer (renderer.h), which draws into
+// its own framebuffer of the frame's size; the window copies that to the screen on present.
+//
+// Typical window loop:
+//   std::string err;
+//   auto win = Window::create({.width = 1280, .height = 720}, err);
+//   if (!win) { print(err); return 2; }          // err suggests --headless
+//   FrameLimiter limiter(win->vsync() ? 0 : 60);
+//   for (;;) { input.begin_frame(); WindowEvents ev; win->poll_events(input, ev);
+//              if (ev.quit_requested) break; ...; win->renderer().draw(frame);
+//              win->present(); limiter.wait(); }
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "platform/input/input.h"
+#include "platform/input/sdl_input.h"
+#include "platform/render/renderer.h"
+
+namespace dg {
+
+struct WindowConfig {
+    int width = 1280;                 ///< client size in pixels; default 1280
+    int height = 720;                 ///< default 720
+    bool fullscreen = false;          ///< borderless fullscreen at the desktop's size
+    std::string title = "doorgunner";
+    bool vsync = true;                ///< ask for swap interval 1 (may be refused)
+    bool mobile = false;              ///< input: the left mouse button emulates touch 0
+};
+
+/// What happened to the window during poll_events().
+struct WindowEvents {
+    bool quit_requested = false;      ///< close button, Alt-F4, SIGINT
+    bool focus_lost = false;          ///< lost keyboard focus or was minimised this frame
+    bool focus_gained = false;        ///< got focus back or was restored this frame
+    bool resized = false;             ///< the drawable size changed (see width/height)
+    int width = 0, height = 0;        ///< drawable size after the events, pixels
+};
+
+class Window {
+public:
+    /// Opens the window and its GL context; nullptr with a one-line `error` (naming the
+    /// cause and suggesting --headless) when that is impossible.
+    static std::unique_ptr<Window> create(const WindowConfig& config, std::string& error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    int width() const;                ///< drawable width, pixels
+    int height() const;               ///< drawable height, pixels
+    bool vsync() const;               ///< true when the driver accepted swap interval 1
+    bool has_focus() const;
+    Renderer& renderer();
+    /// Drains SDL's queue: input events into `input` (see sdl_input.h; call
+    /// input.begin_frame() first), window events into `events`.
+    void poll_events(InputState& input, WindowEvents& events);
+    /// Copies the last drawn frame to the screen and swaps buffers.
+    void present();
+    void set_title(const std::string& title);
+    SdlInput& input_backend();
+
+private:
+    struct Impl;
+    explicit Window(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+/// An OpenGL 3.3 core context without any display (EGL, Mesa's surfaceless platform).
+class OffscreenContext {
+public:
+    /// nullptr with a one-line `error` when no EGL/GL context can be made.
+    static std::unique_ptr<OffscreenContext> create(std::string& error);
+    ~OffscreenContext();
+    OffscreenContext(const OffscreenContext&) = delete;
+    OffscreenContext& operator=(const OffscreenContext&) = delete;
+    Renderer& renderer();
+    /// Makes this context current again (after another context was used on this thread).
+    void make_current();
+
+private:
+    struct Impl;
+    explicit OffscreenContext(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+/// Sleeps so that wait() returns at most `fps` times a second (the fallback when vsync is
+/// refused). fps <= 0 never sleeps. A frame that ran late does not make later ones shorter
+/// than the target (no catch-up bursts).
+class FrameLimiter {
+public:
+    explicit FrameLimiter(double fps = 60.0) { set_fps(fps); }
+    void set_fps(double fps);
+    double fps() const { return fps_; }
+    void wait();
+
+private:
+    using Clock = std::chrono::steady_clock;
+    double fps_ = 60.0;
+    Clock::duration period_{};
+    Clock::time_point next_{};
+};
+
+}  // namespace dg

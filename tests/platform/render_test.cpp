@@ -1,0 +1,419 @@
+// The GL renderer drawn offscreen (EGL surfaceless): what a player would see in a screenshot.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/render/renderer.h"
+#include "platform/render/window.h"
+
+namespace dg {
+namespace {
+
+struct Image {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    const uint8_t* at(int x, int y) const { return rgba.data() + (size_t(y) * size_t(w) + size_t(x)) * 4; }
+    bool near(int x, int y, int r, int g, int b, int tol = 40) const {
+        const uint8_t* p = at(x, y);
+        return std::abs(p[0] - r) <= tol && std::abs(p[1] - g) <= tol && std::abs(p[2] - b) <= tol;
+    }
+    template <class Pred>
+    int count(Pred pred) const {
+        int n = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) n += pred(at(x, y)) ? 1 : 0;
+        return n;
+    }
+};
+
+bool reddish(const uint8_t* p) { return p[0] > 120 && p[1] < 80 && p[2] < 80; }
+
+// Pixels that differ between two pictures, as a bounding box; empty box when identical.
+struct Box {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1, n = 0;
+    bool empty() const { return n == 0; }
+    int height() const { return y1 - y0 + 1; }
+};
+Box diff_box(const Image& a, const Image& b) {
+    Box box;
+    for (int y = 0; y < a.h; ++y)
+        for (int x = 0; x < a.w; ++x) {
+            const uint8_t *p = a.at(x, y), *q = b.at(x, y);
+            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24) {
+                box.x0 = std::min(box.x0, x);
+                box.y0 = std::min(box.y0, y);
+                box.x1 = std::max(box.x1, x);
+                box.y1 = std::max(box.y1, y);
+                ++box.n;
+            }
+        }
+    return box;
+}
+
+class RenderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string error;
+        ctx_ = OffscreenContext::create(error).release();
+        if (!ctx_) skip_reason_ = error;
+    }
+    static void TearDownTestSuite() {
+        delete ctx_;
+        ctx_ = nullptr;
+    }
+    void SetUp() override {
+        if (!ctx_) GTEST_SKIP() << "no offscreen GL context: " << skip_reason_;
+        ctx_->make_current();
+    }
+    Renderer& r() { return ctx_->renderer(); }
+    Image render(const RenderFrame& f) {
+        r().draw(f);
+        Image img;
+        EXPECT_TRUE(r().read_pixels(img.rgba, img.w, img.h));
+        return img;
+    }
+
+    // A small lit scene: a red box on a green ground, seen from behind and above.
+    static RenderFrame scene(int w = 320, int h = 240) {
+        RenderFrame f;
+        f.width = w;
+        f.height = h;
+        RenderCamera cam;
+        cam.position = {0, 1.5f, -6};
+        cam.rotation = Quat::euler(10, 0, 0);
+        cam.fov_y = 40;
+        cam.clear_color = {0.1f, 0.1f, 0.2f, 1};
+        f.cameras.push_back(cam);
+        MeshDraw ground;
+        ground.mesh = MeshKind::Plane;
+        ground.world = Mat4::trs({0, -0.5f, 0}, Quat::identity(), {2, 1, 2});
+        ground.material.color = {0.1f, 0.6f, 0.1f, 1};
+        f.meshes.push_back(ground);
+        MeshDraw box;
+        box.mesh = MeshKind::Box;
+        box.world = Mat4::trs({0, 0, 0}, Quat::euler(0, 30, 0), Vec3::one());
+        box.material.color = {0.9f, 0.1f, 0.1f, 1};
+        f.meshes.push_back(box);
+        return f;
+    }
+
+    static OffscreenContext* ctx_;
+    static std::string skip_reason_;
+};
+OffscreenContext* RenderTest::ctx_ = nullptr;
+std::string RenderTest::skip_reason_;
+
+TEST_F(RenderTest, LitSceneWithLabelIsNotBlankAndLabelSitsInItsRect) {
+    RenderFrame f = scene();
+    Image plain = render(f);
+    EXPECT_GT(plain.count(reddish), 500) << "the red box shows";
+    EXPECT_GT(plain.count([](const uint8_t* p) { return p[1] > 60 && p[0] < 60; }), 1000)
+        << "the green ground shows";
+
+    DrawCmd2D label;
+    label.kind = DrawCmd2D::Kind::Text;
+    label.rect = {20, 10, 200, 40};
+    label.text = "SCORE 120";
+    label.font_size = 24;
+    label.color = Color::white();
+    f.draw2d.push_back(label);
+    Image labelled = render(f);
+    Box b = diff_box(plain, labelled);
+    ASSERT_FALSE(b.empty()) << "the label drew something";
+    EXPECT_GT(b.n, 100);
+    EXPECT_GE(b.x0, 20);
+    EXPECT_GE(b.y0, 10);
+    EXPECT_LT(b.x1, 220);
+    EXPECT_LT(b.y1, 50);
+    EXPECT_LT(b.x0, 30) << "upper-left alignment starts at the left edge";
+}
+
+TEST_F(RenderTest, NarrowFieldOfViewZoomsIn) {
+    RenderFrame f = scene();
+    f.cameras[0].fov_y = 40;
+    Image wide = render(f);
+    f.cameras[0].fov_y = 10;
+    Image zoom = render(f);
+    EXPECT_GT(diff_box(wide, zoom).n, 5000);
+    EXPECT_GT(zoom.count(reddish), 4 * wide.count(reddish)) << "the box fills more of the view";
+}
+
+TEST_F(RenderTest, MeshNotSubmittedDisappears) {
+    RenderFrame f = scene();
+    Image shown = render(f);
+    f.meshes.pop_back();  // the box's renderer is hidden
+    Image hidden = render(f);
+    EXPECT_GT(shown.count(reddish), 500);
+    EXPECT_EQ(hidden.count(reddish), 0);
+}
+
+TEST_F(RenderTest, LightingShadesFacesDifferently) {
+    RenderFrame f = scene();
+    f.meshes.erase(f.meshes.begin());  // no ground
+    f.meshes[0].material.color = Color::white();
+    f.light.direction = {1, -0.5f, 0.2f};
+    Image lit = render(f);
+    // the box turned 30 degrees shows two side faces; the one facing the light is brighter
+    int cx = 160, cy = 120;
+    int left = lit.at(cx - 25, cy)[0], right = lit.at(cx + 25, cy)[0];
+    EXPECT_GT(std::abs(left - right), 20) << left << " vs " << right;
+    f.meshes[0].material.lit = false;
+    Image unlit = render(f);
+    EXPECT_TRUE(unlit.near(cx - 25, cy, 255, 255, 255, 3));
+    EXPECT_TRUE(unlit.near(cx + 25, cy, 255, 255, 255, 3));
+}
+
+TEST_F(RenderTest, QuadFacesTheCameraLookingAlongZ) {
+    RenderFrame f;
+    f.width = 64;
+    f.height = 64;
+    f.cameras.push_back({});
+    f.cameras[0].clear_color = Color::black();
+    MeshDraw q;
+    q.mesh = MeshKind::Quad;
+    q.world = Mat4::trs({0, 0, 3}, Quat::identity(), Vec3::one());
+    q.material = {Color::red(), nullptr, false, false};
+    f.meshes.push_back(q);
+    Image front = render(f);
+    EXPECT_TRUE(front.near(32, 32, 255, 0, 0, 3));
+    // turned around, the one-sided quad is culled
+    f.meshes[0].world = Mat4::trs({0, 0, 3}, Quat::euler(0, 180, 0), Vec3::one());
+    Image back = render(f);
+    EXPECT_TRUE(back.near(32, 32, 0, 0, 0, 3));
+    // mirrored by a negative scale it still faces the camera
+    f.meshes[0].world = Mat4::trs({0, 0, 3}, Quat::identity(), {-1, 1, 1});
+    Image mirrored = render(f);
+    EXPECT_TRUE(mirrored.near(32, 32, 255, 0, 0, 3));
+}
+
+TEST_F(RenderTest, FogHidesFarObjects) {
+    RenderFrame f = scene();
+    f.fog = {true, {0.5f, 0.5f, 0.5f, 1}, 1, 3};
+    Image fogged = render(f);
+    EXPECT_EQ(fogged.count(reddish), 0);
+    EXPECT_TRUE(fogged.near(160, 120, 128, 128, 128, 6));
+}
+
+TEST_F(RenderTest, TextAtTwoSizesDiffersInHeight) {
+    RenderFrame f;
+    f.width = 400;
+    f.height = 200;
+    f.cameras.push_back({});
+    Image empty = render(f);
+    DrawCmd2D t;
+    t.kind = DrawCmd2D::Kind::Text;
+    t.rect = {10, 10, 380, 180};
+    t.text = "Kills 4/8";
+    t.font_size = 16;
+    f.draw2d = {t};
+    Box small = diff_box(empty, render(f));
+    f.draw2d[0].font_size = 48;
+    Box big = diff_box(empty, render(f));
+    ASSERT_FALSE(small.empty());
+    ASSERT_FALSE(big.empty());
+    EXPECT_GT(big.height(), 2 * small.height());
+    EXPECT_LT(big.height(), 4 * small.height());
+}
+
+TEST_F(RenderTest, TextAnchorsPlaceTextInsideTheRect) {
+    RenderFrame f;
+    f.width = 300;
+    f.height = 200;
+    f.cameras.push_back({});
+    Image empty = render(f);
+    DrawCmd2D t;
+    t.kind = DrawCmd2D::Kind::Text;
+    t.rect = {50, 50, 200, 100};
+    t.text = "Pause";
+    t.font_size = 20;
+    t.alignment = TextAnchor::LowerRight;
+    f.draw2d = {t};
+    Box lr = diff_box(empty, render(f));
+    ASSERT_FALSE(lr.empty());
+    EXPECT_GT(lr.x1, 240);
+    EXPECT_LE(lr.x1, 250);
+    EXPECT_GT(lr.y1, 135);
+    EXPECT_LE(lr.y1, 150);
+    f.draw2d[0].alignment = TextAnchor::MiddleCenter;
+    Box mc = diff_box(empty, render(f));
+    EXPECT_NEAR((mc.x0 + mc.x1) / 2.0, 150, 4);
+    EXPECT_NEAR((mc.y0 + mc.y1) / 2.0, 100, 6);
+}
+
+class Render2DTest : public RenderTest {
+protected:
+    RenderFrame blank() {
+        RenderFrame f;
+        f.width = 320;
+        f.height = 240;
+        RenderCamera c;
+        c.clear_color = Color::black();
+        f.cameras.push_back(c);
+        return f;
+    }
+    static DrawCmd2D fill(Rect r, Color c) {
+        DrawCmd2D d;
+        d.kind = DrawCmd2D::Kind::Fill;
+        d.rect = r;
+        d.color = c;
+        return d;
+    }
+};
+
+TEST_F(Render2DTest, NegativeHeightCoversTheBandAboveY) {
+    RenderFrame f = blank();
+    f.draw2d.push_back(fill({100, 200, 50, -40}, Color::green()));
+    Image img = render(f);
+    EXPECT_TRUE(img.near(125, 180, 0, 255, 0, 3));
+    EXPECT_TRUE(img.near(125, 161, 0, 255, 0, 3));
+    EXPECT_TRUE(img.near(125, 199, 0, 255, 0, 3));
+    EXPECT_TRUE(img.near(125, 155, 0, 0, 0, 3));
+    EXPECT_TRUE(img.near(125, 205, 0, 0, 0, 3));
+}
+
+TEST_F(Render2DTest, NegativeWidthMirrorsTheTexture) {
+    Texture tex;
+    tex.width = 2;
+    tex.height = 1;
+    tex.rgba = {255, 0, 0, 255, 0, 0, 255, 255};  // red | blue
+    RenderFrame f = blank();
+    DrawCmd2D d;
+    d.kind = DrawCmd2D::Kind::Texture;
+    d.texture = &tex;
+    d.rect = {200, 50, -100, 50};  // covers x 100 .. 200, mirrored
+    f.draw2d.push_back(d);
+    d.rect = {200, 120, 100, 50};  // covers x 200 .. 300, as is
+    f.draw2d.push_back(d);
+    Image img = render(f);
+    EXPECT_TRUE(img.near(110, 75, 0, 0, 255)) << "mirrored: blue on the left";
+    EXPECT_TRUE(img.near(190, 75, 255, 0, 0)) << "mirrored: red on the right";
+    EXPECT_TRUE(img.near(210, 145, 255, 0, 0));
+    EXPECT_TRUE(img.near(290, 145, 0, 0, 255));
+    EXPECT_TRUE(img.near(95, 75, 0, 0, 0, 3));
+}
+
+TEST_F(Render2DTest, FillAmountTintAndClip) {
+    RenderFrame f = blank();
+    DrawCmd2D bar = fill({20, 20, 200, 20}, {1, 1, 0, 1});
+    bar.fill_amount = 0.25f;
+    f.draw2d.push_back(bar);
+    DrawCmd2D half = fill({20, 60, 100, 20}, {1, 1, 1, 0.5f});
+    f.draw2d.push_back(half);
+    DrawCmd2D clipped = fill({20, 100, 200, 100}, Color::red());
+    clipped.clip = {50, 120, 30, 30};
+    f.draw2d.push_back(clipped);
+    Image img = render(f);
+    EXPECT_TRUE(img.near(30, 30, 255, 255, 0, 3));
+    EXPECT_TRUE(img.near(65, 30, 255, 255, 0, 3));
+    EXPECT_TRUE(img.near(75, 30, 0, 0, 0, 3)) << "fill stops at a quarter";
+    EXPECT_TRUE(img.near(50, 70, 128, 128, 128, 4)) << "half-transparent white";
+    EXPECT_TRUE(img.near(60, 130, 255, 0, 0, 3));
+    EXPECT_TRUE(img.near(40, 130, 0, 0, 0, 3)) << "clipped away";
+    EXPECT_TRUE(img.near(60, 160, 0, 0, 0, 3)) << "clipped away";
+}
+
+TEST_F(RenderTest, CamerasDrawByDepthIntoTheirViewports) {
+    RenderFrame f = scene();
+    RenderCamera overlay = f.cameras[0];
+    overlay.depth = 1;
+    overlay.viewport = {0.75f, 0.75f, 0.25f, 0.25f};  // top-right corner
+    overlay.clear_color = {1, 1, 0, 1};
+    f.cameras.insert(f.cameras.begin(), overlay);  // submitted first, drawn last
+    Image img = render(f);
+    EXPECT_TRUE(img.near(310, 5, 255, 255, 0, 3) || reddish(img.at(310, 5)) ||
+                img.at(310, 5)[1] > 60);
+    EXPECT_FALSE(img.near(5, 235, 255, 255, 0, 30));
+    int yellow = img.count([](const uint8_t* p) { return p[0] > 240 && p[1] > 240 && p[2] < 15; });
+    EXPECT_GT(yellow, 100);
+    EXPECT_LE(yellow, 80 * 60);
+}
+
+TEST_F(RenderTest, BatchesMeshesByMaterialAndDrawsEffectsInOneCallEach) {
+    RenderFrame f = scene();
+    for (int i = 0; i < 200; ++i) {
+        MeshDraw m;
+        m.mesh = i % 2 ? MeshKind::Sphere : MeshKind::Capsule;
+        m.world = Mat4::trs({float(i % 20) - 10, 0, float(i / 20) * 2}, Quat::identity(), Vec3::one() * 0.3f);
+        m.material.color = {float(i % 7) / 7, 0.5f, 0.5f, 1};
+        f.meshes.push_back(m);
+    }
+    for (int i = 0; i < 500; ++i)
+        f.particles.push_back({{float(i % 25) * 0.2f, 1, float(i / 25) * 0.3f}, 0.2f, {1, 0.7f, 0.2f, 0.8f}, i % 2 == 0});
+    std::vector<TrailPoint> pts = {{{-1, 1, 0}, 0.1f, {1, 1, 1, 0}}, {{0, 1.2f, 1}, 0.1f, {1, 1, 1, 1}}};
+    f.add_trail(pts.data(), uint32_t(pts.size()));
+    f.add_trail(pts.data(), uint32_t(pts.size()), true);
+    Image img = render(f);
+    RenderStats s = r().stats();
+    EXPECT_EQ(s.meshes, 202);
+    EXPECT_EQ(s.mesh_batches, 4);  // plane, box, sphere, capsule
+    EXPECT_EQ(s.draw_calls, 4 + 1 + 1);
+    EXPECT_GT(s.triangles, 200 * 100);
+}
+
+TEST_F(RenderTest, ParticlesAndTrailsShowUp) {
+    RenderFrame f = scene();
+    f.meshes.clear();
+    Image empty = render(f);
+    f.particles.push_back({{-1, 1, 0}, 1.0f, {1, 1, 1, 1}, true});
+    Box p = diff_box(empty, render(f));
+    EXPECT_GT(p.n, 50);
+    EXPECT_LT(p.x1, 160) << "left of centre";
+    f.particles.clear();
+    std::vector<TrailPoint> pts = {{{1, 1, 0}, 0.3f, {1, 1, 0, 1}}, {{2, 1, 0}, 0.3f, {1, 1, 0, 1}}};
+    f.add_trail(pts.data(), 2);
+    Box t = diff_box(empty, render(f));
+    EXPECT_GT(t.n, 50);
+    EXPECT_GT(t.x0, 160) << "right of centre";
+}
+
+TEST_F(RenderTest, TexturedMeshSamplesTheTexture) {
+    Texture tex;
+    tex.width = 1;
+    tex.height = 1;
+    tex.rgba = {0, 0, 255, 255};
+    RenderFrame f = scene();
+    f.meshes[1].material = {Color::white(), &tex, false, false};
+    Image img = render(f);
+    EXPECT_TRUE(img.near(160, 120, 0, 0, 255, 3));
+    tex.rgba = {0, 255, 0, 255};
+    r().invalidate_texture(&tex);
+    Image img2 = render(f);
+    EXPECT_TRUE(img2.near(160, 120, 0, 255, 0, 3));
+}
+
+TEST_F(RenderTest, ScreenshotWritesAPng) {
+    render(scene());
+    auto path = std::filesystem::temp_directory_path() / "dg_render_test_shot.png";
+    std::string error;
+    ASSERT_TRUE(save_screenshot(r(), path.string(), error)) << error;
+    Texture back;
+    ASSERT_TRUE(load_png(path.string(), back, error)) << error;
+    EXPECT_EQ(back.width, 320);
+    EXPECT_EQ(back.height, 240);
+    EXPECT_EQ(back.rgba[3], 255);
+    std::filesystem::remove(path);
+}
+
+TEST(NullRendererTest, CountsWhatItIsGivenAndHasNoPixels) {
+    NullRenderer n;
+    RenderFrame f;
+    f.meshes.resize(3);
+    f.particles.resize(2);
+    f.draw2d.resize(4);
+    n.draw(f);
+    EXPECT_EQ(n.stats().meshes, 3);
+    EXPECT_EQ(n.stats().particles, 2);
+    EXPECT_EQ(n.stats().commands_2d, 4);
+    EXPECT_EQ(n.stats().frames, 1);
+    std::vector<uint8_t> px;
+    int w, h;
+    EXPECT_FALSE(n.read_pixels(px, w, h));
+    std::string error;
+    EXPECT_FALSE(save_screenshot(n, "/tmp/never.png", error));
+    EXPECT_NE(error.find("no pixels"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dg
