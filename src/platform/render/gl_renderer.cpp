@@ -324,6 +324,7 @@ public:
     bool read_pixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
     RenderStats stats() const override { return stats_; }
     void invalidate_texture(const Texture* tex) override;
+    void finish() override { gl_.Finish(); }
     std::string name() const override { return name_; }
     void set_present_size(int width, int height) override {
         present_w_ = width;

@@ -42,6 +42,8 @@ public:
     virtual RenderStats stats() const = 0;
     /// Drops the cached GPU copy of `tex`, so the next use uploads it again.
     virtual void invalidate_texture(const Texture* tex) { (void)tex; }
+    /// Blocks until the GPU has finished the frames drawn so far (benchmarks, timing).
+    virtual void finish() {}
     /// "null" or "gl: <GL renderer string>".
     virtual std::string name() const = 0;
 };
