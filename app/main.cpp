@@ -1,0 +1,19 @@
+// doorgunner: the door gunner of a helicopter circling an enemy base camp.
+#include <cstdio>
+
+#include "options.h"
+#include "runner.h"
+
+int main(int argc, char** argv) {
+    dg::Options o;
+    std::string error;
+    if (!dg::parse_options(argc, argv, o, error)) {
+        std::fprintf(stderr, "doorgunner: %s\n", error.c_str());
+        return 2;
+    }
+    if (o.help) {
+        std::fputs(dg::usage_text(), stdout);
+        return 0;
+    }
+    return dg::run_game(o);
+}

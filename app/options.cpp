@@ -1,0 +1,127 @@
+#include "options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace dg {
+
+const char* usage_text() {
+    return "usage: doorgunner [options]\n"
+           "  --headless                     no window, no audio device, fixed 1/60 s frames\n"
+           "  --scene N                      start in scene N instead of 0\n"
+           "  --level L                      set the chosen level before the first scene\n"
+           "  --seconds S                    stop after S seconds of real frame time\n"
+           "  --platform desktop|editor|mobile\n"
+           "  --size WxH                     screen size (default 1280x720)\n"
+           "  --fullscreen                   window at the desktop size\n"
+           "  --fps-cap N                    frame limiter of the window (default 60)\n"
+           "  --prefs-dir DIR                where the preference file lives\n"
+           "  --seed N                       seed of the random source (default: clock)\n"
+           "  --content DIR                  scenes, templates and asset overrides from DIR\n"
+           "  --script FILE                  timed input and commands\n"
+           "  --autopilot                    the built-in player aims and fires\n"
+           "  --report FILE                  JSON report written at exit\n"
+           "  --screenshot FILE              PNG of the last frame\n"
+           "  --fps                          show the frame-rate counter\n"
+           "  --verbose                      echo the debug log to stderr\n";
+}
+
+namespace {
+bool to_int(const char* s, long lo, long hi, long& out) {
+    if (!s || !*s) return false;
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(s, &end, 10);
+    if (errno || *end || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+bool to_double(const char* s, double& out) {
+    if (!s || !*s) return false;
+    errno = 0;
+    char* end = nullptr;
+    double v = std::strtod(s, &end);
+    if (errno || *end || !(v == v)) return false;
+    out = v;
+    return true;
+}
+}  // namespace
+
+bool parse_options(int argc, const char* const* argv, Options& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char*& v) {
+            if (i + 1 >= argc) {
+                error = a + " needs a value";
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        const char* v = nullptr;
+        long n = 0;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--autopilot") o.autopilot = true;
+        else if (a == "--fps") o.fps = true;
+        else if (a == "--verbose") o.verbose = true;
+        else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--scene") {
+            if (!value(v)) return false;
+            if (!to_int(v, 0, 1000, n)) return error = "--scene needs a scene index, got \"" + std::string(v) + "\"", false;
+            o.scene = int(n);
+        } else if (a == "--level") {
+            if (!value(v)) return false;
+            if (!to_int(v, 1, 10, n)) return error = "--level needs a level from 1 to 10, got \"" + std::string(v) + "\"", false;
+            o.level = int(n);
+        } else if (a == "--seconds") {
+            if (!value(v)) return false;
+            if (!to_double(v, o.seconds) || o.seconds < 0) return error = "--seconds needs a number of seconds, got \"" + std::string(v) + "\"", false;
+        } else if (a == "--platform") {
+            if (!value(v)) return false;
+            if (!parse_platform(v, o.platform)) return error = "--platform must be desktop, editor or mobile, got \"" + std::string(v) + "\"", false;
+        } else if (a == "--size") {
+            if (!value(v)) return false;
+            const char* x = std::strchr(v, 'x');
+            long w = 0, h = 0;
+            if (!x || !to_int(std::string(v, x).c_str(), 16, 16384, w) || !to_int(x + 1, 16, 16384, h))
+                return error = "--size needs WxH in pixels, got \"" + std::string(v) + "\"", false;
+            o.width = int(w);
+            o.height = int(h);
+        } else if (a == "--fps-cap") {
+            if (!value(v)) return false;
+            if (!to_int(v, 1, 1000, n)) return error = "--fps-cap needs frames per second, got \"" + std::string(v) + "\"", false;
+            o.fps_cap = int(n);
+        } else if (a == "--seed") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            errno = 0;
+            unsigned long long s = std::strtoull(v, &end, 10);
+            if (errno || !*v || *end || *v == '-') return error = "--seed needs a whole number, got \"" + std::string(v) + "\"", false;
+            o.seed = s;
+            o.seed_given = true;
+        } else if (a == "--prefs-dir") {
+            if (!value(v)) return false;
+            o.prefs_dir = v;
+        } else if (a == "--content") {
+            if (!value(v)) return false;
+            o.content_dir = v;
+        } else if (a == "--script") {
+            if (!value(v)) return false;
+            o.script = v;
+        } else if (a == "--report") {
+            if (!value(v)) return false;
+            o.report = v;
+        } else if (a == "--screenshot") {
+            if (!value(v)) return false;
+            o.screenshot = v;
+        } else {
+            error = "unknown option \"" + a + "\" (see --help)";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace dg

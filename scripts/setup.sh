@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Shared set-up of ./play and ./test: Debian packages, configure, build.
+# Sourced, not run. Uses: DG_BUILD_DIR, DG_CMAKE_ARGS, DG_EXTRA_PACKAGES.
+set -euo pipefail
+
+DG_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+DG_BUILD_DIR="${DG_BUILD_DIR:-$DG_ROOT/build}"
+
+DG_PACKAGES=(
+  build-essential cmake ninja-build pkg-config ccache
+  libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
+  libbullet-dev libglm-dev nlohmann-json3-dev libstb-dev
+  fonts-dejavu-core libfontconfig-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+dg_install_packages() {
+  local missing=()
+  local p
+  for p in "${DG_PACKAGES[@]}" ${DG_EXTRA_PACKAGES:-}; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  if [ ${#missing[@]} -eq 0 ]; then return 0; fi
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing Debian packages. Run:" >&2
+    echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+dg_build() {
+  local gen=()
+  command -v ninja >/dev/null 2>&1 && gen=(-G Ninja)
+  if [ ! -f "$DG_BUILD_DIR/CMakeCache.txt" ]; then
+    cmake -S "$DG_ROOT" -B "$DG_BUILD_DIR" "${gen[@]}" ${DG_CMAKE_ARGS:-} >/dev/null
+  elif [ -n "${DG_CMAKE_ARGS:-}" ]; then
+    cmake "$DG_BUILD_DIR" ${DG_CMAKE_ARGS} >/dev/null
+  fi
+  cmake --build "$DG_BUILD_DIR" --parallel "$(nproc)" "$@"
+}

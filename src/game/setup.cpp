@@ -1,0 +1,41 @@
+#include "game/setup.h"
+
+#include "camera/register_camera.h"
+#include "core/MatchState.h"
+#include "enemies/register_enemies.h"
+#include "frontend/register_frontend.h"
+#include "gunner/register_gunner.h"
+#include "level/register_level.h"
+#include "platform/content/loader.h"
+#include "platform/loop/world.h"
+#include "props/register_props.h"
+
+namespace dg {
+
+void register_everything(World& w, const WorldOptions& o) {
+    w.set_screen_size(o.screen_width, o.screen_height);
+    w.set_platform(o.platform);
+    w.random().seed(o.seed);
+    w.resources().set_content_dir(o.content_dir);
+    register_match_state(w);
+    register_props(w.registry());
+    register_gunner(w);
+    register_camera(w);
+    register_enemies(w);
+    register_level(w);
+    register_frontend(w);
+}
+
+bool setup_world(World& w, const WorldOptions& o, std::string& error) {
+    register_everything(w, o);
+    if (!install_content(w, o.content_dir, error)) return false;
+    if (o.prefs_path.empty()) {
+        w.prefs().open_in_memory();
+    } else if (!w.prefs().open(o.prefs_path)) {
+        w.log(w.prefs().notice());
+        w.prefs().clear_notice();
+    }
+    return true;
+}
+
+}  // namespace dg

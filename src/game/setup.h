@@ -1,0 +1,32 @@
+// Builds a ready World: every component type registered by its content name, the shared
+// match state listed for the report, generated resources, the content folder installed,
+// the preference store opened, and the engine systems added.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/input/input.h"
+
+namespace dg {
+
+class World;
+
+struct WorldOptions {
+    std::string content_dir = "content";  ///< scenes, templates and asset overrides
+    std::string prefs_path;               ///< empty: preferences kept in memory only
+    uint64_t seed = 1;                    ///< random source
+    Platform platform = Platform::Desktop;
+    int screen_width = 1280;
+    int screen_height = 720;
+    bool headless = true;                 ///< no window, no audio device
+};
+
+/// False with a one-line error when the content folder is unusable.
+bool setup_world(World& w, const WorldOptions& o, std::string& error);
+
+/// Registrations only (types, statics, resources, systems), without content or prefs;
+/// tests that build scenes from strings use this.
+void register_everything(World& w, const WorldOptions& o);
+
+}  // namespace dg

@@ -1,0 +1,185 @@
+#include "platform/content/resources.h"
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace dg {
+
+namespace fs = std::filesystem;
+
+void Resources::add_texture_maker(const std::string& name, TextureMaker make) {
+    texture_makers_[name] = std::move(make);
+}
+void Resources::add_sound_maker(const std::string& name, SoundMaker make) {
+    sound_makers_[name] = std::move(make);
+}
+void Resources::add_skin_maker(const std::string& name, SkinMaker make) {
+    skin_makers_[name] = std::move(make);
+}
+
+const Texture* Resources::put_texture(Texture t) {
+    auto& slot = textures_[t.name];
+    if (slot) *slot = std::move(t);  // keep the address: holders see the new picture
+    else slot = std::make_unique<Texture>(std::move(t));
+    return slot.get();
+}
+const SoundClip* Resources::put_sound(SoundClip s) {
+    auto& slot = sounds_[s.name];
+    if (slot) *slot = std::move(s);
+    else slot = std::make_unique<SoundClip>(std::move(s));
+    return slot.get();
+}
+GuiSkin* Resources::put_skin(GuiSkin s) {
+    auto& slot = skins_[s.name];
+    if (slot) *slot = std::move(s);
+    else slot = std::make_unique<GuiSkin>(std::move(s));
+    return slot.get();
+}
+
+static bool plain_name(const std::string& n) {
+    return !n.empty() && n != "." && n != ".." && n.find('/') == std::string::npos &&
+           n.find('\\') == std::string::npos;
+}
+
+const Texture* Resources::texture(const std::string& name) {
+    auto it = textures_.find(name);
+    if (it != textures_.end()) return it->second.get();
+    if (!plain_name(name)) return nullptr;
+    std::string path = content_dir_ + "/textures/" + name + ".png";
+    std::error_code ec;
+    if (fs::exists(path, ec)) {
+        Texture t;
+        std::string err;
+        if (load_png(path, t, err)) {
+            t.name = name;
+            return put_texture(std::move(t));
+        }
+        last_error_ = err;
+    }
+    auto m = texture_makers_.find(name);
+    if (m == texture_makers_.end()) return nullptr;
+    Texture t = m->second();
+    t.name = name;
+    return put_texture(std::move(t));
+}
+
+const SoundClip* Resources::sound(const std::string& name) {
+    auto it = sounds_.find(name);
+    if (it != sounds_.end()) return it->second.get();
+    if (!plain_name(name)) return nullptr;
+    std::string path = content_dir_ + "/sounds/" + name + ".wav";
+    std::error_code ec;
+    if (fs::exists(path, ec)) {
+        SoundClip s;
+        std::string err;
+        if (load_wav(path, s, err)) {
+            s.name = name;
+            auto m = sound_makers_.find(name);
+            if (m != sound_makers_.end() && s.caption.empty()) s.caption = m->second().caption;
+            return put_sound(std::move(s));
+        }
+        last_error_ = err;
+    }
+    auto m = sound_makers_.find(name);
+    if (m == sound_makers_.end()) return nullptr;
+    SoundClip s = m->second();
+    s.name = name;
+    return put_sound(std::move(s));
+}
+
+namespace {
+bool read_style(Resources& r, const nlohmann::json& j, GuiStyle& st, std::string& err) {
+    if (!j.is_object()) {
+        err = "a style must be an object";
+        return false;
+    }
+    static const char* anchors[] = {"UpperLeft",  "UpperCenter",  "UpperRight",
+                                    "MiddleLeft", "MiddleCenter", "MiddleRight",
+                                    "LowerLeft",  "LowerCenter",  "LowerRight"};
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& k = it.key();
+        const auto& v = it.value();
+        if (k == "name" && v.is_string()) st.name = v.get<std::string>();
+        else if (k == "font_size" && v.is_number_integer()) st.font_size = v.get<int>();
+        else if (k == "alignment" && v.is_string()) {
+            bool ok = false;
+            for (int i = 0; i < 9; ++i)
+                if (v.get<std::string>() == anchors[i]) {
+                    st.alignment = TextAnchor(i);
+                    ok = true;
+                }
+            if (!ok) {
+                err = "unknown alignment \"" + v.get<std::string>() + "\"";
+                return false;
+            }
+        } else if (k == "text_color" && v.is_array() && (v.size() == 3 || v.size() == 4)) {
+            float c[4] = {1, 1, 1, 1};
+            for (size_t i = 0; i < v.size(); ++i) {
+                if (!v[i].is_number()) {
+                    err = "text_color must be numbers";
+                    return false;
+                }
+                c[i] = v[i].get<float>();
+            }
+            st.text_color = {c[0], c[1], c[2], c[3]};
+        } else if (k == "background" && v.is_string()) {
+            st.background = r.texture(v.get<std::string>());
+            if (!st.background) {
+                err = "unknown texture \"" + v.get<std::string>() + "\"";
+                return false;
+            }
+        } else {
+            err = "unknown or malformed style key \"" + k + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+}  // namespace
+
+GuiSkin* Resources::skin(const std::string& name) {
+    auto it = skins_.find(name);
+    if (it != skins_.end()) return it->second.get();
+    if (!plain_name(name)) return nullptr;
+    std::string path = content_dir_ + "/skins/" + name + ".json";
+    std::error_code ec;
+    if (fs::exists(path, ec)) {
+        std::ifstream in(path);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
+        GuiSkin s;
+        s.name = name;
+        std::string err;
+        bool ok = j.is_object();
+        if (!ok) err = "not a JSON object";
+        for (auto e = j.begin(); ok && e != j.end(); ++e) {
+            if (e.key() == "label") ok = read_style(*this, e.value(), s.label, err);
+            else if (e.key() == "button") ok = read_style(*this, e.value(), s.button, err);
+            else if (e.key() == "box") ok = read_style(*this, e.value(), s.box, err);
+            else if (e.key() == "window") ok = read_style(*this, e.value(), s.window, err);
+            else if (e.key() == "custom_styles" && e.value().is_array()) {
+                for (auto& cs : e.value()) {
+                    GuiStyle st;
+                    if (!(ok = read_style(*this, cs, st, err))) break;
+                    s.custom_styles.push_back(st);
+                }
+            } else {
+                ok = false;
+                err = "unknown key \"" + e.key() + "\"";
+            }
+        }
+        if (ok) return put_skin(std::move(s));
+        last_error_ = path + ": " + err;
+        return nullptr;
+    }
+    auto m = skin_makers_.find(name);
+    if (m == skin_makers_.end()) return nullptr;
+    GuiSkin s = m->second(*this);
+    s.name = name;
+    return put_skin(std::move(s));
+}
+
+}  // namespace dg

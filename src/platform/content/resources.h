@@ -1,0 +1,127 @@
+// Named resources: textures, sound clips, animation clips and GUI skins by name.
+//
+// Generated content (see the generators registered at start-up) fills the registry; a file
+// of the same name under the content folder overrides a generated entry. Resources live for
+// the whole process, so behaviours may hold plain pointers to them (TextureRef & co.).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/math/math.h"
+
+namespace dg {
+
+/// An RGBA8 picture, rows top to bottom.
+struct Texture {
+    std::string name;
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;  ///< width * height * 4 bytes
+};
+
+/// A mono sound at `sample_rate` samples per second, samples in [-1, 1].
+struct SoundClip {
+    std::string name;
+    int sample_rate = 44100;
+    std::vector<float> samples;
+    /// Words spoken in the clip (radio calls), shown as a caption; empty for effects.
+    std::string caption;
+    float length() const { return sample_rate > 0 ? float(samples.size()) / sample_rate : 0; }
+};
+
+enum class TextAnchor : int {
+    UpperLeft, UpperCenter, UpperRight,
+    MiddleLeft, MiddleCenter, MiddleRight,
+    LowerLeft, LowerCenter, LowerRight
+};
+
+/// One style of an immediate-mode GUI skin.
+struct GuiStyle {
+    std::string name;
+    int font_size = 0;  ///< 0 means the default size (14 px)
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    Color text_color = Color::white();
+    const Texture* background = nullptr;
+};
+
+/// A GUI skin: the built-in styles and numbered custom styles. Mutable: behaviours set font
+/// sizes at start, as designers' skins are shared assets.
+struct GuiSkin {
+    std::string name;
+    GuiStyle label{"label"};
+    GuiStyle button{"button", 0, TextAnchor::MiddleCenter};
+    GuiStyle box{"box", 0, TextAnchor::UpperCenter};
+    GuiStyle window{"window", 0, TextAnchor::UpperCenter};
+    std::vector<GuiStyle> custom_styles;
+};
+
+struct TextureRef {
+    const Texture* tex = nullptr;
+    explicit operator bool() const { return tex != nullptr; }
+    bool operator==(const TextureRef&) const = default;
+};
+struct SoundRef {
+    const SoundClip* clip = nullptr;
+    explicit operator bool() const { return clip != nullptr; }
+    bool operator==(const SoundRef&) const = default;
+};
+struct SkinRef {
+    GuiSkin* skin = nullptr;
+    explicit operator bool() const { return skin != nullptr; }
+    bool operator==(const SkinRef&) const = default;
+};
+
+/// The registry of named resources. Generators are functions that make a resource on first
+/// request; files under `<content>/textures/<name>.png`, `<content>/sounds/<name>.wav` and
+/// `<content>/skins/<name>.json` take precedence.
+class Resources {
+public:
+    using TextureMaker = std::function<Texture()>;
+    using SoundMaker = std::function<SoundClip()>;
+    using SkinMaker = std::function<GuiSkin(Resources&)>;
+
+    void set_content_dir(std::string dir) { content_dir_ = std::move(dir); }
+    const std::string& content_dir() const { return content_dir_; }
+
+    void add_texture_maker(const std::string& name, TextureMaker make);
+    void add_sound_maker(const std::string& name, SoundMaker make);
+    void add_skin_maker(const std::string& name, SkinMaker make);
+
+    /// Adds or replaces a resource directly (tests, generators that make several at once).
+    const Texture* put_texture(Texture t);
+    const SoundClip* put_sound(SoundClip s);
+    GuiSkin* put_skin(GuiSkin s);
+
+    /// The resource of that name, made or loaded on first use; nullptr when unknown.
+    const Texture* texture(const std::string& name);
+    const SoundClip* sound(const std::string& name);
+    GuiSkin* skin(const std::string& name);
+
+    /// Last error of a failed file load (for one clear log line); empty otherwise.
+    const std::string& last_error() const { return last_error_; }
+
+    const std::map<std::string, std::unique_ptr<Texture>>& textures() const { return textures_; }
+
+private:
+    std::string content_dir_ = "content";
+    std::string last_error_;
+    std::map<std::string, TextureMaker> texture_makers_;
+    std::map<std::string, SoundMaker> sound_makers_;
+    std::map<std::string, SkinMaker> skin_makers_;
+    std::map<std::string, std::unique_ptr<Texture>> textures_;
+    std::map<std::string, std::unique_ptr<SoundClip>> sounds_;
+    std::map<std::string, std::unique_ptr<GuiSkin>> skins_;
+};
+
+/// PNG/WAV file helpers (stb_image / a plain RIFF reader); false with `error` set on failure.
+bool load_png(const std::string& path, Texture& out, std::string& error);
+bool save_png(const std::string& path, int width, int height, const uint8_t* rgba,
+              std::string& error);
+bool load_wav(const std::string& path, SoundClip& out, std::string& error);
+
+}  // namespace dg

@@ -1,0 +1,100 @@
+#include "platform/input/input.h"
+
+#include <algorithm>
+
+namespace dg {
+
+const char* platform_name(Platform p) {
+    switch (p) {
+        case Platform::Desktop: return "desktop";
+        case Platform::Editor: return "editor";
+        case Platform::Mobile: return "mobile";
+    }
+    return "desktop";
+}
+
+bool parse_platform(const std::string& s, Platform& out) {
+    if (s == "desktop") out = Platform::Desktop;
+    else if (s == "editor") out = Platform::Editor;
+    else if (s == "mobile") out = Platform::Mobile;
+    else return false;
+    return true;
+}
+
+float InputState::axis(const std::string& name) const {
+    auto it = axes_.find(name);
+    return it == axes_.end() ? 0.0f : it->second;
+}
+
+static bool lookup(const std::map<std::string, bool>& m, const std::string& k) {
+    auto it = m.find(k);
+    return it != m.end() && it->second;
+}
+
+bool InputState::key(const std::string& name) const { return lookup(keys_, name); }
+bool InputState::key_down(const std::string& name) const { return lookup(keys_down_, name); }
+bool InputState::key_up(const std::string& name) const { return lookup(keys_up_, name); }
+
+void InputState::begin_frame() {
+    axes_.clear();
+    keys_down_.clear();
+    keys_up_.clear();
+    for (int i = 0; i < 3; ++i) down_[i] = up_[i] = false;
+    touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
+                                  [](const Touch& t) {
+                                      return t.phase == TouchPhase::Ended ||
+                                             t.phase == TouchPhase::Canceled;
+                                  }),
+                   touches_.end());
+    for (auto& t : touches_) {
+        t.phase = TouchPhase::Stationary;
+        t.delta_position = {};
+    }
+}
+
+void InputState::set_mouse_button(MouseButton b, bool down) {
+    int i = int(b);
+    if (down && !held_[i]) down_[i] = true;
+    if (!down && held_[i]) up_[i] = true;
+    held_[i] = down;
+}
+
+void InputState::set_key(const std::string& name, bool down) {
+    bool was = lookup(keys_, name);
+    if (down && !was) keys_down_[name] = true;
+    if (!down && was) keys_up_[name] = true;
+    keys_[name] = down;
+}
+
+void InputState::touch_begin(int id, Vec2 p) {
+    for (auto& t : touches_)
+        if (t.id == id) {
+            t.phase = TouchPhase::Began;
+            t.position = p;
+            t.delta_position = {};
+            return;
+        }
+    touches_.push_back({id, TouchPhase::Began, p, {}});
+}
+
+void InputState::touch_move(int id, Vec2 p) {
+    for (auto& t : touches_)
+        if (t.id == id) {
+            t.delta_position = t.delta_position + (p - t.position);
+            t.position = p;
+            if (t.phase != TouchPhase::Began) t.phase = TouchPhase::Moved;
+            return;
+        }
+}
+
+void InputState::touch_end(int id, Vec2 p) {
+    for (auto& t : touches_)
+        if (t.id == id) {
+            t.delta_position = t.delta_position + (p - t.position);
+            t.position = p;
+            t.phase = TouchPhase::Ended;
+            return;
+        }
+}
+
+}  // namespace dg

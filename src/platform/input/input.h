@@ -1,0 +1,75 @@
+// Per-frame input state: touches, mouse, keys, the named axes and the accelerometer.
+//
+// Backends (the SDL window, the script runner, the autopilot) write into an InputState at
+// the start of a frame; behaviours read it through World::input(). Positions are pixels
+// from the bottom-left corner of the screen, y upward.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/math/math.h"
+
+namespace dg {
+
+/// Which device family the game believes it runs on. `desktop` stands for the Windows
+/// player, `editor` for the authoring editor on Windows, `mobile` for the phone (touch).
+enum class Platform { Desktop, Editor, Mobile };
+const char* platform_name(Platform p);
+bool parse_platform(const std::string& s, Platform& out);
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int id = 0;
+    TouchPhase phase = TouchPhase::Began;
+    Vec2 position;        ///< pixels, bottom-left origin
+    Vec2 delta_position;  ///< movement since the previous frame
+};
+
+enum class MouseButton { Left = 0, Right = 1, Middle = 2 };
+
+class InputState {
+public:
+    // ---- read side (behaviours) ----
+    int touch_count() const { return int(touches_.size()); }
+    const Touch& touch(int i) const { return touches_.at(size_t(i)); }
+    const std::vector<Touch>& touches() const { return touches_; }
+
+    /// "Mouse X", "Mouse Y" (movement this frame, scaled), "Mouse ScrollWheel".
+    float axis(const std::string& name) const;
+    Vec2 mouse_position() const { return mouse_; }
+    bool mouse_button(MouseButton b) const { return held_[int(b)]; }
+    bool mouse_button_down(MouseButton b) const { return down_[int(b)]; }
+    bool mouse_button_up(MouseButton b) const { return up_[int(b)]; }
+    /// Keys by lower-case name ("escape", "space", "r", "q", "f", "return", "left"...).
+    bool key(const std::string& name) const;
+    bool key_down(const std::string& name) const;
+    bool key_up(const std::string& name) const;
+    Vec3 acceleration() const { return accel_; }
+
+    // ---- write side (backends) ----
+    /// Starts a new frame: clears per-frame edges and axes, turns Began touches into
+    /// Stationary, removes Ended ones, zeroes touch deltas.
+    void begin_frame();
+    void set_mouse_position(Vec2 p) { mouse_ = p; }
+    /// Adds to the per-frame axis value ("Mouse X" etc.).
+    void add_axis(const std::string& name, float v) { axes_[name] += v; }
+    void set_mouse_button(MouseButton b, bool down);
+    void set_key(const std::string& name, bool down);
+    void touch_begin(int id, Vec2 p);
+    void touch_move(int id, Vec2 p);
+    void touch_end(int id, Vec2 p);
+    void set_acceleration(Vec3 a) { accel_ = a; }
+
+private:
+    std::vector<Touch> touches_;
+    std::map<std::string, float> axes_;
+    std::map<std::string, bool> keys_, keys_down_, keys_up_;
+    Vec2 mouse_;
+    bool held_[3] = {}, down_[3] = {}, up_[3] = {};
+    Vec3 accel_{0, 0, -1};
+};
+
+}  // namespace dg

@@ -1,0 +1,280 @@
+#include "platform/math/math.h"
+
+#include <algorithm>
+
+namespace dg {
+
+Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+
+bool Rect::contains(Vec2 p) const {
+    float x0 = width < 0 ? x + width : x, x1 = width < 0 ? x : x + width;
+    float y0 = height < 0 ? y + height : y, y1 = height < 0 ? y : y + height;
+    return p.x >= x0 && p.x < x1 && p.y >= y0 && p.y < y1;
+}
+
+Quat Quat::inverse() const {
+    float n = x * x + y * y + z * z + w * w;
+    if (n <= 0) return identity();
+    return {-x / n, -y / n, -z / n, w / n};
+}
+
+Quat Quat::normalized() const {
+    float n = std::sqrt(x * x + y * y + z * z + w * w);
+    if (n <= 1e-12f) return identity();
+    return {x / n, y / n, z / n, w / n};
+}
+
+Quat Quat::angle_axis(float degrees, Vec3 axis) {
+    Vec3 a = axis.normalized();
+    float h = degrees * kDeg2Rad * 0.5f;
+    float s = std::sin(h);
+    return {a.x * s, a.y * s, a.z * s, std::cos(h)};
+}
+
+Quat Quat::euler(float ex, float ey, float ez) {
+    return angle_axis(ey, Vec3::up()) * angle_axis(ex, Vec3::right()) *
+           angle_axis(ez, Vec3::forward());
+}
+
+static float wrap360(float deg) {
+    float r = std::fmod(deg, 360.0f);
+    if (r < 0) r += 360.0f;
+    if (r >= 360.0f) r -= 360.0f;
+    return r;
+}
+
+Vec3 Quat::euler_angles() const {
+    Quat q = normalized();
+    float m02 = 2 * (q.x * q.z + q.w * q.y);
+    float m22 = 1 - 2 * (q.x * q.x + q.y * q.y);
+    float m10 = 2 * (q.x * q.y + q.w * q.z);
+    float m11 = 1 - 2 * (q.x * q.x + q.z * q.z);
+    float m12 = 2 * (q.y * q.z - q.w * q.x);
+    float sx = std::clamp(-m12, -1.0f, 1.0f);
+    float ax = std::asin(sx);
+    float ay, az;
+    if (std::fabs(sx) < 0.99999f) {
+        ay = std::atan2(m02, m22);
+        az = std::atan2(m10, m11);
+    } else {
+        float m00 = 1 - 2 * (q.y * q.y + q.z * q.z);
+        float m20 = 2 * (q.x * q.z - q.w * q.y);
+        ay = std::atan2(-m20, m00);
+        az = 0;
+    }
+    return {wrap360(ax * kRad2Deg), wrap360(ay * kRad2Deg), wrap360(az * kRad2Deg)};
+}
+
+static Quat from_basis(Vec3 r, Vec3 u, Vec3 f) {
+    // Columns r, u, f of a rotation matrix.
+    float m00 = r.x, m01 = u.x, m02 = f.x;
+    float m10 = r.y, m11 = u.y, m12 = f.y;
+    float m20 = r.z, m21 = u.z, m22 = f.z;
+    float tr = m00 + m11 + m22;
+    Quat q;
+    if (tr > 0) {
+        float s = std::sqrt(tr + 1.0f) * 2;
+        q = {(m21 - m12) / s, (m02 - m20) / s, (m10 - m01) / s, 0.25f * s};
+    } else if (m00 > m11 && m00 > m22) {
+        float s = std::sqrt(1.0f + m00 - m11 - m22) * 2;
+        q = {0.25f * s, (m01 + m10) / s, (m02 + m20) / s, (m21 - m12) / s};
+    } else if (m11 > m22) {
+        float s = std::sqrt(1.0f + m11 - m00 - m22) * 2;
+        q = {(m01 + m10) / s, 0.25f * s, (m12 + m21) / s, (m02 - m20) / s};
+    } else {
+        float s = std::sqrt(1.0f + m22 - m00 - m11) * 2;
+        q = {(m02 + m20) / s, (m12 + m21) / s, 0.25f * s, (m10 - m01) / s};
+    }
+    return q.normalized();
+}
+
+Quat Quat::look_rotation(Vec3 forward, Vec3 up) {
+    Vec3 f = forward.normalized();
+    if (f.length_squared() < 1e-12f) return identity();
+    Vec3 r = cross(up, f);
+    if (r.length_squared() < 1e-12f) {
+        // forward parallel to up: pick any perpendicular right axis
+        r = cross(Vec3::forward(), f);
+        if (r.length_squared() < 1e-12f) r = Vec3::right();
+    }
+    r = r.normalized();
+    Vec3 u = cross(f, r);
+    return from_basis(r, u, f);
+}
+
+Quat Quat::from_to(Vec3 from, Vec3 to) {
+    Vec3 a = from.normalized(), b = to.normalized();
+    float d = dot(a, b);
+    if (d >= 1.0f - 1e-7f) return identity();
+    if (d <= -1.0f + 1e-7f) {
+        Vec3 axis = cross(Vec3::right(), a);
+        if (axis.length_squared() < 1e-8f) axis = cross(Vec3::up(), a);
+        return angle_axis(180.0f, axis);
+    }
+    Vec3 c = cross(a, b);
+    return Quat{c.x, c.y, c.z, 1.0f + d}.normalized();
+}
+
+Quat operator*(Quat a, Quat b) {
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+            a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
+            a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+Vec3 operator*(Quat q, Vec3 v) {
+    Vec3 u{q.x, q.y, q.z};
+    Vec3 t = cross(u, v) * 2.0f;
+    return v + t * q.w + cross(u, t);
+}
+
+float dot(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+
+Quat slerp(Quat a, Quat b, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    float d = dot(a, b);
+    if (d < 0) { b = {-b.x, -b.y, -b.z, -b.w}; d = -d; }
+    if (d > 0.9995f) {
+        Quat r{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
+               a.w + (b.w - a.w) * t};
+        return r.normalized();
+    }
+    float th = std::acos(d);
+    float s = std::sin(th);
+    float wa = std::sin((1 - t) * th) / s, wb = std::sin(t * th) / s;
+    return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb,
+                a.w * wa + b.w * wb}
+        .normalized();
+}
+
+float angle_between(Quat a, Quat b) {
+    float d = std::min(std::fabs(dot(a.normalized(), b.normalized())), 1.0f);
+    return 2.0f * std::acos(d) * kRad2Deg;
+}
+
+Mat4 Mat4::trs(Vec3 t, Quat r, Vec3 s) {
+    Quat q = r.normalized();
+    Mat4 out;
+    float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+    float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+    float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+    out.m[0][0] = (1 - 2 * (yy + zz)) * s.x;
+    out.m[0][1] = (2 * (xy + wz)) * s.x;
+    out.m[0][2] = (2 * (xz - wy)) * s.x;
+    out.m[0][3] = 0;
+    out.m[1][0] = (2 * (xy - wz)) * s.y;
+    out.m[1][1] = (1 - 2 * (xx + zz)) * s.y;
+    out.m[1][2] = (2 * (yz + wx)) * s.y;
+    out.m[1][3] = 0;
+    out.m[2][0] = (2 * (xz + wy)) * s.z;
+    out.m[2][1] = (2 * (yz - wx)) * s.z;
+    out.m[2][2] = (1 - 2 * (xx + yy)) * s.z;
+    out.m[2][3] = 0;
+    out.m[3][0] = t.x;
+    out.m[3][1] = t.y;
+    out.m[3][2] = t.z;
+    out.m[3][3] = 1;
+    return out;
+}
+
+Mat4 Mat4::perspective(float fov_y_deg, float aspect, float n, float f) {
+    Mat4 o;
+    float t = 1.0f / std::tan(fov_y_deg * kDeg2Rad * 0.5f);
+    o.m[0][0] = t / (aspect > 0 ? aspect : 1);
+    o.m[1][1] = t;
+    o.m[2][2] = (f + n) / (f - n);
+    o.m[2][3] = 1;
+    o.m[3][2] = -2 * f * n / (f - n);
+    o.m[3][3] = 0;
+    return o;
+}
+
+Mat4 Mat4::view(Vec3 pos, Quat rot) {
+    Quat inv = rot.normalized().conjugate();
+    Mat4 r = rotation(inv);
+    Vec3 t = inv * (-pos);
+    r.m[3][0] = t.x;
+    r.m[3][1] = t.y;
+    r.m[3][2] = t.z;
+    return r;
+}
+
+Mat4 operator*(const Mat4& a, const Mat4& b) {
+    Mat4 o;
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) {
+            float s = 0;
+            for (int k = 0; k < 4; ++k) s += a.m[k][r] * b.m[c][k];
+            o.m[c][r] = s;
+        }
+    return o;
+}
+
+Mat4 Mat4::inverse() const {
+    const float* a = &m[0][0];
+    float inv[16];
+    inv[0] = a[5] * a[10] * a[15] - a[5] * a[11] * a[14] - a[9] * a[6] * a[15] +
+             a[9] * a[7] * a[14] + a[13] * a[6] * a[11] - a[13] * a[7] * a[10];
+    inv[4] = -a[4] * a[10] * a[15] + a[4] * a[11] * a[14] + a[8] * a[6] * a[15] -
+             a[8] * a[7] * a[14] - a[12] * a[6] * a[11] + a[12] * a[7] * a[10];
+    inv[8] = a[4] * a[9] * a[15] - a[4] * a[11] * a[13] - a[8] * a[5] * a[15] +
+             a[8] * a[7] * a[13] + a[12] * a[5] * a[11] - a[12] * a[7] * a[9];
+    inv[12] = -a[4] * a[9] * a[14] + a[4] * a[10] * a[13] + a[8] * a[5] * a[14] -
+              a[8] * a[6] * a[13] - a[12] * a[5] * a[10] + a[12] * a[6] * a[9];
+    inv[1] = -a[1] * a[10] * a[15] + a[1] * a[11] * a[14] + a[9] * a[2] * a[15] -
+             a[9] * a[3] * a[14] - a[13] * a[2] * a[11] + a[13] * a[3] * a[10];
+    inv[5] = a[0] * a[10] * a[15] - a[0] * a[11] * a[14] - a[8] * a[2] * a[15] +
+             a[8] * a[3] * a[14] + a[12] * a[2] * a[11] - a[12] * a[3] * a[10];
+    inv[9] = -a[0] * a[9] * a[15] + a[0] * a[11] * a[13] + a[8] * a[1] * a[15] -
+             a[8] * a[3] * a[13] - a[12] * a[1] * a[11] + a[12] * a[3] * a[9];
+    inv[13] = a[0] * a[9] * a[14] - a[0] * a[10] * a[13] - a[8] * a[1] * a[14] +
+              a[8] * a[2] * a[13] + a[12] * a[1] * a[10] - a[12] * a[2] * a[9];
+    inv[2] = a[1] * a[6] * a[15] - a[1] * a[7] * a[14] - a[5] * a[2] * a[15] +
+             a[5] * a[3] * a[14] + a[13] * a[2] * a[7] - a[13] * a[3] * a[6];
+    inv[6] = -a[0] * a[6] * a[15] + a[0] * a[7] * a[14] + a[4] * a[2] * a[15] -
+             a[4] * a[3] * a[14] - a[12] * a[2] * a[7] + a[12] * a[3] * a[6];
+    inv[10] = a[0] * a[5] * a[15] - a[0] * a[7] * a[13] - a[4] * a[1] * a[15] +
+              a[4] * a[3] * a[13] + a[12] * a[1] * a[7] - a[12] * a[3] * a[5];
+    inv[14] = -a[0] * a[5] * a[14] + a[0] * a[6] * a[13] + a[4] * a[1] * a[14] -
+              a[4] * a[2] * a[13] - a[12] * a[1] * a[6] + a[12] * a[2] * a[5];
+    inv[3] = -a[1] * a[6] * a[11] + a[1] * a[7] * a[10] + a[5] * a[2] * a[11] -
+             a[5] * a[3] * a[10] - a[9] * a[2] * a[7] + a[9] * a[3] * a[6];
+    inv[7] = a[0] * a[6] * a[11] - a[0] * a[7] * a[10] - a[4] * a[2] * a[11] +
+             a[4] * a[3] * a[10] + a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
+    inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] -
+              a[4] * a[3] * a[9] - a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
+    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] +
+              a[4] * a[2] * a[9] + a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
+    float det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
+    Mat4 o;
+    if (std::fabs(det) < 1e-20f) return o;
+    float* d = &o.m[0][0];
+    for (int i = 0; i < 16; ++i) d[i] = inv[i] / det;
+    return o;
+}
+
+Vec4 Mat4::transform(Vec4 v) const {
+    return {m[0][0] * v.x + m[1][0] * v.y + m[2][0] * v.z + m[3][0] * v.w,
+            m[0][1] * v.x + m[1][1] * v.y + m[2][1] * v.z + m[3][1] * v.w,
+            m[0][2] * v.x + m[1][2] * v.y + m[2][2] * v.z + m[3][2] * v.w,
+            m[0][3] * v.x + m[1][3] * v.y + m[2][3] * v.z + m[3][3] * v.w};
+}
+
+Vec3 Mat4::transform_point(Vec3 p) const {
+    Vec4 r = transform({p.x, p.y, p.z, 1});
+    return {r.x, r.y, r.z};
+}
+
+Vec3 Mat4::transform_direction(Vec3 d) const {
+    Vec4 r = transform({d.x, d.y, d.z, 0});
+    return {r.x, r.y, r.z};
+}
+
+float clampf(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
+
+float move_towards(float a, float b, float step) {
+    if (std::fabs(b - a) <= step) return b;
+    return a + (b > a ? step : -step);
+}
+
+}  // namespace dg

@@ -1,0 +1,133 @@
+// Component: the base of every behaviour and every engine component on a scene object.
+//
+// Lifecycle, driven by the World (see loop/world.h for the frame order):
+//   awake()       creation step: once, when the object is first active in the hierarchy
+//                 (at scene load for active objects, even when the component is disabled)
+//   on_enable()   each time the component becomes enabled on an active object
+//   start()       once, before the first update, the first time it is enabled
+//   update()      every frame while enabled and active (also while time is stopped)
+//   late_update() after all updates and due calls of the frame
+//   on_gui()      once per GUI event (layout, input, repaint) while enabled and active
+//   on_collision  physics contact with another collider
+//   on_disable()  when disabled, deactivated or destroyed
+//   on_destroy()  when the object is removed at the end of the frame
+// A component that does not override update/late_update/on_gui drops out of that walk
+// after its first call, so idle components cost nothing per frame.
+//
+// Each concrete type declares its content name with DG_COMPONENT(Class, "content name").
+#pragma once
+
+#include <string_view>
+
+#include "platform/loop/routine.h"
+#include "platform/reflect/reflect.h"
+#include "platform/scene/handle.h"
+
+namespace dg {
+
+class InputState;
+
+/// What a physics contact tells each of the two objects involved.
+struct Collision {
+    ObjectRef other;  ///< the object whose collider was touched
+    Vec3 point;       ///< a contact point in world space
+    Vec3 normal;      ///< contact normal pointing toward this object
+};
+
+class Component {
+public:
+    Component() = default;
+    /// Copies keep only what the designer sees (the enabled flag); identity and lifecycle
+    /// state belong to the new object.
+    Component(const Component& o) : enabled_(o.enabled_) {}
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    /// The content name of the concrete type.
+    virtual const char* type_name() const = 0;
+    /// The field list, in declared order.
+    virtual void fields(FieldVisitor&) {}
+    /// Methods callable by name (delayed calls, repeating calls, button bindings).
+    virtual const MethodTable* methods() const { return nullptr; }
+    /// Lower runs earlier within a frame's update walk; equal values keep scene order.
+    virtual int update_order() const { return 0; }
+
+    virtual void awake() {}
+    virtual void on_enable() {}
+    virtual void on_disable() {}
+    virtual void start() {}
+    virtual void update() { skip_ |= kSkipUpdate; }
+    virtual void late_update() { skip_ |= kSkipLate; }
+    virtual void on_gui() { skip_ |= kSkipGui; }
+    virtual void on_collision(const Collision&) {}
+    virtual void on_destroy() {}
+
+    bool enabled() const { return enabled_; }
+    /// Enabling on an active object runs on_enable (and start next frame if never started).
+    void set_enabled(bool on);
+    /// Enabled and its object active in the hierarchy.
+    bool is_active_and_enabled() const { return live_; }
+
+    SceneObject& object() const { return *object_; }
+    ObjectRef object_ref() const;
+    Transform& transform() const;
+    World& world() const { return *world_; }
+    ComponentId id() const { return id_; }
+    template <class T>
+    Ref<T> ref_as() {
+        Ref<T> r;
+        r.reset_to(world_, id_);
+        return r;
+    }
+
+    // ---- calls by name and routines, owned by this component ----
+    void invoke(std::string_view method, float delay);
+    void invoke_repeating(std::string_view method, float first_delay, float interval);
+    /// Cancels this component's pending calls of that name (all names when empty).
+    void cancel_invoke(std::string_view method = {});
+    bool is_invoking(std::string_view method) const;
+    /// Calls a method of this component by name at once; false (with a log line) if the
+    /// component has no such method.
+    bool call(std::string_view method, const Arg& arg = {});
+    void start_routine(Routine r);
+    /// Starts the routine method of that name (from methods()).
+    void start_routine(std::string_view method);
+    void stop_routines();
+
+    // ---- engine bookkeeping (World only) ----
+    enum : unsigned { kSkipUpdate = 1, kSkipLate = 2, kSkipGui = 4 };
+    unsigned skip_mask() const { return skip_; }
+
+private:
+    friend class World;
+    World* world_ = nullptr;
+    SceneObject* object_ = nullptr;
+    ComponentId id_;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool live_ = false;  ///< on_enable has run and on_disable has not
+    unsigned skip_ = 0;
+};
+
+#define DG_COMPONENT(Class, ContentName)                                \
+public:                                                                 \
+    static constexpr const char* kTypeName = ContentName;               \
+    const char* type_name() const override { return kTypeName; }
+
+template <class T>
+Ref<T>::Ref(T* c) {
+    if (c) reset_to(&c->world(), c->id());
+}
+template <class T>
+T* Ref<T>::operator->() const {
+    T* p = get();
+    if (!p) detail_dead_handle("component");
+    return p;
+}
+template <class T>
+bool Ref<T>::accepts(Component* c) {
+    return dynamic_cast<T*>(c) != nullptr;
+}
+
+}  // namespace dg

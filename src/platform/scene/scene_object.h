@@ -1,0 +1,161 @@
+// SceneObject and Transform: named, tagged objects with a place in a hierarchy.
+//
+// Objects live in the World's pool and are reached through ObjectRef handles. An object is
+// active in the hierarchy when it and all its ancestors are active; only then do its
+// components run. World values (position(), rotation()) are derived from the parent chain
+// on request; re-parenting keeps the world values by default.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/math/math.h"
+#include "platform/scene/component.h"
+#include "platform/scene/handle.h"
+
+namespace dg {
+
+class Transform {
+public:
+    Vec3 local_position() const { return local_pos_; }
+    Quat local_rotation() const { return local_rot_; }
+    Vec3 local_scale() const { return local_scale_; }
+    void set_local_position(Vec3 p) { local_pos_ = p; }
+    void set_local_rotation(Quat q) { local_rot_ = q.normalized(); }
+    void set_local_scale(Vec3 s) { local_scale_ = s; }
+    Vec3 local_euler_angles() const { return local_rot_.euler_angles(); }
+    void set_local_euler_angles(Vec3 e) { local_rot_ = Quat::euler(e); }
+
+    Vec3 position() const;
+    Quat rotation() const;
+    /// Product of the scales up the chain (exact without rotated non-uniform scales).
+    Vec3 lossy_scale() const;
+    void set_position(Vec3 p);
+    void set_rotation(Quat q);
+    Vec3 euler_angles() const { return rotation().euler_angles(); }
+    void set_euler_angles(Vec3 e) { set_rotation(Quat::euler(e)); }
+
+    Vec3 forward() const { return rotation() * Vec3::forward(); }
+    Vec3 right() const { return rotation() * Vec3::right(); }
+    Vec3 up() const { return rotation() * Vec3::up(); }
+
+    /// Turns by Euler angles about the local axes (local rotation multiplied on the right)
+    /// or, with `world_space`, about the world axes.
+    void rotate(Vec3 euler, bool world_space = false);
+    /// Moves by `d` in local axes (default) or world axes.
+    void translate(Vec3 d, bool world_space = false);
+    void look_at(Vec3 world_point, Vec3 up = Vec3::up());
+
+    Mat4 local_to_world() const;
+    Vec3 transform_point(Vec3 local) const;
+    Vec3 inverse_transform_point(Vec3 world) const;
+
+    ObjectRef parent() const;
+    /// Re-parents; with `keep_world` the world position, rotation and scale stay as they were.
+    void set_parent(ObjectRef parent, bool keep_world = true);
+    int child_count() const { return int(children_.size()); }
+    ObjectRef child(int i) const;
+    std::vector<ObjectRef> children() const;
+    /// Makes every child a top-level object, keeping world values.
+    void detach_children();
+    /// Finds a descendant by a path of names ("Gun/Muzzle"); none if absent.
+    ObjectRef find(std::string_view path) const;
+
+    SceneObject& object() const { return *owner_; }
+
+private:
+    friend class World;
+    friend class SceneObject;
+    SceneObject* owner_ = nullptr;
+    Vec3 local_pos_;
+    Quat local_rot_;
+    Vec3 local_scale_ = Vec3::one();
+    ObjectId parent_;
+    std::vector<ObjectId> children_;
+};
+
+class SceneObject {
+public:
+    const std::string& name() const { return name_; }
+    void set_name(std::string n);
+    const std::string& tag() const { return tag_; }
+    void set_tag(std::string t);
+    bool compare_tag(std::string_view t) const { return tag_ == t; }
+
+    bool active_self() const { return active_; }
+    bool active_in_hierarchy() const;
+    /// Activation runs awake/on_enable of the components that come alive; deactivation
+    /// runs on_disable. Safe at any point of the frame.
+    void set_active(bool on);
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    ObjectRef ref() const;
+    ObjectId id() const { return id_; }
+    World& world() const { return *world_; }
+    /// The object is a stored template (not part of the scene).
+    bool is_template() const { return is_template_; }
+    /// Destruction has been asked for; the object goes at the end of the frame.
+    bool pending_destroy() const { return pending_destroy_; }
+    /// "Root/Child/Object" from the top of the hierarchy.
+    std::string path() const;
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    template <class T>
+    T* get_component() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> get_components() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    /// First component of that type on this object or its descendants (active ones unless
+    /// `include_inactive`).
+    template <class T>
+    T* get_component_in_children(bool include_inactive = false) const;
+    Component* get_component_by_name(std::string_view type_name) const;
+
+    /// Adds a component at run time; it wakes at once when the object is active.
+    template <class T, class... A>
+    T* add_component(A&&... args) {
+        auto c = std::make_unique<T>(std::forward<A>(args)...);
+        T* raw = c.get();
+        attach(std::move(c));
+        return raw;
+    }
+    Component* attach(std::unique_ptr<Component> c);
+
+private:
+    friend class World;
+    friend class Transform;
+    World* world_ = nullptr;
+    ObjectId id_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    bool active_ = true;
+    bool is_template_ = false;
+    bool pending_destroy_ = false;
+    double destroy_at_ = -1;  ///< game clock of a timed destroy; < 0 none
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class T>
+T* SceneObject::get_component_in_children(bool include_inactive) const {
+    if (include_inactive || active_in_hierarchy())
+        if (T* t = get_component<T>()) return t;
+    for (int i = 0; i < transform_.child_count(); ++i) {
+        ObjectRef c = transform_.child(i);
+        if (!c) continue;
+        if (T* t = c->get_component_in_children<T>(include_inactive)) return t;
+    }
+    return nullptr;
+}
+
+}  // namespace dg

@@ -1,0 +1,132 @@
+#include "support/test_world.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/MatchState.h"
+#include "platform/content/loader.h"
+#include "platform/reflect/dump.h"
+
+namespace dg::test {
+
+namespace fs = std::filesystem;
+
+std::string content_dir() { return std::string(DG_SOURCE_DIR) + "/content"; }
+
+WorldOptions TestWorld::default_options() {
+    WorldOptions o;
+    o.content_dir = content_dir();
+    o.seed = 12345;
+    return o;
+}
+
+TestWorld::TestWorld(WorldOptions o) : world_(std::make_unique<World>()) {
+    reset_match_state();
+    register_everything(*world_, o);
+    std::string err;
+    // The content folder gives templates and scenes by index; tests of bad content use their
+    // own strings, so a broken checkout content folder shows up in the content tests only.
+    install_content(*world_, o.content_dir, err);
+    world_->prefs().open_in_memory();
+}
+
+void TestWorld::load(const std::string& json) {
+    std::string err = try_load(json);
+    ASSERT_EQ(err, "") << "scene did not load";
+}
+
+std::string TestWorld::try_load(const std::string& json) {
+    std::string err;
+    if (!load_scene_text(*world_, json, "test scene", err)) return err;
+    return "";
+}
+
+void TestWorld::load_scene(int index) {
+    std::string err;
+    ASSERT_TRUE(world_->load_scene_now(index, err)) << err;
+}
+
+void TestWorld::step(int n, float dt, const std::function<void(InputState&)>& feed) {
+    for (int i = 0; i < n; ++i) {
+        world_->begin_input_frame();
+        if (feed) feed(world_->input());
+        world_->step(dt);
+    }
+}
+
+void TestWorld::run_for(float seconds, float dt) {
+    double end = world_->real_time() + seconds - 1e-6;
+    while (world_->real_time() < end) step(1, dt);
+}
+
+nlohmann::json TestWorld::fields(const std::string& p, const std::string& type) {
+    ObjectRef o = world_->find_path(p);
+    if (!o) return nullptr;
+    Component* c = o->get_component_by_name(type);
+    if (!c) return nullptr;
+    nlohmann::json j;
+    dump_fields(*c, j);
+    return j;
+}
+
+std::string temp_dir(const std::string& name) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string base = fs::temp_directory_path().string() + "/dg-tests/" +
+                       (info ? std::string(info->test_suite_name()) + "." + info->name() : "x") +
+                       "-" + name;
+    std::error_code ec;
+    fs::remove_all(base, ec);
+    fs::create_directories(base, ec);
+    return base;
+}
+
+static std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+static std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) {
+        if (c == '\'') q += "'\\''";
+        else q += c;
+    }
+    return q + "'";
+}
+
+BinaryRun run_binary(const std::vector<std::string>& args, const std::string& script,
+                     bool want_report) {
+    std::string dir = temp_dir("run");
+    std::string cmd = quote(DG_BINARY);
+    for (auto& a : args) cmd += " " + quote(a);
+    if (!script.empty()) {
+        std::ofstream(dir + "/script.txt") << script;
+        cmd += " --script " + quote(dir + "/script.txt");
+    }
+    bool has_prefs = false;
+    for (auto& a : args) has_prefs |= a == "--prefs-dir";
+    if (!has_prefs) cmd += " --prefs-dir " + quote(dir + "/prefs");
+    std::string report = dir + "/report.json";
+    if (want_report) cmd += " --report " + quote(report);
+    cmd += " >" + quote(dir + "/out.txt") + " 2>" + quote(dir + "/err.txt");
+    BinaryRun r;
+    int status = std::system(cmd.c_str());
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = slurp(dir + "/out.txt");
+    r.err = slurp(dir + "/err.txt");
+    std::error_code ec;
+    if (want_report && fs::exists(report, ec)) {
+        r.report = nlohmann::json::parse(slurp(report), nullptr, false);
+        if (r.report.is_discarded()) r.report = nullptr;
+    }
+    return r;
+}
+
+}  // namespace dg::test
