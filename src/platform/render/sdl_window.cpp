@@ -37,6 +37,7 @@ struct Window::Impl {
 
 std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& error) {
     const char* hint = " (run with --headless to play without a display)";
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");  // the back key arrives as a key event
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
         error = std::string("cannot start SDL video: ") + SDL_GetError() + hint;
         return nullptr;

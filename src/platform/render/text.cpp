@@ -240,10 +240,11 @@ const GlyphAtlas* TextSystem::layout(const std::string& text, int font_size, Rec
             const stbtt_packedchar* g = b->glyph(cp);
             if (g->x1 > g->x0 && g->y1 > g->y0) {
                 GlyphQuad q;
-                q.x0 = x + g->xoff;
-                q.y0 = baseline + g->yoff;
-                q.x1 = x + g->xoff2;
-                q.y1 = baseline + g->yoff2;
+                // whole pixels, so the atlas is sampled texel for texel (crisp small text)
+                q.x0 = std::round(x + g->xoff);
+                q.y0 = std::round(baseline + g->yoff);
+                q.x1 = q.x0 + float(g->x1 - g->x0);
+                q.y1 = q.y0 + float(g->y1 - g->y0);
                 q.u0 = float(g->x0) * iw;
                 q.v0 = float(g->y0) * ih;
                 q.u1 = float(g->x1) * iw;
