@@ -1,0 +1,64 @@
+// The GUI system: owns the frame's 2D draw list, resolves retained-UI clicks and runs the
+// immediate-mode GUI passes (see imgui.h and ui.h for what each layer does).
+//
+// Per frame: in the retained-UI step it turns the pointer's press and release into button
+// clicks; in the GUI step it clears the draw list, appends the retained UI, then runs
+// World::run_gui_pass once per GUI event (layout, down, drag, up, repaint).
+// The renderer draws draw_list() after the 3D pass.
+//
+// Report sections:
+//   "gui": the last frame's draw list, [{"kind", "rect", "text", "font_size", "color",
+//          "texture"}] ("texture" is the picture's name, null for plain quads and text)
+//   "ui":  {"panels": [paths of visible objects carrying a UIRect, in draw order],
+//           "texts": [{"path", "text"}] of visible Text components}
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/gui/imgui.h"
+#include "platform/gui/ui.h"
+#include "platform/loop/world.h"
+
+namespace dg {
+
+class GuiSystem : public System {
+public:
+    const char* name() const override { return "gui"; }
+    void ui_clicks(World& w) override;
+    void gui(World& w) override;
+    void scene_unloaded(World& w) override;
+    void report(World& w, nlohmann::json& out) override;
+
+    /// The immediate-mode context behaviours draw into.
+    Gui& context() { return gui_; }
+    /// This frame's commands: retained UI first, then the immediate GUI's repaint.
+    const DrawList2D& draw_list() const { return gui_.draw_list(); }
+
+    /// One visible retained-UI element with its screen box (for tests and the report).
+    struct UiElement {
+        SceneObject* object;
+        Rect screen;       ///< screen pixels, top-left origin
+        float scale_y;     ///< reference-to-screen factor for font sizes
+        int sort_order;
+        size_t scene_index;
+    };
+    /// Visible retained-UI elements (objects with an Image, Text, Button or UIRect) in draw
+    /// order.
+    std::vector<UiElement> collect_ui(World& w) const;
+
+private:
+    Gui::Pointer read_pointer(World& w, bool& down, bool& up) const;
+    Button* button_at(World& w, Vec2 p) const;
+    void draw_retained(World& w);
+
+    Gui gui_;
+    ComponentId pressed_button_;
+    bool have_last_ = false;
+    Vec2 last_pointer_;
+    bool gui_held_ = false;  ///< the pointer was held at the previous GUI step
+};
+
+/// Adds the GUI system and registers the retained-UI component types.
+void register_gui(World& w);
+
+}  // namespace dg
