@@ -411,12 +411,15 @@ void World::run_starts() {
     }
 }
 
-void World::run_gui_pass() {
+void World::run_gui_pass(const std::function<void(Component&)>& before_each) {
     if (order_dirty_) rebuild_order();
     // Copy: a GUI step may switch panels or load content.
     std::vector<Component*> list = gui_order_;
     for (Component* c : list) {
-        if (c->live_ && c->started_ && !(c->skip_ & Component::kSkipGui)) c->on_gui();
+        if (c->live_ && c->started_ && !(c->skip_ & Component::kSkipGui)) {
+            if (before_each) before_each(*c);
+            c->on_gui();
+        }
     }
 }
 

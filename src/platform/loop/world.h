@@ -256,8 +256,9 @@ public:
     std::vector<StaticValue>& statics() { return statics_; }
 
     /// Calls on_gui of every started, enabled component on an active object, in scene
-    /// order (the GUI system runs this once per GUI event).
-    void run_gui_pass();
+    /// order (the GUI system runs this once per GUI event). `before_each`, when given, runs
+    /// just before each on_gui (the GUI resets its per-behaviour skin and tint there).
+    void run_gui_pass(const std::function<void(Component&)>& before_each = nullptr);
 
     // ---- used by SceneObject / Component ----
     void on_active_changed(SceneObject& o, bool was_active_in_hierarchy);
