@@ -304,8 +304,8 @@ public:
             return false;
         }
         count = j->size();
-        frames_.push_back({j, true, 0, {}});
         names_.push_back(field_name(n));
+        frames_.push_back({j, true, 0, {}});
         return true;
     }
     void end_array() override {
@@ -319,8 +319,8 @@ public:
             wrong(n, "an object", *j);
             return false;
         }
-        frames_.push_back({j, false, 0, {}});
         names_.push_back(field_name(n));
+        frames_.push_back({j, false, 0, {}});
         return true;
     }
     void end_struct() override {
@@ -344,14 +344,12 @@ private:
         std::set<std::string> consumed;
     };
 
-    std::string field_name(const char* n) const {
-        std::string s;
-        for (auto& p : names_) s += p + ".";
-        if (!frames_.empty() && frames_.back().is_array)
-            return s.empty() ? "[" + std::to_string(frames_.back().next - 1) + "]"
-                             : s.substr(0, s.size() - 1) + "[" +
-                                   std::to_string(frames_.back().next - 1) + "]";
-        return s + n;
+    /// The full name of field `n` in the current frame ("many[1]", "style.font_size").
+    std::string field_name(const std::string& n) const {
+        if (names_.empty()) return n;
+        const Frame& top = frames_.back();
+        if (top.is_array) return names_.back() + "[" + std::to_string(top.next - 1) + "]";
+        return names_.back() + "." + n;
     }
 
     /// The JSON value for this field, or nullptr when content does not set it.
@@ -401,7 +399,7 @@ private:
     }
     void fail(const std::string& n, const std::string& what) {
         if (ctx_.failed()) return;
-        std::string field = frames_.size() > 1 ? field_name(n.c_str()) : n;
+        std::string field = field_name(n);
         ctx_.error = ctx_.label + ": object " + path_ + ", component " + comp_.type_name() +
                      ", field " + field + ": " + what;
     }
@@ -576,11 +574,14 @@ bool load_scene_text(World& w, const std::string& text, const std::string& label
         if (ctx.failed()) break;
     }
     if (!ctx.failed()) b.apply_fields();
-    w.end_batch();
     if (ctx.failed()) {
+        // Nothing of a refused file stays in the scene, and nothing of it woke up.
+        for (ObjectRef o : ctx.tops) w.remove_now(o);
+        w.end_batch();
         error = ctx.error;
         return false;
     }
+    w.end_batch();
     return true;
 }
 

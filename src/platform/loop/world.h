@@ -129,6 +129,11 @@ public:
     /// Destroys the object and its children at the end of this frame, or `delay` seconds
     /// of game time later.
     void destroy(ObjectRef obj, float delay = 0);
+    /// Removes the object and its children at once. Only for loaders undoing a refused
+    /// file; behaviours use destroy().
+    void remove_now(ObjectRef obj) {
+        if (obj) remove_object(obj.id());
+    }
     /// Copies a live object or a template at a world position and rotation; the copy is
     /// named "<name>(Clone)" and references inside the copied subtree point into the copy.
     ObjectRef instantiate(ObjectRef original, Vec3 position, Quat rotation);

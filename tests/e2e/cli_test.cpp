@@ -1,0 +1,71 @@
+// End-to-end runs of the real binary, headless, reading its report.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/test_world.h"
+
+using dg::test::run_binary;
+
+TEST(Cli, HeadlessRunWritesTheReport) {
+    auto r = run_binary({"--headless", "--scene", "2", "--seconds", "2", "--seed", "7"},
+                        "0.5 dump early\n1 key escape down\n1.5 dump late\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto& j = r.report;
+    ASSERT_TRUE(j.is_object());
+    EXPECT_EQ(j["frames"], 120);
+    EXPECT_NEAR(j["real_seconds"].get<double>(), 2.0, 1e-6);
+    EXPECT_NEAR(j["game_clock"].get<double>(), 2.0, 1e-6);
+    EXPECT_EQ(j["scene"], 2);
+    for (const char* k : {"log", "adverts", "sounds", "snapshots"}) EXPECT_TRUE(j[k].is_array()) << k;
+    EXPECT_TRUE(j["prefs"].is_object());
+    EXPECT_EQ(j["statics"]["GameManager.MAX_HEALTH"], 1000.0);
+    ASSERT_EQ(j["snapshots"].size(), 2u);
+    EXPECT_EQ(j["snapshots"][0]["label"], "early");
+    EXPECT_EQ(j["snapshots"][0]["frame"], 31);
+    bool smoke_early = false, smoke_late = false;
+    for (auto& o : j["snapshots"][0]["objects"]) smoke_early |= o["path"] == "Camp/Smoke";
+    for (auto& o : j["snapshots"][1]["objects"]) smoke_late |= o["path"] == "Camp/Smoke";
+    EXPECT_TRUE(smoke_early);
+    EXPECT_FALSE(smoke_late) << "the smoke's AutoDestroy of 1.5 s removed it";
+}
+
+TEST(Cli, BadInputGivesOneLineAndStatus2) {
+    std::string dir = dg::test::temp_dir("content");
+    std::filesystem::create_directories(dir + "/scenes");
+    std::ofstream(dir + "/scenes/order.json") << R"({"scenes": ["bad.json"]})";
+    std::ofstream(dir + "/scenes/bad.json") << R"({"objects": [{"name": "A", "components": [{"type": "rotate", "speed": 3}]}]})";
+    struct Case {
+        std::vector<std::string> args;
+        std::string script;
+        std::string message;
+    } cases[] = {
+        {{"--headless", "--content", dir}, "",
+         "doorgunner: " + dir + "/scenes/bad.json: object A, component rotate, field speed: unknown field\n"},
+        {{"--headless", "--scene", "1"}, "0 key\n", ""},
+        {{"--headless", "--bogus"}, "", "doorgunner: unknown option \"--bogus\" (see --help)\n"},
+        {{"--headless", "--scene", "9"}, "", "doorgunner: scene 9 does not exist (the scene order lists 4)\n"},
+        {{"--headless", "--size", "12"}, "", "doorgunner: --size needs WxH in pixels, got \"12\"\n"},
+    };
+    for (const auto& c : cases) {
+        auto r = run_binary(c.args, c.script, false);
+        EXPECT_EQ(r.exit_code, 2) << r.err;
+        if (!c.message.empty()) EXPECT_EQ(r.err, c.message);
+        else EXPECT_NE(r.err.find("script.txt:1: expected \"key <name> down|up\""), std::string::npos) << r.err;
+    }
+}
+
+TEST(Cli, PreferencesPersistAcrossRunsAndCorruptFileIsKeptAside) {
+    std::string dir = dg::test::temp_dir("prefs");
+    std::ofstream(dir + "/prefs.json") << "{broken";
+    auto r = run_binary({"--headless", "--seconds", "0.1", "--prefs-dir", dir});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    bool noted = false;
+    for (auto& l : r.report["log"]) noted |= l.get<std::string>().find("unreadable") != std::string::npos;
+    EXPECT_TRUE(noted);
+    int aside = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir))
+        aside += e.path().filename().string().rfind("prefs.json.corrupt-", 0) == 0;
+    EXPECT_EQ(aside, 1);
+}

@@ -1,0 +1,181 @@
+// The frame order and behaviour lifecycle, walked with a probe that records every callback.
+#include <gtest/gtest.h>
+
+#include "platform/loop/world.h"
+#include "support/test_world.h"
+
+using namespace dg;
+using dg::test::TestWorld;
+
+namespace {
+
+std::vector<std::string>* g_events = nullptr;  // test-local recorder
+
+class Probe : public Component {
+    DG_COMPONENT(Probe, "Probe")
+public:
+    std::string label = "p";
+    void fields(FieldVisitor& v) override { v.field("label", label); }
+    const MethodTable* methods() const override {
+        static const MethodTable t{DG_METHOD(Probe, Ping), DG_METHOD(Probe, Tick)};
+        return &t;
+    }
+    void rec(const std::string& what) {
+        if (g_events) g_events->push_back(label + "." + what);
+    }
+    void awake() override { rec("awake"); }
+    void on_enable() override { rec("enable"); }
+    void on_disable() override { rec("disable"); }
+    void start() override { rec("start"); }
+    void update() override { rec("update"); }
+    void late_update() override { rec("late"); }
+    void on_destroy() override { rec("destroy"); }
+    void Ping() { rec("Ping@" + std::to_string(int(world().time() * 1000 + 0.5f))); }
+    void Tick() { rec("Tick"); }
+};
+
+/// Switches its target on in its first update.
+class Activator : public Component {
+    DG_COMPONENT(Activator, "Activator")
+public:
+    ObjectRef target;
+    void fields(FieldVisitor& v) override { v.field("target", target); }
+    void update() override {
+        if (target && !target->active_self()) {
+            if (g_events) g_events->push_back("activate");
+            target->set_active(true);
+        }
+    }
+};
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_events = &events;
+        t.world().registry().add<Probe>();
+        t.world().registry().add<Activator>();
+    }
+    void TearDown() override { g_events = nullptr; }
+    std::vector<std::string> take() { return std::exchange(events, {}); }
+    std::vector<std::string> events;
+    TestWorld t;
+};
+
+using V = std::vector<std::string>;
+
+TEST_F(LifecycleTest, SceneLoadThenFirstFrame) {
+    t.load(R"({"objects": [
+      {"name": "A", "components": [{"type": "Probe", "label": "a"}]},
+      {"name": "B", "components": [{"type": "Probe", "label": "b", "enabled": false}]},
+      {"name": "C", "active": false, "components": [{"type": "Probe", "label": "c"}]}
+    ]})");
+    EXPECT_EQ(take(), (V{"a.awake", "a.enable", "b.awake"}))
+        << "disabled behaviours wake, inactive objects do not";
+    t.step();
+    EXPECT_EQ(take(), (V{"a.start", "a.update", "a.late"}));
+    t.step();
+    EXPECT_EQ(take(), (V{"a.update", "a.late"}));
+}
+
+TEST_F(LifecycleTest, DisabledAtLoadStartsWhenFirstEnabled) {
+    t.load(R"({"objects": [{"name": "B", "components": [{"type": "Probe", "label": "b", "enabled": false}]}]})");
+    t.step(3);
+    take();
+    auto* p = t.find("B")->get_component<Probe>();
+    p->set_enabled(true);
+    EXPECT_EQ(take(), (V{"b.enable"}));
+    t.step();
+    EXPECT_EQ(take(), (V{"b.start", "b.update", "b.late"}));
+    p->set_enabled(false);
+    p->set_enabled(true);
+    t.step();
+    EXPECT_EQ(take(), (V{"b.disable", "b.enable", "b.update", "b.late"})) << "start runs once";
+}
+
+TEST_F(LifecycleTest, ObjectActivatedMidFrameWakesAtOnceAndStartsNextFrame) {
+    t.load(R"({"objects": [
+      {"name": "S", "components": [{"type": "Activator", "target": {"ref": "C"}}]},
+      {"name": "C", "active": false, "children": [
+        {"name": "D", "components": [{"type": "Probe", "label": "d"}]}]}]})");
+    t.step();
+    EXPECT_EQ(take(), (V{"activate", "d.awake", "d.enable"}));
+    t.step();
+    EXPECT_EQ(take(), (V{"d.start", "d.update", "d.late"}));
+    ObjectRef c = t.find("C");
+    c->set_active(false);
+    EXPECT_EQ(take(), (V{"d.disable"}));
+    c->set_active(true);
+    EXPECT_EQ(take(), (V{"d.enable"})) << "awake runs once";
+}
+
+TEST_F(LifecycleTest, DestructionRunsDisableAndDestroyAtEndOfFrame) {
+    t.load(R"({"objects": [{"name": "A", "components": [{"type": "Probe", "label": "a"}]}]})");
+    t.step();
+    take();
+    t->destroy(t.find("A"));
+    EXPECT_TRUE(take().empty());
+    t.step();
+    EXPECT_EQ(take(), (V{"a.update", "a.late", "a.disable", "a.destroy"}));
+}
+
+TEST_F(LifecycleTest, DelayedCallsCountScaledTimeAndOutliveDisabling) {
+    t.load(R"({"objects": [{"name": "A", "components": [{"type": "Probe", "label": "a"}]}]})");
+    t.step();
+    take();
+    auto* p = t.find("A")->get_component<Probe>();
+    p->invoke("Ping", 0.5f);
+    p->set_enabled(false);
+    take();
+    t.step(20);  // 0.333 s
+    t->set_time_scale(0);
+    t.step(120);
+    EXPECT_TRUE(take().empty()) << "stopped time holds the call";
+    t->set_time_scale(1);
+    t.step(15);
+    auto ev = take();
+    ASSERT_EQ(ev.size(), 1u) << "runs while disabled";
+    EXPECT_EQ(ev[0], "a.Ping@517");  // first frame at or after 0.5 s of game time
+}
+
+TEST_F(LifecycleTest, RepeatingCallsUntilCancelledOrDestroyed) {
+    t.load(R"({"objects": [{"name": "A", "components": [{"type": "Probe", "label": "a"}]}]})");
+    t.step();
+    auto* p = t.find("A")->get_component<Probe>();
+    p->invoke_repeating("Tick", 0, 0.1f);
+    take();
+    t.step(1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "a.Tick"), 1);
+    t.step(59);  // one second after scheduling: calls at 0, 0.1, ..., 1.0
+    EXPECT_EQ(std::count(events.begin(), events.end(), "a.Tick"), 11);
+    EXPECT_TRUE(p->is_invoking("Tick"));
+    p->cancel_invoke("Tick");
+    take();
+    t.step(30);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "a.Tick"), 0);
+    p->invoke_repeating("Tick", 0.1f, 0.1f);
+    t->destroy(t.find("A"));
+    t.step(30);
+    EXPECT_EQ(t->pending_invoke_count(), 0u) << "calls end with their object";
+}
+
+TEST_F(LifecycleTest, UnknownMethodIsLoggedNotScheduled) {
+    t.load(R"({"objects": [{"name": "A", "components": [{"type": "Probe"}]}]})");
+    t.find("A")->get_component<Probe>()->invoke("Nope", 0);
+    EXPECT_EQ(t->pending_invoke_count(), 0u);
+    EXPECT_FALSE(t.log().empty());
+}
+
+TEST_F(LifecycleTest, UpdateOrderRunsLowerPrioritiesFirst) {
+    class Early : public Probe {
+    public:
+        int update_order() const override { return -10; }
+    };
+    t.load(R"({"objects": [{"name": "A", "components": [{"type": "Probe", "label": "a"}]}]})");
+    auto* e = t.find("A")->add_component<Early>();
+    e->label = "early";
+    t.step();
+    take();
+    t.step();
+    EXPECT_EQ(take(), (V{"early.update", "a.update", "early.late", "a.late"}));
+}
+}  // namespace
