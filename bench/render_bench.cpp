@@ -375,7 +375,7 @@ void BM_RendererFrame(benchmark::State& state) {
     }
     ctx->make_current();
     Scene s = make_scene();
-    Renderer& r = ctx->renderer();
+    RenderBackend& r = ctx->renderer();
     r.draw(s.frame);  // first frame uploads textures and bakes glyph atlases
     r.finish();
     double total = 0;

@@ -67,7 +67,7 @@ protected:
         if (!ctx_) GTEST_SKIP() << "no offscreen GL context: " << skip_reason_;
         ctx_->make_current();
     }
-    Renderer& r() { return ctx_->renderer(); }
+    RenderBackend& r() { return ctx_->renderer(); }
     Image render(const RenderFrame& f) {
         r().draw(f);
         Image img;

@@ -89,7 +89,7 @@ std::unique_ptr<OffscreenContext> OffscreenContext::create(std::string& error) {
 
 OffscreenContext::OffscreenContext(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 OffscreenContext::~OffscreenContext() = default;
-Renderer& OffscreenContext::renderer() { return *impl_->renderer; }
+RenderBackend& OffscreenContext::renderer() { return *impl_->renderer; }
 void OffscreenContext::make_current() {
     eglMakeCurrent(impl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, impl_->context);
 }

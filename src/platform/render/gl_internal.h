@@ -15,7 +15,7 @@ using GlProcLoader = void* (*)(const char* name);
 /// The GL backend. It always draws into its own framebuffer object of the frame's size;
 /// with `present` it then copies that picture (scaled) to the default framebuffer of size
 /// set_present_size(), ready for the window's swap.
-class GlRendererBase : public Renderer {
+class GlRendererBase : public RenderBackend {
 public:
     virtual void set_present_size(int width, int height) = 0;
 };

@@ -12,7 +12,7 @@ void NullRenderer::draw(const RenderFrame& frame) {
     stats_.commands_2d = int(frame.draw2d.size());
 }
 
-bool save_screenshot(Renderer& renderer, const std::string& path, std::string& error) {
+bool save_screenshot(RenderBackend& renderer, const std::string& path, std::string& error) {
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
     if (!renderer.read_pixels(rgba, w, h)) {

@@ -1,6 +1,6 @@
 // One frame to draw, as plain data: cameras, meshes, light, fog, particles, trails and the
 // 2D draw list. Independent of the scene graph: the glue that walks the scene fills a
-// RenderFrame, a Renderer draws it. Keep one RenderFrame alive and call clear() at the start
+// RenderFrame, a RenderBackend draws it. Keep one RenderFrame alive and call clear() at the start
 // of each frame, so its vectors keep their capacity (no allocation in the steady state).
 //
 // Conventions: world space is left-handed, y up, z forward, in scene units. Colours are

@@ -31,9 +31,9 @@ struct RenderStats {
     int64_t frames = 0;   ///< frames drawn since creation
 };
 
-class Renderer {
+class RenderBackend {
 public:
-    virtual ~Renderer() = default;
+    virtual ~RenderBackend() = default;
     /// Draws one frame into the backend's target (window back buffer or offscreen image).
     virtual void draw(const RenderFrame& frame) = 0;
     /// RGBA8 pixels of the last drawn frame, rows top to bottom; false when the backend
@@ -49,7 +49,7 @@ public:
 };
 
 /// Draws nothing; counts what it is given.
-class NullRenderer final : public Renderer {
+class NullRenderer final : public RenderBackend {
 public:
     void draw(const RenderFrame& frame) override;
     bool read_pixels(std::vector<uint8_t>&, int&, int&) override { return false; }
@@ -62,6 +62,6 @@ private:
 
 /// Writes the last drawn frame as a PNG (alpha forced opaque). False with `error` set when
 /// the renderer has no pixels or the file cannot be written.
-bool save_screenshot(Renderer& renderer, const std::string& path, std::string& error);
+bool save_screenshot(RenderBackend& renderer, const std::string& path, std::string& error);
 
 }  // namespace dg

@@ -91,7 +91,7 @@ int Window::width() const { return impl_->width; }
 int Window::height() const { return impl_->height; }
 bool Window::vsync() const { return impl_->vsync; }
 bool Window::has_focus() const { return impl_->focus; }
-Renderer& Window::renderer() { return *impl_->renderer; }
+RenderBackend& Window::renderer() { return *impl_->renderer; }
 SdlInput& Window::input_backend() { return impl_->input; }
 
 void Window::set_title(const std::string& title) { SDL_SetWindowTitle(impl_->window, title.c_str()); }

@@ -1,5 +1,5 @@
 // Drawing contexts: the SDL2 window with an OpenGL 3.3 core context, and the offscreen EGL
-// context for headless screenshots. Both hand out a Renderer (renderer.h), which draws into
+// context for headless screenshots. Both hand out a RenderBackend (renderer.h), which draws into
 // its own framebuffer of the frame's size; the window copies that to the screen on present.
 //
 // Typical window loop:
@@ -53,7 +53,7 @@ public:
     int height() const;               ///< drawable height, pixels
     bool vsync() const;               ///< true when the driver accepted swap interval 1
     bool has_focus() const;
-    Renderer& renderer();
+    RenderBackend& renderer();
     /// Drains SDL's queue: input events into `input` (see sdl_input.h; call
     /// input.begin_frame() first), window events into `events`.
     void poll_events(InputState& input, WindowEvents& events);
@@ -76,7 +76,7 @@ public:
     ~OffscreenContext();
     OffscreenContext(const OffscreenContext&) = delete;
     OffscreenContext& operator=(const OffscreenContext&) = delete;
-    Renderer& renderer();
+    RenderBackend& renderer();
     /// Makes this context current again (after another context was used on this thread).
     void make_current();
 
