@@ -7,7 +7,9 @@
 #include "gunner/register_gunner.h"
 #include "level/register_level.h"
 #include "platform/content/loader.h"
+#include "platform/gui/gui_system.h"
 #include "platform/loop/world.h"
+#include "platform/services/adverts.h"
 #include "props/register_props.h"
 
 namespace dg {
@@ -18,6 +20,8 @@ void register_everything(World& w, const WorldOptions& o) {
     w.random().seed(o.seed);
     w.resources().set_content_dir(o.content_dir);
     register_match_state(w);
+    register_gui(w);
+    register_adverts(w);
     register_props(w.registry());
     register_gunner(w);
     register_camera(w);

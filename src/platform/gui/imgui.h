@@ -131,6 +131,8 @@ public:
     const DrawList2D& draw_list() const { return draw_; }
     /// Forgets presses and drags (scene change).
     void reset();
+    /// Where notices go (a bad custom style index).
+    void set_log(std::function<void(std::string)> log) { log_ = std::move(log); }
 
 private:
     struct ControlKey {
@@ -153,6 +155,7 @@ private:
     bool pointer_in(Rect screen_rect) const;
 
     GuiEvent event_ = GuiEvent::Layout;
+    GuiEvent pass_event_ = GuiEvent::Layout;  ///< event_ before any control used it
     GuiSkin* skin_ = nullptr;
     GuiSkin default_skin_;
     Color color_ = Color::white();
