@@ -1,0 +1,107 @@
+#include "camera/MouseLock.h"
+
+#include "camera/camera_math.h"
+#include "platform/loop/world.h"
+#include "platform/physics/physics.h"
+
+namespace dg {
+
+namespace {
+
+// Rotation by `degrees` about a world axis.
+Quat R(Vec3 axis, float degrees) { return Quat::angle_axis(degrees, axis); }
+
+}  // namespace
+
+void MouseLock::fields(FieldVisitor& v) {
+    v.field("axes", axes);
+    v.field("sensitivityX", sensitivityX);
+    v.field("sensitivityY", sensitivityY);
+    v.field("minimumX", minimumX);
+    v.field("maximumX", maximumX);
+    v.field("minimumY", minimumY);
+    v.field("maximumY", maximumY);
+    v.field("rotationX", rotationX);
+    v.field("rotationY", rotationY);
+    v.field("originalRotation", originalRotation);
+    v.field("rectRotate", rectRotate, kPrivate);
+}
+
+void MouseLock::awake() {
+    float w = float(world().screen_width());
+    float h = float(world().screen_height());
+    rectRotate = Rect{0, 0, w + w * (-0.15f), h};
+
+    if (auto* body = object().get_component<RigidBody>()) body->set_freeze_rotation(true);
+    originalRotation = transform().local_rotation();
+}
+
+float MouseLock::ClampAngle(float angle, float min, float max) {
+    return camera_math::clamp_angle(angle, min, max);
+}
+
+void MouseLock::update() {
+    if (world().time_scale() == 0 || GameManagerStatics::isPause) return;
+    if (world().is_desktop_platform())
+        look_with_mouse();
+    else
+        look_with_touch();
+}
+
+void MouseLock::look_with_mouse() {
+    const InputState& in = world().input();
+    if (!rectRotate.contains(in.mouse_position())) return;
+    switch (axes) {
+        case RotationAxes::MouseXAndY:
+            // The mouse turns at twice the configured sensitivity in this mode only.
+            rotationX += in.axis("Mouse X") * sensitivityX * 2;
+            rotationY += in.axis("Mouse Y") * sensitivityY * 2;
+            apply_both();
+            break;
+        case RotationAxes::MouseX:
+            // Yaw alone from the mouse is neither wrapped nor limited.
+            rotationX += in.axis("Mouse X") * sensitivityX;
+            transform().set_local_rotation(originalRotation * R(Vec3::up(), rotationX));
+            break;
+        case RotationAxes::MouseY:
+            rotationY += in.axis("Mouse Y") * sensitivityY;
+            rotationY = ClampAngle(rotationY, minimumY, maximumY);
+            transform().set_local_rotation(originalRotation * R(Vec3::right(), -rotationY));
+            break;
+    }
+}
+
+void MouseLock::look_with_touch() {
+    const InputState& in = world().input();
+    if (in.touch_count() == 0) return;
+    // Only the first finger counts: one resting on the strip blocks every other.
+    const Touch& t = in.touch(0);
+    if (!rectRotate.contains(t.position)) return;
+    Vec2 d = t.delta_position;
+    switch (axes) {
+        case RotationAxes::MouseXAndY:
+            rotationX += d.x * sensitivityX;
+            rotationY += d.y * sensitivityY;
+            apply_both();
+            break;
+        case RotationAxes::MouseX:
+            rotationX += d.x * sensitivityX;
+            rotationX = ClampAngle(rotationX, minimumX, maximumX);
+            transform().set_local_rotation(originalRotation * R(Vec3::up(), rotationX));
+            break;
+        case RotationAxes::MouseY:
+            rotationY += d.y * sensitivityY;
+            rotationY = ClampAngle(rotationY, minimumY, maximumY);
+            transform().set_local_rotation(originalRotation * R(Vec3::right(), -rotationY));
+            break;
+    }
+}
+
+void MouseLock::apply_both() {
+    rotationX = ClampAngle(rotationX, minimumX, maximumX);
+    rotationY = ClampAngle(rotationY, minimumY, maximumY);
+    transform().set_local_rotation(originalRotation * R(Vec3::up(), rotationX) *
+                                   R(-Vec3::right(), rotationY));
+}
+
+}  // namespace dg

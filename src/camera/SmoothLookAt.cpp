@@ -1,0 +1,90 @@
+#include "camera/SmoothLookAt.h"
+
+#include "camera/camera_math.h"
+#include "platform/loop/world.h"
+#include "platform/physics/physics.h"
+
+namespace dg {
+
+void SmoothLookAt::fields(FieldVisitor& v) {
+    v.field("target", target);
+    v.field("distanceMin", distanceMin);
+    v.field("distanceMax", distanceMax);
+    v.field("distanceInitial", distanceInitial);
+    v.field("scrollSpeed", scrollSpeed);
+    v.field("xSpeed", xSpeed);
+    v.field("ySpeed", ySpeed);
+    v.field("yMinLimit", yMinLimit);
+    v.field("yMaxLimit", yMaxLimit);
+    v.field("x", x, kPrivate);
+    v.field("y", y, kPrivate);
+    v.field("distanceCurrent", distanceCurrent, kPrivate);
+    v.field("startTime", startTime);
+    v.field("startPos", startPos);
+    v.field("left", left);
+    v.field("right", right);
+    v.field("upperLeft", upperLeft);
+    v.field("upperRight", upperRight);
+    v.field("calibrationMatrix", calibrationMatrix);
+}
+
+void SmoothLookAt::awake() {
+    calibrateAccelerometer();
+    Vec3 e = transform().euler_angles();
+    x = e.y;
+    y = e.x;
+    distanceCurrent = distanceInitial;
+    if (auto* body = object().get_component<RigidBody>()) body->set_freeze_rotation(true);
+}
+
+float SmoothLookAt::ClampAngle(float angle, float min, float max) {
+    return camera_math::clamp_angle(angle, min, max);
+}
+
+void SmoothLookAt::calibrateAccelerometer() {
+    calibrationMatrix = camera_math::calibration_from(world().input().acceleration());
+}
+
+Vec3 SmoothLookAt::getAccelerometer(Vec3 accelerator) const {
+    return calibrationMatrix.transform_direction(accelerator);
+}
+
+void SmoothLookAt::update() {
+    const InputState& in = world().input();
+    if (in.touch_count() == 0) return;
+    const Touch& t = in.touch(0);
+    if (t.phase == TouchPhase::Began) {
+        startPos = t.position;
+        return;
+    }
+    if (t.phase != TouchPhase::Moved) return;
+    // The offset from where the touch began, not this frame's movement: a finger held far
+    // from its start keeps adding on every frame it moves.
+    Vec2 d = t.position - startPos;
+    x += d.x / 90.0f;
+    right = d.x >= 0;
+    left = !right;
+    y += d.y / -90.0f;
+    upperRight = d.y >= 0;
+    upperLeft = !upperRight;
+}
+
+void SmoothLookAt::late_update() {
+    if (!target) return;
+    // Per late update, not per second; the last drag's direction persists.
+    x += right ? 0.7f : left ? -0.7f : -0.3f;
+    const InputState& in = world().input();
+    distanceCurrent -= in.axis("Mouse ScrollWheel") * scrollSpeed;
+    if (in.touch_count() >= 2) {
+        const Touch& a = in.touch(0);
+        const Touch& b = in.touch(1);
+        Vec2 now = a.position - b.position;
+        Vec2 before = (a.position - a.delta_position) - (b.position - b.delta_position);
+        // Spreading the fingers brings the camera nearer.
+        distanceCurrent += (now.length() - before.length()) * -0.5f;
+    }
+    distanceCurrent = camera_math::clamp(distanceCurrent, distanceMin, distanceMax);
+    camera_math::place(transform(), target->transform(), x, y, distanceCurrent, yMinLimit, yMaxLimit);
+}
+
+}  // namespace dg
