@@ -6,6 +6,8 @@
 #include "frontend/register_frontend.h"
 #include "gunner/register_gunner.h"
 #include "level/register_level.h"
+#include "platform/anim/anim.h"
+#include "platform/audio/audio_scene.h"
 #include "platform/content/loader.h"
 #include "platform/gui/gui_system.h"
 #include "platform/loop/world.h"
@@ -20,6 +22,8 @@ void register_everything(World& w, const WorldOptions& o) {
     w.random().seed(o.seed);
     w.resources().set_content_dir(o.content_dir);
     register_match_state(w);
+    register_anim(w);
+    register_audio_scene(w, !o.headless);
     register_gui(w);
     register_adverts(w);
     register_props(w.registry());

@@ -51,6 +51,9 @@
 
 namespace dg {
 
+class ParticleSystem;
+class TrailRenderer;
+
 enum class WrapMode : int {
     Once,  ///< stops at its length, time back to 0
     Loop,  ///< wraps and plays on
@@ -137,8 +140,9 @@ public:
     std::vector<ClipDef> clips;
 
     void fields(FieldVisitor& v) override;
+    /// Checks the clip definitions (an unknown wrap mode plays as Once, with a log line).
+    void awake() override;
     void on_enable() override;
-    void on_disable() override;
 
     /// Plays the clip and stops every other clip of its layer. A clip that is already
     /// playing goes on from where it is (not restarted) at full weight. is_playing(name)
@@ -184,6 +188,14 @@ public:
     Animation(const Animation& o);
 
 private:
+    struct Contribution {
+        size_t binding;
+        int layer;
+        float weight;
+        bool has_pos, has_rot;
+        Vec3 pos;
+        Quat rot;
+    };
     struct Binding {
         std::string path;
         ObjectRef target;
@@ -194,12 +206,14 @@ private:
     void sync_states() const;
     void stop_layer_except(int layer, const ClipState* keep);
     void apply_poses();
-    Binding* bind(const std::string& path);
+    /// Index of the binding of `path` in bindings_, or -1 when the path names no object.
+    int bind(const std::string& path);
     const ClipDef* def_of(const ClipState& s) const;
 
     mutable std::vector<ClipState> states_;
     ClipState spare_;
     std::vector<Binding> bindings_;
+    std::vector<Contribution> scratch_;
     bool listed_ = false;  ///< in the system's walk list
     friend class AnimationSystem;
 };
@@ -212,13 +226,16 @@ public:
     void animate(World& w, float dt) override;
     void scene_unloaded(World& w) override;
 
-    /// Components list themselves here when enabled (done by the components).
-    void add(Component& c);
+    /// Components list themselves here when enabled (done by the components); the system
+    /// drops them once they are disabled, inactive or gone.
+    void add(Animation& c);
+    void add(ParticleSystem& c);
+    void add(TrailRenderer& c);
 
     /// See shake_position(). Returns false when `obj` is none.
     bool shake(ObjectRef obj, Vec3 amplitude, float seconds);
     bool is_shaking(ObjectRef obj) const;
-    /// Ends a shake at once, putting the object back where the shake found it.
+    /// Ends a shake at once, putting the object back on its resting point.
     void stop_shake(ObjectRef obj);
 
     /// The random source of particles and shakes: seeded on its own so visual effects never
@@ -235,7 +252,11 @@ private:
         float elapsed = 0;
     };
     void advance_shakes(float dt);
-    std::vector<ComponentRefBase> live_;
+    template <class T, class F>
+    static void walk(std::vector<ComponentRefBase>& list, F&& fn);
+    std::vector<ComponentRefBase> anims_;
+    std::vector<ComponentRefBase> particles_;
+    std::vector<ComponentRefBase> trails_;
     std::vector<Shake> shakes_;
     Random random_{0x5eedf00d};
 };
@@ -245,8 +266,8 @@ private:
 /// end) around where it stood when the shake began, and when the time is up puts it back
 /// exactly there. A shake asked for while one runs on the same object joins it: the
 /// original resting point is kept, the larger amplitude per axis is used and the shake
-/// lasts until the later end. If something else moves the object during a shake, the
-/// shake carries on around the new place. Returns false (and does nothing) when the
+/// lasts until the later end. If something else puts the object elsewhere during a shake,
+/// that place becomes the resting point the shake returns to. Returns false (and does nothing) when the
 /// object is none or the world has no animation system.
 bool shake_position(World& w, ObjectRef obj, Vec3 amplitude, float seconds);
 

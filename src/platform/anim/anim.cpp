@@ -1,0 +1,482 @@
+#include "platform/anim/anim.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "platform/anim/renderers.h"
+
+namespace dg {
+
+namespace {
+
+/// Rounding allowance when a Once clip's summed frame times meet its length.
+constexpr float kEndTolerance = 1e-4f;
+
+bool parse_wrap(const std::string& s, WrapMode& out) {
+    if (s == "Loop") {
+        out = WrapMode::Loop;
+        return true;
+    }
+    out = WrapMode::Once;
+    return s == "Once" || s.empty();
+}
+
+void sort_keys(std::vector<Vec3Key>& keys) {
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const Vec3Key& a, const Vec3Key& b) { return a.time < b.time; });
+}
+
+/// Index i of the last key with time <= t (keys sorted, not empty), and the blend towards i+1.
+size_t find_segment(const std::vector<Vec3Key>& keys, float t, float& f) {
+    f = 0;
+    if (t <= keys.front().time) return 0;
+    if (t >= keys.back().time) return keys.size() - 1;
+    size_t i = size_t(std::upper_bound(keys.begin(), keys.end(), t,
+                                       [](float v, const Vec3Key& k) { return v < k.time; }) -
+                      keys.begin()) - 1;
+    float span = keys[i + 1].time - keys[i].time;
+    f = span > 0 ? (t - keys[i].time) / span : 0;
+    return i;
+}
+
+Vec3 sample_position(const std::vector<Vec3Key>& keys, float t) {
+    float f;
+    size_t i = find_segment(keys, t, f);
+    if (f <= 0 || i + 1 >= keys.size()) return keys[i].value;
+    return lerp(keys[i].value, keys[i + 1].value, f);
+}
+
+Quat sample_rotation(const std::vector<Vec3Key>& keys, float t) {
+    float f;
+    size_t i = find_segment(keys, t, f);
+    Quat a = Quat::euler(keys[i].value);
+    if (f <= 0 || i + 1 >= keys.size()) return a;
+    return slerp(a, Quat::euler(keys[i + 1].value), f);
+}
+
+void reset(ClipState& s) {
+    s.time = 0;
+    s.weight = 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Animation
+
+Animation::Animation(const Animation& o)
+    : Component(o), clip(o.clip), playAutomatically(o.playAutomatically), clips(o.clips) {
+    // The copy keeps the game's settings of each clip, not what the original is playing.
+    states_ = o.states_;
+    for (ClipState& s : states_) {
+        s.playing_ = false;
+        s.fade_rate_ = 0;
+        s.fade_target_ = 1;
+        reset(s);
+    }
+}
+
+void Animation::fields(FieldVisitor& v) {
+    v.field("clip", clip);
+    v.field("playAutomatically", playAutomatically);
+    v.field("clips", clips);
+    sync_states();
+    v.field("states", states_, kPrivate);
+}
+
+void Animation::sync_states() const {
+    // Clips added to `clips` since the last call get their states; the definition order
+    // and the state order stay the same.
+    auto& defs = const_cast<std::vector<ClipDef>&>(clips);
+    while (states_.size() < defs.size()) {
+        ClipDef& d = defs[states_.size()];
+        for (ClipTrack& t : d.tracks) {
+            sort_keys(t.position);
+            sort_keys(t.rotation);
+        }
+        ClipState s;
+        s.name = d.name;
+        s.length = d.length > 0 ? d.length : 0;
+        parse_wrap(d.wrapMode, s.wrap);
+        states_.push_back(std::move(s));
+    }
+}
+
+void Animation::awake() {
+    sync_states();
+    for (const ClipDef& d : clips) {
+        WrapMode w;
+        if (!parse_wrap(d.wrapMode, w))
+            world().log("Animation on " + object().path() + ": clip \"" + d.name +
+                        "\" has wrap mode \"" + d.wrapMode + "\" (Once or Loop); playing it once");
+    }
+}
+
+void Animation::on_enable() {
+    if (!listed_)
+        if (AnimationSystem* s = world().system<AnimationSystem>()) s->add(*this);
+    if (playAutomatically && clip) play(clip.name);
+}
+
+const ClipDef* Animation::def_of(const ClipState& s) const {
+    size_t i = size_t(&s - states_.data());
+    return i < clips.size() ? &clips[i] : nullptr;
+}
+
+ClipState* Animation::find_state(std::string_view name) {
+    sync_states();
+    for (ClipState& s : states_)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+const ClipState* Animation::find_state(std::string_view name) const {
+    sync_states();
+    for (const ClipState& s : states_)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+ClipState& Animation::state(std::string_view name) {
+    if (ClipState* s = find_state(name)) return *s;
+    spare_ = ClipState{};
+    spare_.name = std::string(name);
+    return spare_;
+}
+
+const std::vector<ClipState>& Animation::states() const {
+    sync_states();
+    return states_;
+}
+
+void Animation::add_clip(ClipDef def) {
+    sync_states();
+    for (size_t i = 0; i < clips.size(); ++i) {
+        if (clips[i].name != def.name) continue;
+        clips[i] = std::move(def);
+        for (ClipTrack& t : clips[i].tracks) {
+            sort_keys(t.position);
+            sort_keys(t.rotation);
+        }
+        states_[i].length = clips[i].length > 0 ? clips[i].length : 0;
+        parse_wrap(clips[i].wrapMode, states_[i].wrap);
+        return;
+    }
+    clips.push_back(std::move(def));
+    sync_states();
+}
+
+void Animation::stop_layer_except(int layer, const ClipState* keep) {
+    for (ClipState& s : states_) {
+        if (&s == keep || s.layer != layer || !s.playing_) continue;
+        s.playing_ = false;
+        s.fade_rate_ = 0;
+        reset(s);
+    }
+}
+
+bool Animation::play(std::string_view name) {
+    ClipState* s = find_state(name);
+    if (!s) return false;
+    stop_layer_except(s->layer, s);
+    s->playing_ = true;
+    s->weight = 1;
+    s->fade_target_ = 1;
+    s->fade_rate_ = 0;
+    return true;
+}
+
+bool Animation::cross_fade(std::string_view name, float fade_seconds) {
+    if (!(fade_seconds > 0)) return play(name);
+    ClipState* s = find_state(name);
+    if (!s) return false;
+    float rate = 1.0f / fade_seconds;
+    for (ClipState& o : states_) {
+        if (&o == s || o.layer != s->layer || !o.playing_) continue;
+        o.fade_target_ = 0;
+        o.fade_rate_ = rate;
+    }
+    if (!s->playing_) {
+        s->playing_ = true;
+        s->weight = 0;
+    }
+    s->fade_target_ = 1;
+    s->fade_rate_ = s->weight < 1 ? rate : 0;
+    return true;
+}
+
+void Animation::stop(std::string_view name) {
+    if (ClipState* s = find_state(name)) {
+        s->playing_ = false;
+        s->fade_rate_ = 0;
+        reset(*s);
+    }
+}
+
+void Animation::stop() {
+    sync_states();
+    for (ClipState& s : states_) {
+        s.playing_ = false;
+        s.fade_rate_ = 0;
+        reset(s);
+    }
+}
+
+bool Animation::is_playing(std::string_view name) const {
+    const ClipState* s = find_state(name);
+    return s && s->playing_;
+}
+
+bool Animation::is_playing() const {
+    sync_states();
+    for (const ClipState& s : states_)
+        if (s.playing_) return true;
+    return false;
+}
+
+void Animation::advance(float dt) {
+    sync_states();
+    if (dt < 0) dt = 0;
+    // States that end in this step keep their end pose for apply_poses, then stop.
+    std::vector<ClipState*> ended;
+    for (ClipState& s : states_) {
+        if (!s.playing_) continue;
+        if (s.fade_rate_ > 0) {
+            s.weight = move_towards(s.weight, s.fade_target_, s.fade_rate_ * dt);
+            if (s.weight == s.fade_target_) {
+                s.fade_rate_ = 0;
+                if (s.fade_target_ <= 0) {
+                    s.playing_ = false;
+                    reset(s);
+                    continue;
+                }
+            }
+        }
+        s.time += dt * s.speed;
+        if (s.wrap == WrapMode::Loop) {
+            if (s.length > 0) {
+                s.time = std::fmod(s.time, s.length);
+                if (s.time < 0) s.time += s.length;
+            } else {
+                s.time = 0;
+            }
+        } else if (s.speed >= 0 && s.time >= s.length - kEndTolerance) {
+            s.time = s.length;
+            ended.push_back(&s);
+        } else if (s.speed < 0 && s.time <= 0) {
+            s.time = 0;
+            ended.push_back(&s);
+        }
+    }
+    apply_poses();
+    for (ClipState* s : ended) {
+        s->playing_ = false;
+        s->fade_rate_ = 0;
+        reset(*s);
+    }
+}
+
+int Animation::bind(const std::string& path) {
+    for (size_t i = 0; i < bindings_.size(); ++i) {
+        Binding& b = bindings_[i];
+        if (b.path != path) continue;
+        if (b.bound && b.target) return int(i);
+        b.bound = false;  // gone, or never found: look again
+        b.target = path.empty() ? object_ref() : transform().find(path);
+        if (!b.target) return -1;
+        b.bound = true;
+        b.rest_position = b.target->transform().local_position();
+        b.rest_rotation = b.target->transform().local_rotation();
+        return int(i);
+    }
+    bindings_.push_back({path, {}, {}, {}, false});
+    return bind(path);
+}
+
+void Animation::apply_poses() {
+    scratch_.clear();
+    for (size_t i = 0; i < states_.size(); ++i) {
+        ClipState& s = states_[i];
+        if (!s.playing_ || s.weight <= 0 || i >= clips.size()) continue;
+        for (const ClipTrack& t : clips[i].tracks) {
+            if (t.position.empty() && t.rotation.empty()) continue;
+            int b = bind(t.path);
+            if (b < 0) continue;
+            Contribution c{size_t(b), s.layer, std::min(s.weight, 1.0f), !t.position.empty(),
+                           !t.rotation.empty(), {}, {}};
+            if (c.has_pos) c.pos = sample_position(t.position, s.time);
+            if (c.has_rot) c.rot = sample_rotation(t.rotation, s.time);
+            scratch_.push_back(c);
+        }
+    }
+    if (scratch_.empty()) return;
+    std::stable_sort(scratch_.begin(), scratch_.end(),
+                     [](const Contribution& a, const Contribution& b) {
+                         return a.binding != b.binding ? a.binding < b.binding : a.layer < b.layer;
+                     });
+    // Per transform: start from the rest pose; each layer, lowest first, blends its
+    // weighted mean over what lies below by the layer's total weight (at most 1).
+    for (size_t i = 0; i < scratch_.size();) {
+        Binding& b = bindings_[scratch_[i].binding];
+        Vec3 pos = b.rest_position;
+        Quat rot = b.rest_rotation;
+        bool any_pos = false, any_rot = false;
+        size_t end = i;
+        while (end < scratch_.size() && scratch_[end].binding == scratch_[i].binding) ++end;
+        for (size_t l = i; l < end;) {
+            size_t le = l;
+            while (le < end && scratch_[le].layer == scratch_[l].layer) ++le;
+            float wp = 0, wr = 0;
+            Vec3 mean_pos;
+            Quat mean_rot;
+            for (size_t k = l; k < le; ++k) {
+                const Contribution& c = scratch_[k];
+                if (c.has_pos) {
+                    wp += c.weight;
+                    mean_pos = lerp(mean_pos, c.pos, c.weight / wp);
+                }
+                if (c.has_rot) {
+                    wr += c.weight;
+                    mean_rot = wr == c.weight ? c.rot : slerp(mean_rot, c.rot, c.weight / wr);
+                }
+            }
+            if (wp > 0) {
+                pos = lerp(pos, mean_pos, std::min(wp, 1.0f));
+                any_pos = true;
+            }
+            if (wr > 0) {
+                rot = slerp(rot, mean_rot, std::min(wr, 1.0f));
+                any_rot = true;
+            }
+            l = le;
+        }
+        Transform& t = b.target->transform();
+        if (any_pos) t.set_local_position(pos);
+        if (any_rot) t.set_local_rotation(rot);
+        i = end;
+    }
+}
+
+// ---------------------------------------------------------------- AnimationSystem
+
+void AnimationSystem::add(Animation& c) {
+    c.listed_ = true;
+    anims_.emplace_back(&c.world(), c.id());
+}
+void AnimationSystem::add(ParticleSystem& c) {
+    c.listed_ = true;
+    particles_.emplace_back(&c.world(), c.id());
+}
+void AnimationSystem::add(TrailRenderer& c) {
+    c.listed_ = true;
+    trails_.emplace_back(&c.world(), c.id());
+}
+
+/// Calls fn on each listed component that is live; drops the rest (gone, disabled or
+/// inactive), clearing their listed flag so they list themselves again when enabled.
+template <class T, class F>
+void AnimationSystem::walk(std::vector<ComponentRefBase>& list, F&& fn) {
+    size_t out = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        auto* c = static_cast<T*>(list[i].get_base());
+        if (!c) continue;
+        if (!c->is_active_and_enabled()) {
+            c->listed_ = false;
+            continue;
+        }
+        fn(*c);
+        list[out++] = list[i];
+    }
+    list.resize(out);
+}
+
+void AnimationSystem::animate(World&, float dt) {
+    walk<Animation>(anims_, [&](Animation& a) { a.advance(dt); });
+    advance_shakes(dt);
+    walk<ParticleSystem>(particles_, [&](ParticleSystem& p) { p.advance(dt, random_); });
+    walk<TrailRenderer>(trails_, [&](TrailRenderer& t) { t.advance(dt); });
+}
+
+void AnimationSystem::scene_unloaded(World&) {
+    anims_.clear();
+    particles_.clear();
+    trails_.clear();
+    shakes_.clear();
+}
+
+bool AnimationSystem::shake(ObjectRef obj, Vec3 amplitude, float seconds) {
+    if (!obj) return false;
+    Vec3 amp{std::fabs(amplitude.x), std::fabs(amplitude.y), std::fabs(amplitude.z)};
+    for (Shake& s : shakes_) {
+        if (!(s.obj == obj)) continue;
+        s.amplitude = {std::max(s.amplitude.x, amp.x), std::max(s.amplitude.y, amp.y),
+                       std::max(s.amplitude.z, amp.z)};
+        if (seconds > s.duration - s.elapsed) s.duration = s.elapsed + seconds;
+        return true;
+    }
+    if (!(seconds > 0)) return true;
+    shakes_.push_back({obj, obj->transform().local_position(), amp, {}, seconds, 0});
+    return true;
+}
+
+bool AnimationSystem::is_shaking(ObjectRef obj) const {
+    for (const Shake& s : shakes_)
+        if (s.obj && s.obj == obj) return true;
+    return false;
+}
+
+void AnimationSystem::stop_shake(ObjectRef obj) {
+    for (size_t i = 0; i < shakes_.size(); ++i) {
+        Shake& s = shakes_[i];
+        if (!s.obj || !(s.obj == obj)) continue;
+        Transform& t = s.obj->transform();
+        Vec3 cur = t.local_position();
+        if (cur == s.origin + s.offset) t.set_local_position(s.origin);
+        shakes_.erase(shakes_.begin() + long(i));
+        return;
+    }
+}
+
+void AnimationSystem::advance_shakes(float dt) {
+    size_t out = 0;
+    for (size_t i = 0; i < shakes_.size(); ++i) {
+        Shake s = shakes_[i];
+        if (!s.obj) continue;
+        Transform& t = s.obj->transform();
+        // Someone else put it somewhere since our last step: that is its resting point now.
+        Vec3 cur = t.local_position();
+        if (!(cur == s.origin + s.offset)) {
+            s.origin = cur;
+            s.offset = {};
+        }
+        if (dt > 0) {
+            s.elapsed += dt;
+            if (s.elapsed >= s.duration) {
+                t.set_local_position(s.origin);
+                continue;
+            }
+            float k = 1.0f - s.elapsed / s.duration;
+            s.offset = {random_.range(-1.0f, 1.0f) * s.amplitude.x * k,
+                        random_.range(-1.0f, 1.0f) * s.amplitude.y * k,
+                        random_.range(-1.0f, 1.0f) * s.amplitude.z * k};
+            t.set_local_position(s.origin + s.offset);
+        }
+        shakes_[out++] = s;
+    }
+    shakes_.resize(out);
+}
+
+bool shake_position(World& w, ObjectRef obj, Vec3 amplitude, float seconds) {
+    AnimationSystem* s = w.system<AnimationSystem>();
+    return s && s->shake(obj, amplitude, seconds);
+}
+
+void register_anim(World& w) {
+    w.registry().add<Animation>();
+    w.registry().add<MeshRenderer>();
+    w.registry().add<ParticleSystem>();
+    w.registry().add<TrailRenderer>();
+    if (!w.system<AnimationSystem>()) w.add_system(std::make_unique<AnimationSystem>());
+}
+
+}  // namespace dg
