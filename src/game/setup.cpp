@@ -11,6 +11,7 @@
 #include "platform/content/loader.h"
 #include "platform/gui/gui_system.h"
 #include "platform/loop/world.h"
+#include "platform/physics/physics.h"
 #include "platform/services/adverts.h"
 #include "props/register_props.h"
 
@@ -22,6 +23,7 @@ void register_everything(World& w, const WorldOptions& o) {
     w.random().seed(o.seed);
     w.resources().set_content_dir(o.content_dir);
     register_match_state(w);
+    register_physics(w);
     register_anim(w);
     register_audio_scene(w, !o.headless);
     register_gui(w);

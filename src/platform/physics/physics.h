@@ -132,7 +132,9 @@ public:
     enum class Shape { Box, Sphere, Capsule };
 
     Vec3 center;            ///< offset from the object's origin, in its own axes
-    bool isTrigger = false; ///< reports contacts, pushes nothing, not hit by rays
+    /// Reports contacts, pushes nothing, not hit by rays. Read when the collider joins
+    /// (enable); a trigger on a rigid body's object is never part of the body's shape.
+    bool isTrigger = false;
 
     Collider() = default;
     Collider(const Collider& o);

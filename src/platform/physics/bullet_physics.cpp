@@ -1,0 +1,990 @@
+// The physics service on Bullet. See physics.h for the behaviour; this file holds the
+// bookkeeping between scene components and Bullet objects.
+//
+// Every collider and body has a record in a slot array (free-listed, so slots are stable
+// while the component lives); dense lists of live slots drive the per-step walks, so a
+// step allocates nothing once the scene is loaded. A collider is either a "follower" (its
+// own static btCollisionObject, moved to its object's pose when that changes) or part of
+// the shape of the rigid body on its object. A body with one centred collider uses that
+// collider's shape directly; otherwise a compound holds its colliders.
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/physics/physics.h"
+
+namespace dg {
+
+namespace {
+
+constexpr int kKindCollider = 0;
+constexpr int kKindBody = 1;
+
+btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
+btQuaternion bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+Vec3 dg_vec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+Quat dg_quat(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+Vec3 abs3(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+/// World position, rotation and scale of a transform, composed from the top of the chain
+/// down exactly as Transform does it, in one walk.
+struct Pose {
+    Vec3 pos;
+    Quat rot;
+    Vec3 scale{1, 1, 1};
+    bool operator==(const Pose&) const = default;
+};
+
+Pose world_pose(const Transform& t) {
+    const Transform* chain[32];
+    int n = 0;
+    chain[n++] = &t;
+    for (ObjectRef p = t.parent(); p && n < 32; p = chain[n - 1]->parent())
+        chain[n++] = &p->transform();
+    if (n == 32 && chain[31]->parent()) {  // absurdly deep: take the slow, exact way
+        return {t.position(), t.rotation(), t.lossy_scale()};
+    }
+    const Transform* top = chain[n - 1];
+    Pose w{top->local_position(), top->local_rotation(), top->local_scale()};
+    for (int i = n - 2; i >= 0; --i) {
+        const Transform* c = chain[i];
+        w.pos = w.pos + w.rot * scale(w.scale, c->local_position());
+        w.rot = w.rot * c->local_rotation();
+        w.scale = scale(w.scale, c->local_scale());
+    }
+    return w;
+}
+
+/// What a collider's Bullet shape was built from; a change means a new shape.
+struct ShapeKey {
+    int type = -1;
+    Vec3 size;
+    float radius = 0;
+    float height = 0;
+    int direction = 0;
+    Vec3 scale;
+    bool operator==(const ShapeKey&) const = default;
+};
+
+ShapeKey key_of(const Collider& c, Vec3 world_scale) {
+    ShapeKey k;
+    k.type = int(c.shape());
+    k.scale = abs3(world_scale);
+    switch (c.shape()) {
+    case Collider::Shape::Box: k.size = static_cast<const BoxCollider&>(c).size; break;
+    case Collider::Shape::Sphere: k.radius = static_cast<const SphereCollider&>(c).radius; break;
+    case Collider::Shape::Capsule: {
+        auto& cc = static_cast<const CapsuleCollider&>(c);
+        k.radius = cc.radius;
+        k.height = cc.height;
+        k.direction = cc.direction;
+        break;
+    }
+    }
+    return k;
+}
+
+std::unique_ptr<btCollisionShape> make_shape(const ShapeKey& k) {
+    const Vec3 s = k.scale;
+    switch (Collider::Shape(k.type)) {
+    case Collider::Shape::Box: {
+        Vec3 h = abs3(scale(k.size, s)) * 0.5f;
+        h = {std::max(h.x, 1e-4f), std::max(h.y, 1e-4f), std::max(h.z, 1e-4f)};
+        auto box = std::make_unique<btBoxShape>(bt(h));
+        // The margin lies inside a box; keep it smaller than the thinnest half extent.
+        box->setMargin(std::min(0.04f, 0.5f * std::min({h.x, h.y, h.z})));
+        return box;
+    }
+    case Collider::Shape::Sphere: {
+        float r = std::fabs(k.radius) * std::max({s.x, s.y, s.z});
+        return std::make_unique<btSphereShape>(std::max(r, 1e-4f));
+    }
+    case Collider::Shape::Capsule: {
+        int d = std::clamp(k.direction, 0, 2);
+        float axis = d == 0 ? s.x : d == 1 ? s.y : s.z;
+        float cross_scale = d == 0 ? std::max(s.y, s.z) : d == 1 ? std::max(s.x, s.z)
+                                                                 : std::max(s.x, s.y);
+        float r = std::max(std::fabs(k.radius) * cross_scale, 1e-4f);
+        float total = std::max(std::fabs(k.height) * axis, 2 * r);
+        float cyl = total - 2 * r;
+        if (d == 0) return std::make_unique<btCapsuleShapeX>(r, cyl);
+        if (d == 2) return std::make_unique<btCapsuleShapeZ>(r, cyl);
+        return std::make_unique<btCapsuleShape>(r, cyl);
+    }
+    }
+    return std::make_unique<btSphereShape>(0.5f);
+}
+
+/// Unity-style drag (v / (1 + drag dt) per step) as Bullet damping (v (1 - d)^dt).
+float bullet_damping(float drag) {
+    if (drag <= 0) return 0;
+    const float dt = World::kFixedStep;
+    return std::clamp(1.0f - std::pow(1.0f + drag * dt, -1.0f / dt), 0.0f, 1.0f);
+}
+
+/// Objects under one outermost rigid body never collide with one another.
+struct RigFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask)) return false;
+        if (!(p1->m_collisionFilterGroup & p0->m_collisionFilterMask)) return false;
+        auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        int ga = a->getUserIndex2(), gb = b->getUserIndex2();
+        return !(ga >= 0 && ga == gb);
+    }
+};
+
+bool is_trigger_object(const btCollisionObject* o) {
+    return (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+}
+
+struct ClosestHit : btCollisionWorld::ClosestRayResultCallback {
+    using ClosestRayResultCallback::ClosestRayResultCallback;
+    int child = -1;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (is_trigger_object(static_cast<const btCollisionObject*>(proxy->m_clientObject)))
+            return false;
+        return ClosestRayResultCallback::needsCollision(proxy);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
+        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestRayResultCallback::addSingleResult(r, normal_in_world);
+    }
+};
+
+struct AllHits : btCollisionWorld::AllHitsRayResultCallback {
+    using AllHitsRayResultCallback::AllHitsRayResultCallback;
+    btAlignedObjectArray<int> children;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (is_trigger_object(static_cast<const btCollisionObject*>(proxy->m_clientObject)))
+            return false;
+        return AllHitsRayResultCallback::needsCollision(proxy);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
+        children.push_back(r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+        return AllHitsRayResultCallback::addSingleResult(r, normal_in_world);
+    }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- records
+
+struct ColliderRec {
+    Collider* comp = nullptr;
+    uint32_t serial = 0;
+    std::unique_ptr<btCollisionShape> shape;
+    ShapeKey key;
+    Vec3 center;
+    std::unique_ptr<btCollisionObject> follower;  ///< when not part of a body
+    int body = -1;                                ///< body slot when part of its shape
+    int dense = -1;                               ///< index in followers
+    Pose pose;                                    ///< object pose last applied
+};
+
+struct BodyRec {
+    RigidBody* comp = nullptr;
+    uint32_t serial = 0;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;  ///< when the shape needs one
+    std::unique_ptr<btCompoundShape> empty;     ///< a body with no collider
+    std::vector<int> colliders;                 ///< collider slots making up the shape
+    int dense = -1;
+    Pose pose;  ///< object pose last applied or written back
+    // settings as applied to Bullet
+    float mass = -1, drag = -1, angular_drag = -1;
+    bool gravity = false, kinematic = false, freeze_pos = false, freeze_rot = false;
+    bool in_world = false;
+};
+
+struct ContactEvent {
+    ObjectRef a, b;
+    Vec3 point;
+    Vec3 normal;  ///< toward a
+};
+
+struct Physics::Impl {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    RigFilter rig_filter;
+    Vec3 gravity{0, -9.81f, 0};
+
+    std::vector<ColliderRec> colliders;
+    std::vector<int> free_colliders;
+    std::vector<BodyRec> bodies;
+    std::vector<int> free_bodies;
+    std::vector<int> followers;  ///< collider slots with their own collision object
+    std::vector<int> live_bodies;
+    uint32_t next_serial = 1;
+    bool rigs_dirty = false;
+    uint64_t synced_frame = ~uint64_t(0);
+    uint64_t steps = 0;
+
+    std::vector<uint64_t> touching, touching_now;  ///< sorted pair keys
+    std::vector<std::pair<uint64_t, int>> found;   ///< key, manifold index
+    std::vector<ContactEvent> events;
+    std::vector<std::unique_ptr<btCollisionShape>> graveyard;  ///< shapes awaiting a rebuild
+
+    Impl() {
+        world.setGravity(bt(gravity));
+        // Static colliders get their boxes refreshed only when they move.
+        world.setForceUpdateAllAabbs(false);
+        world.getPairCache()->setOverlapFilterCallback(&rig_filter);
+    }
+
+    // ---- shapes and poses ----
+
+    btTransform collider_world(const ColliderRec& c) const {
+        Quat r = c.pose.rot.normalized();
+        Vec3 p = c.pose.pos + r * scale(c.pose.scale, c.center);
+        return btTransform(bt(r), bt(p));
+    }
+    static btTransform pose_transform(const Pose& p) {
+        return btTransform(bt(p.rot.normalized()), bt(p.pos));
+    }
+
+    int rig_of(SceneObject& o) const {
+        int group = -1;
+        for (SceneObject* s = &o; s;) {
+            if (auto* rb = s->get_component<RigidBody>(); rb && rb->in_world())
+                group = int(bodies[rb->slot_].serial & 0x7fffffff);
+            ObjectRef p = s->transform().parent();
+            s = p.get();
+        }
+        return group;
+    }
+
+    void set_rig(btCollisionObject* o, int group) {
+        if (o->getUserIndex2() == group) return;
+        o->setUserIndex2(group);
+        if (o->getBroadphaseHandle())
+            world.getPairCache()->cleanProxyFromPairs(o->getBroadphaseHandle(), &dispatcher);
+    }
+
+    void refresh_rigs() {
+        rigs_dirty = false;
+        for (int s : followers) {
+            ColliderRec& c = colliders[s];
+            set_rig(c.follower.get(), rig_of(c.comp->object()));
+        }
+        for (int s : live_bodies) {
+            BodyRec& b = bodies[s];
+            if (b.in_world) set_rig(b.body.get(), rig_of(b.comp->object()));
+        }
+    }
+
+    // ---- followers ----
+
+    void make_follower(int slot) {
+        ColliderRec& c = colliders[slot];
+        c.body = -1;
+        auto o = std::make_unique<btCollisionObject>();
+        o->setCollisionShape(c.shape.get());
+        o->setWorldTransform(collider_world(c));
+        int flags = btCollisionObject::CF_STATIC_OBJECT;
+        if (c.comp->isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        o->setCollisionFlags(flags);
+        o->forceActivationState(ISLAND_SLEEPING);
+        o->setUserIndex(slot);
+        o->setUserIndex2(rig_of(c.comp->object()));
+        o->setUserIndex3(kKindCollider);
+        world.addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter,
+                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        c.follower = std::move(o);
+        c.dense = int(followers.size());
+        followers.push_back(slot);
+    }
+
+    void drop_follower(int slot) {
+        ColliderRec& c = colliders[slot];
+        if (!c.follower) return;
+        world.removeCollisionObject(c.follower.get());
+        c.follower.reset();
+        int last = followers.back();
+        followers[c.dense] = last;
+        colliders[last].dense = c.dense;
+        followers.pop_back();
+        c.dense = -1;
+    }
+
+    /// Brings a follower to its object; rebuilds the shape if its size or scale changed.
+    void sync_follower(ColliderRec& c) {
+        Pose p = world_pose(c.comp->transform());
+        ShapeKey k = key_of(*c.comp, p.scale);
+        if (!(k == c.key)) {
+            // The old shape goes only once Bullet no longer refers to it.
+            std::unique_ptr<btCollisionShape> old = std::move(c.shape);
+            c.key = k;
+            c.shape = make_shape(k);
+            c.shape->setUserIndex(int(&c - colliders.data()));
+            world.getPairCache()->cleanProxyFromPairs(c.follower->getBroadphaseHandle(),
+                                                      &dispatcher);
+            c.follower->setCollisionShape(c.shape.get());
+            c.pose = p;
+            c.center = c.comp->center;
+            c.follower->setWorldTransform(collider_world(c));
+            world.updateSingleAabb(c.follower.get());
+        } else if (!(p == c.pose) || !(c.center == c.comp->center)) {
+            c.pose = p;
+            c.center = c.comp->center;
+            c.follower->setWorldTransform(collider_world(c));
+            world.updateSingleAabb(c.follower.get());
+        }
+    }
+
+    // ---- bodies ----
+
+    /// Chooses the body's shape from its colliders and (re)adds it to the world.
+    void rebuild_body_shape(int bslot) {
+        BodyRec& b = bodies[bslot];
+        if (b.in_world) {
+            world.removeRigidBody(b.body.get());
+            b.in_world = false;
+        }
+        std::unique_ptr<btCompoundShape> old = std::move(b.compound);  // freed at the end
+        btCollisionShape* shape = nullptr;
+        if (b.colliders.empty()) {
+            if (!b.empty) b.empty = std::make_unique<btCompoundShape>(false, 0);
+            shape = b.empty.get();
+        } else if (b.colliders.size() == 1 &&
+                   colliders[b.colliders[0]].comp->center == Vec3{}) {
+            ColliderRec& c = colliders[b.colliders[0]];
+            c.center = c.comp->center;
+            shape = c.shape.get();
+        } else {
+            b.compound = std::make_unique<btCompoundShape>(false, int(b.colliders.size()));
+            for (int s : b.colliders) {
+                ColliderRec& c = colliders[s];
+                c.center = c.comp->center;
+                btTransform local(btQuaternion::getIdentity(), bt(scale(c.key.scale, c.center)));
+                b.compound->addChildShape(local, c.shape.get());
+            }
+            shape = b.compound.get();
+        }
+        b.body->setCollisionShape(shape);
+        add_body_to_world(b);
+    }
+
+    void add_body_to_world(BodyRec& b) {
+        RigidBody& rb = *b.comp;
+        btRigidBody* body = b.body.get();
+        b.kinematic = rb.isKinematic;
+        int flags = body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                                  btCollisionObject::CF_STATIC_OBJECT);
+        if (b.kinematic) {
+            flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+            body->setMassProps(0, btVector3(0, 0, 0));
+        } else {
+            float m = std::max(rb.mass, 1e-6f);
+            btVector3 inertia(0, 0, 0);
+            body->getCollisionShape()->calculateLocalInertia(m, inertia);
+            if (b.colliders.empty()) inertia = btVector3(1, 1, 1) * (m * 0.1f);
+            body->setMassProps(m, inertia);
+        }
+        body->setCollisionFlags(flags);
+        body->updateInertiaTensor();
+        body->setUserIndex2(rig_of(rb.object()));
+        world.addRigidBody(body);
+        body->forceActivationState(DISABLE_DEACTIVATION);
+        b.in_world = true;
+        b.mass = rb.mass;
+        b.gravity = !rb.useGravity;  // force the gravity to be applied below
+        apply_settings(b);
+    }
+
+    /// Brings Bullet in line with the body's fields (read every step).
+    void apply_settings(BodyRec& b) {
+        RigidBody& rb = *b.comp;
+        btRigidBody* body = b.body.get();
+        if (rb.isKinematic != b.kinematic) {
+            world.removeRigidBody(body);
+            b.in_world = false;
+            add_body_to_world(b);  // calls back here with the new state
+            return;
+        }
+        if (!b.kinematic && rb.mass != b.mass) {
+            float m = std::max(rb.mass, 1e-6f);
+            btVector3 inertia(0, 0, 0);
+            body->getCollisionShape()->calculateLocalInertia(m, inertia);
+            if (b.colliders.empty()) inertia = btVector3(1, 1, 1) * (m * 0.1f);
+            body->setMassProps(m, inertia);
+            body->updateInertiaTensor();
+            b.mass = rb.mass;
+            b.gravity = !rb.useGravity;  // setMassProps rescales gravity: set it again
+        }
+        if (rb.useGravity != b.gravity) {
+            b.gravity = rb.useGravity;
+            body->setGravity(b.gravity ? bt(gravity) : btVector3(0, 0, 0));
+        }
+        if (rb.drag != b.drag || rb.angularDrag != b.angular_drag) {
+            b.drag = rb.drag;
+            b.angular_drag = rb.angularDrag;
+            body->setDamping(bullet_damping(rb.drag), bullet_damping(rb.angularDrag));
+        }
+        if (rb.freezePosition != b.freeze_pos) {
+            b.freeze_pos = rb.freezePosition;
+            body->setLinearFactor(b.freeze_pos ? btVector3(0, 0, 0) : btVector3(1, 1, 1));
+            if (b.freeze_pos) body->setLinearVelocity(btVector3(0, 0, 0));
+        }
+        if (rb.freezeRotation != b.freeze_rot) {
+            b.freeze_rot = rb.freezeRotation;
+            body->setAngularFactor(b.freeze_rot ? 0.0f : 1.0f);
+            if (b.freeze_rot) body->setAngularVelocity(btVector3(0, 0, 0));
+        }
+    }
+
+    /// Teleports the body when game code moved its object; refreshes collider shapes.
+    void sync_body_pose(BodyRec& b) {
+        Pose p = world_pose(b.comp->transform());
+        bool reshape = false;
+        for (int s : b.colliders) {
+            ColliderRec& c = colliders[s];
+            ShapeKey k = key_of(*c.comp, p.scale);
+            if (!(k == c.key)) {
+                graveyard.push_back(std::move(c.shape));  // still in use until the rebuild
+                c.key = k;
+                c.shape = make_shape(k);
+                c.shape->setUserIndex(s);
+                reshape = true;
+            } else if (!(c.center == c.comp->center)) {
+                reshape = true;
+            }
+        }
+        if (reshape) {
+            b.pose = p;
+            b.body->setWorldTransform(pose_transform(p));
+            b.body->setInterpolationWorldTransform(pose_transform(p));
+            rebuild_body_shape(int(&b - bodies.data()));
+            graveyard.clear();
+        } else if (!(p == b.pose)) {
+            b.pose = p;
+            btTransform t = pose_transform(p);
+            b.body->setWorldTransform(t);
+            b.body->setInterpolationWorldTransform(t);
+            world.updateSingleAabb(b.body.get());
+        }
+    }
+
+    void write_back(BodyRec& b) {
+        RigidBody& rb = *b.comp;
+        const btTransform& t = b.body->getWorldTransform();
+        Vec3 pos = dg_vec(t.getOrigin());
+        Quat rot = dg_quat(t.getRotation());
+        rb.velocity_ = dg_vec(b.body->getLinearVelocity());
+        rb.angular_velocity_ = dg_vec(b.body->getAngularVelocity());
+        Pose now = b.pose;
+        if (pos == now.pos && rot == now.rot.normalized()) return;
+        Transform& tr = rb.transform();
+        if (!tr.parent()) {
+            tr.set_local_position(pos);
+            tr.set_local_rotation(rot);
+        } else {
+            tr.set_position(pos);
+            tr.set_rotation(rot);
+        }
+        b.pose = world_pose(tr);
+    }
+
+    void collect_contacts() {
+        found.clear();
+        int n = dispatcher.getNumManifolds();
+        for (int i = 0; i < n; ++i) {
+            btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            if (m->getNumContacts() == 0) continue;
+            uint32_t sa = serial_of(m->getBody0()), sb = serial_of(m->getBody1());
+            if (!sa || !sb) continue;
+            uint64_t key = sa < sb ? (uint64_t(sa) << 32 | sb) : (uint64_t(sb) << 32 | sa);
+            found.emplace_back(key, i);
+        }
+        std::sort(found.begin(), found.end());
+        touching_now.clear();
+        events.clear();
+        for (size_t i = 0; i < found.size(); ++i) {
+            uint64_t key = found[i].first;
+            if (!touching_now.empty() && touching_now.back() == key) continue;
+            touching_now.push_back(key);
+            if (std::binary_search(touching.begin(), touching.end(), key)) continue;
+            btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(found[i].second);
+            const btManifoldPoint& pt = m->getContactPoint(0);
+            ContactEvent e;
+            e.a = object_of(m->getBody0());
+            e.b = object_of(m->getBody1());
+            e.point = dg_vec((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+            e.normal = dg_vec(pt.m_normalWorldOnB);  // points from b toward a
+            events.push_back(e);
+        }
+        touching.swap(touching_now);
+    }
+
+    uint32_t serial_of(const btCollisionObject* o) const {
+        int slot = o->getUserIndex();
+        if (o->getUserIndex3() == kKindBody)
+            return slot >= 0 && slot < int(bodies.size()) ? bodies[slot].serial : 0;
+        return slot >= 0 && slot < int(colliders.size()) ? colliders[slot].serial : 0;
+    }
+    ObjectRef object_of(const btCollisionObject* o) const {
+        int slot = o->getUserIndex();
+        Component* c = o->getUserIndex3() == kKindBody ? static_cast<Component*>(bodies[slot].comp)
+                                                      : colliders[slot].comp;
+        return c ? c->object_ref() : ObjectRef{};
+    }
+    Collider* collider_hit(const btCollisionObject* o, int child) const {
+        const btCollisionShape* s = o->getCollisionShape();
+        if (s->isCompound()) {
+            auto* cs = static_cast<const btCompoundShape*>(s);
+            if (child < 0 || child >= cs->getNumChildShapes()) return nullptr;
+            s = cs->getChildShape(child);
+        }
+        int slot = s->getUserIndex();
+        return slot >= 0 && slot < int(colliders.size()) ? colliders[slot].comp : nullptr;
+    }
+
+    /// Far end of a ray: up to `max_distance`, or for an unlimited ray to where it leaves
+    /// the box around everything in the world. False when it can meet nothing.
+    bool ray_end(Vec3 origin, Vec3 dir, float max_distance, float& length) const {
+        if (std::isfinite(max_distance)) {
+            length = max_distance;
+            return max_distance > 0;
+        }
+        if (world.getNumCollisionObjects() == 0) return false;
+        btVector3 mn, mx;
+        broadphase.getBroadphaseAabb(mn, mx);
+        float lo[3] = {mn.x() - 1, mn.y() - 1, mn.z() - 1};
+        float hi[3] = {mx.x() + 1, mx.y() + 1, mx.z() + 1};
+        float o[3] = {origin.x, origin.y, origin.z};
+        float d[3] = {dir.x, dir.y, dir.z};
+        float t_near = 0, t_far = std::numeric_limits<float>::max();
+        for (int i = 0; i < 3; ++i) {
+            if (std::fabs(d[i]) < 1e-12f) {
+                if (o[i] < lo[i] || o[i] > hi[i]) return false;
+                continue;
+            }
+            float t1 = (lo[i] - o[i]) / d[i], t2 = (hi[i] - o[i]) / d[i];
+            if (t1 > t2) std::swap(t1, t2);
+            t_near = std::max(t_near, t1);
+            t_far = std::min(t_far, t2);
+        }
+        if (t_far < t_near) return false;
+        length = t_far;
+        return true;
+    }
+};
+
+// ---------------------------------------------------------------- Physics
+
+Physics::Physics() : impl_(std::make_unique<Impl>()) {}
+
+Physics::~Physics() {
+    // Components outlive nothing here: drop their links so a late on_disable is harmless.
+    for (auto& c : impl_->colliders)
+        if (c.comp) { c.comp->physics_ = nullptr; c.comp->slot_ = -1; }
+    for (auto& b : impl_->bodies)
+        if (b.comp) { b.comp->physics_ = nullptr; b.comp->slot_ = -1; }
+    for (int s : impl_->followers) impl_->world.removeCollisionObject(impl_->colliders[s].follower.get());
+    for (int s : impl_->live_bodies)
+        if (impl_->bodies[s].in_world) impl_->world.removeRigidBody(impl_->bodies[s].body.get());
+}
+
+Vec3 Physics::gravity() const { return impl_->gravity; }
+
+void Physics::set_gravity(Vec3 g) {
+    impl_->gravity = g;
+    impl_->world.setGravity(bt(g));
+    for (int s : impl_->live_bodies) impl_->bodies[s].gravity = !impl_->bodies[s].comp->useGravity;
+}
+
+size_t Physics::body_count() const { return impl_->live_bodies.size(); }
+
+size_t Physics::collider_count() const {
+    size_t n = impl_->followers.size();
+    for (int s : impl_->live_bodies) n += impl_->bodies[s].colliders.size();
+    return n;
+}
+
+void Physics::add_collider(Collider& c) {
+    Impl& m = *impl_;
+    if (c.slot_ >= 0) return;
+    int slot;
+    if (!m.free_colliders.empty()) {
+        slot = m.free_colliders.back();
+        m.free_colliders.pop_back();
+    } else {
+        slot = int(m.colliders.size());
+        m.colliders.emplace_back();
+    }
+    ColliderRec& r = m.colliders[slot];
+    r = ColliderRec{};
+    r.comp = &c;
+    r.serial = m.next_serial++;
+    r.pose = world_pose(c.transform());
+    r.center = c.center;
+    r.key = key_of(c, r.pose.scale);
+    r.shape = make_shape(r.key);
+    r.shape->setUserIndex(slot);
+    c.physics_ = this;
+    c.slot_ = slot;
+    RigidBody* rb = c.isTrigger ? nullptr : c.object().get_component<RigidBody>();
+    if (rb && rb->in_world() && rb->physics_ == this) {
+        r.body = rb->slot_;
+        m.bodies[rb->slot_].colliders.push_back(slot);
+        m.rebuild_body_shape(rb->slot_);
+    } else {
+        m.make_follower(slot);
+    }
+}
+
+void Physics::remove_collider(Collider& c) {
+    Impl& m = *impl_;
+    if (c.slot_ < 0) return;
+    int slot = c.slot_;
+    ColliderRec& r = m.colliders[slot];
+    if (r.body >= 0) {
+        BodyRec& b = m.bodies[r.body];
+        b.colliders.erase(std::find(b.colliders.begin(), b.colliders.end(), slot));
+        int bslot = r.body;
+        r.body = -1;
+        m.rebuild_body_shape(bslot);  // stops using the shape before it is freed below
+    } else {
+        m.drop_follower(slot);
+    }
+    m.colliders[slot] = ColliderRec{};
+    m.free_colliders.push_back(slot);
+    c.physics_ = nullptr;
+    c.slot_ = -1;
+}
+
+void Physics::add_body(RigidBody& rb) {
+    Impl& m = *impl_;
+    if (rb.slot_ >= 0) return;
+    int slot;
+    if (!m.free_bodies.empty()) {
+        slot = m.free_bodies.back();
+        m.free_bodies.pop_back();
+    } else {
+        slot = int(m.bodies.size());
+        m.bodies.emplace_back();
+    }
+    BodyRec& b = m.bodies[slot];
+    b = BodyRec{};
+    b.comp = &rb;
+    b.serial = m.next_serial++;
+    b.pose = world_pose(rb.transform());
+    rb.physics_ = this;
+    rb.slot_ = slot;
+    b.empty = std::make_unique<btCompoundShape>(false, 0);
+    btRigidBody::btRigidBodyConstructionInfo ci(1, nullptr, b.empty.get());
+    ci.m_startWorldTransform = Impl::pose_transform(b.pose);
+    b.body = std::make_unique<btRigidBody>(ci);
+    b.body->setUserIndex(slot);
+    b.body->setUserIndex3(kKindBody);
+    b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    // Adopt the colliders already on this object.
+    for (auto& comp : rb.object().components()) {
+        auto* c = dynamic_cast<Collider*>(comp.get());
+        if (!c || c->slot_ < 0 || c->physics_ != this || c->isTrigger) continue;
+        m.drop_follower(c->slot_);
+        m.colliders[c->slot_].body = slot;
+        b.colliders.push_back(c->slot_);
+    }
+    b.dense = int(m.live_bodies.size());
+    m.live_bodies.push_back(slot);
+    m.rebuild_body_shape(slot);
+    if (rb.set_velocity_) b.body->setLinearVelocity(bt(rb.velocity_));
+    if (rb.set_angular_) b.body->setAngularVelocity(bt(rb.angular_velocity_));
+    rb.set_velocity_ = rb.set_angular_ = false;
+    m.rigs_dirty = true;
+}
+
+void Physics::remove_body(RigidBody& rb) {
+    Impl& m = *impl_;
+    if (rb.slot_ < 0) return;
+    int slot = rb.slot_;
+    BodyRec& b = m.bodies[slot];
+    if (b.in_world) m.world.removeRigidBody(b.body.get());
+    b.in_world = false;
+    rb.physics_ = nullptr;
+    rb.slot_ = -1;
+    // Its colliders stay in the world as static ones.
+    std::vector<int> left = std::move(b.colliders);
+    for (int s : left) {
+        m.colliders[s].pose = world_pose(m.colliders[s].comp->transform());
+        m.make_follower(s);
+    }
+    int last = m.live_bodies.back();
+    m.live_bodies[b.dense] = last;
+    m.bodies[last].dense = b.dense;
+    m.live_bodies.pop_back();
+    m.bodies[slot] = BodyRec{};
+    m.free_bodies.push_back(slot);
+    m.rigs_dirty = true;
+}
+
+void Physics::sync_transforms(World& w) {
+    Impl& m = *impl_;
+    if (m.rigs_dirty) m.refresh_rigs();
+    for (int s : m.followers) m.sync_follower(m.colliders[s]);
+    // Index loop: a reshape may re-add a body, never changing the list itself.
+    for (size_t i = 0; i < m.live_bodies.size(); ++i) m.sync_body_pose(m.bodies[m.live_bodies[i]]);
+    m.synced_frame = w.frame_count();
+}
+
+void Physics::fixed_step(World& w, float dt) {
+    Impl& m = *impl_;
+    if (m.rigs_dirty) m.refresh_rigs();
+    for (int s : m.followers) m.sync_follower(m.colliders[s]);
+    for (size_t i = 0; i < m.live_bodies.size(); ++i) {
+        BodyRec& b = m.bodies[m.live_bodies[i]];
+        RigidBody& rb = *b.comp;
+        m.sync_body_pose(b);
+        m.apply_settings(b);
+        btRigidBody* body = b.body.get();
+        if (rb.has_move_pos_ || rb.has_move_rot_) {
+            btTransform t = body->getWorldTransform();
+            if (rb.has_move_pos_) t.setOrigin(bt(rb.move_pos_));
+            if (rb.has_move_rot_) t.setRotation(bt(rb.move_rot_.normalized()));
+            body->setWorldTransform(t);
+            body->setInterpolationWorldTransform(t);
+            rb.has_move_pos_ = rb.has_move_rot_ = false;
+        }
+        if (rb.set_velocity_) body->setLinearVelocity(bt(rb.velocity_) * body->getLinearFactor());
+        if (rb.set_angular_) body->setAngularVelocity(bt(rb.angular_velocity_) * body->getAngularFactor());
+        rb.set_velocity_ = rb.set_angular_ = false;
+        if (!b.kinematic && rb.force_ != Vec3{}) body->applyCentralForce(bt(rb.force_));
+        rb.force_ = {};
+    }
+
+    m.world.stepSimulation(dt, 0, dt);
+    ++m.steps;
+
+    for (int s : m.live_bodies) m.write_back(m.bodies[s]);
+    m.collect_contacts();
+
+    // Callbacks last: they may switch objects off, which removes Bullet objects.
+    for (size_t i = 0; i < m.events.size(); ++i) {
+        ContactEvent e = m.events[i];
+        auto deliver = [](ObjectRef self, ObjectRef other, Vec3 point, Vec3 normal) {
+            SceneObject* o = self.get();
+            if (!o) return;
+            Collision col{other, point, normal};
+            for (size_t k = 0; k < o->components().size(); ++k) {
+                Component* c = o->components()[k].get();
+                if (c->is_active_and_enabled()) c->on_collision(col);
+            }
+        };
+        deliver(e.a, e.b, e.point, e.normal);
+        deliver(e.b, e.a, e.point, -e.normal);
+    }
+    (void)w;
+}
+
+void Physics::object_destroyed(World&, SceneObject& obj) {
+    // on_disable has normally done this already; this keeps Bullet clean regardless.
+    for (auto& comp : obj.components()) {
+        if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->physics_ == this)
+            remove_collider(*c);
+        else if (auto* b = dynamic_cast<RigidBody*>(comp.get()); b && b->physics_ == this)
+            remove_body(*b);
+    }
+}
+
+void Physics::scene_unloaded(World&) {
+    impl_->touching.clear();
+    impl_->synced_frame = ~uint64_t(0);
+}
+
+void Physics::report(World&, nlohmann::json& out) {
+    out["physics"] = {{"bodies", body_count()},
+                      {"colliders", collider_count()},
+                      {"steps", impl_->steps}};
+}
+
+bool Physics::raycast(World& w, Vec3 origin, Vec3 dir, RayHit& out, float max_distance) {
+    Impl& m = *impl_;
+    out = RayHit{};
+    if (m.synced_frame != w.frame_count()) sync_transforms(w);
+    Vec3 d = dir.normalized();
+    float length = 0;
+    if (d == Vec3{} || !m.ray_end(origin, d, max_distance, length)) return false;
+    btVector3 from = bt(origin), to = bt(origin + d * length);
+    ClosestHit cb(from, to);
+    m.world.rayTest(from, to, cb);
+    if (!cb.hasHit()) return false;
+    out.point = dg_vec(cb.m_hitPointWorld);
+    out.normal = dg_vec(cb.m_hitNormalWorld).normalized();
+    out.distance = cb.m_closestHitFraction * length;
+    out.object = m.object_of(cb.m_collisionObject);
+    out.collider = Ref<Collider>(m.collider_hit(cb.m_collisionObject, cb.child));
+    return true;
+}
+
+size_t Physics::raycast_all(World& w, Vec3 origin, Vec3 dir, std::vector<RayHit>& out,
+                            float max_distance) {
+    Impl& m = *impl_;
+    out.clear();
+    if (m.synced_frame != w.frame_count()) sync_transforms(w);
+    Vec3 d = dir.normalized();
+    float length = 0;
+    if (d == Vec3{} || !m.ray_end(origin, d, max_distance, length)) return 0;
+    btVector3 from = bt(origin), to = bt(origin + d * length);
+    AllHits cb(from, to);
+    m.world.rayTest(from, to, cb);
+    for (int i = 0; i < cb.m_collisionObjects.size(); ++i) {
+        RayHit h;
+        h.point = dg_vec(cb.m_hitPointWorld[i]);
+        h.normal = dg_vec(cb.m_hitNormalWorld[i]).normalized();
+        h.distance = cb.m_hitFractions[i] * length;
+        h.object = m.object_of(cb.m_collisionObjects[i]);
+        h.collider = Ref<Collider>(m.collider_hit(cb.m_collisionObjects[i], cb.children[i]));
+        out.push_back(h);
+    }
+    std::sort(out.begin(), out.end(),
+              [](const RayHit& a, const RayHit& b) { return a.distance < b.distance; });
+    return out.size();
+}
+
+// ---------------------------------------------------------------- free functions
+
+void register_physics(World& w) {
+    w.registry().add<RigidBody>();
+    w.registry().add<BoxCollider>();
+    w.registry().add<SphereCollider>();
+    w.registry().add<CapsuleCollider>();
+    if (!w.system<Physics>()) w.add_system(std::make_unique<Physics>());
+}
+
+bool raycast(World& w, Vec3 origin, Vec3 dir, RayHit& out, float max_distance) {
+    if (Physics* p = w.system<Physics>()) return p->raycast(w, origin, dir, out, max_distance);
+    out = RayHit{};
+    return false;
+}
+
+size_t raycast_all(World& w, Vec3 origin, Vec3 dir, std::vector<RayHit>& out,
+                   float max_distance) {
+    if (Physics* p = w.system<Physics>()) return p->raycast_all(w, origin, dir, out, max_distance);
+    out.clear();
+    return 0;
+}
+
+// ---------------------------------------------------------------- components
+
+RigidBody::RigidBody(const RigidBody& o)
+    : Component(o),
+      mass(o.mass),
+      drag(o.drag),
+      angularDrag(o.angularDrag),
+      useGravity(o.useGravity),
+      isKinematic(o.isKinematic),
+      freezePosition(o.freezePosition),
+      freezeRotation(o.freezeRotation) {}
+
+RigidBody::~RigidBody() {
+    if (physics_) physics_->remove_body(*this);
+}
+
+void RigidBody::fields(FieldVisitor& v) {
+    v.field("mass", mass);
+    v.field("drag", drag);
+    v.field("angularDrag", angularDrag);
+    v.field("useGravity", useGravity);
+    v.field("isKinematic", isKinematic);
+    v.field("freezePosition", freezePosition);
+    v.field("freezeRotation", freezeRotation);
+    v.field("velocity", velocity_, kPrivate);
+}
+
+void RigidBody::on_enable() {
+    if (Physics* p = world().system<Physics>()) p->add_body(*this);
+}
+
+void RigidBody::on_disable() {
+    if (physics_) physics_->remove_body(*this);
+}
+
+void RigidBody::move_position(Vec3 p) {
+    move_pos_ = p;
+    has_move_pos_ = true;
+}
+
+void RigidBody::move_rotation(Quat q) {
+    move_rot_ = q;
+    has_move_rot_ = true;
+}
+
+void RigidBody::set_velocity(Vec3 v) {
+    velocity_ = v;
+    set_velocity_ = true;
+}
+
+void RigidBody::set_angular_velocity(Vec3 w) {
+    angular_velocity_ = w;
+    set_angular_ = true;
+}
+
+void RigidBody::add_relative_force(Vec3 f) { force_ += transform().rotation() * f; }
+
+Vec3 RigidBody::position() const { return transform().position(); }
+Quat RigidBody::rotation() const { return transform().rotation(); }
+
+Collider::Collider(const Collider& o) : Component(o), center(o.center), isTrigger(o.isTrigger) {}
+
+Collider::~Collider() {
+    if (physics_) physics_->remove_collider(*this);
+}
+
+void Collider::on_enable() {
+    if (Physics* p = world().system<Physics>()) p->add_collider(*this);
+}
+
+void Collider::on_disable() {
+    if (physics_) physics_->remove_collider(*this);
+}
+
+RigidBody* Collider::attached_body() const {
+    RigidBody* rb = object().get_component<RigidBody>();
+    return rb && rb->in_world() && !isTrigger ? rb : nullptr;
+}
+
+void Collider::collider_fields(FieldVisitor& v) {
+    v.field("isTrigger", isTrigger);
+    v.field("center", center);
+}
+
+void BoxCollider::fields(FieldVisitor& v) {
+    collider_fields(v);
+    v.field("size", size);
+}
+
+void SphereCollider::fields(FieldVisitor& v) {
+    collider_fields(v);
+    v.field("radius", radius);
+}
+
+void CapsuleCollider::fields(FieldVisitor& v) {
+    collider_fields(v);
+    v.field("radius", radius);
+    v.field("height", height);
+    v.field("direction", direction);
+}
+
+// ---------------------------------------------------------------- ray hit
+
+std::string RayHit::tag() const {
+    SceneObject* o = object.get();
+    return o ? o->tag() : std::string();
+}
+
+void RayHit::visit(FieldVisitor& v) {
+    v.field("point", point);
+    v.field("normal", normal);
+    v.field("distance", distance);
+    v.field("collider", collider);
+    v.field("object", object);
+}
+
+}  // namespace dg

@@ -1,0 +1,376 @@
+// Physics service on real Bullet: ray casts, following colliders, bodies, forces, contacts.
+#include <gtest/gtest.h>
+
+#include "platform/physics/physics.h"
+#include "support/test_world.h"
+
+using namespace dg;
+using dg::test::TestWorld;
+
+namespace {
+
+/// Records every contact its object takes part in.
+class ContactProbe : public Component {
+    DG_COMPONENT(ContactProbe, "ContactProbe")
+public:
+    std::vector<Collision> contacts;
+    void on_collision(const Collision& c) override { contacts.push_back(c); }
+};
+
+constexpr float kStep = World::kFixedStep;
+
+struct PhysicsWorld : TestWorld {
+    PhysicsWorld() { world().registry().add<ContactProbe>(); }
+    /// Frames of exactly one physics step each.
+    void steps(int n) { step(n, kStep); }
+    RayHit cast(Vec3 origin, Vec3 dir, float max_distance = kInfinity) {
+        RayHit h;
+        raycast(world(), origin, dir, h, max_distance);
+        return h;
+    }
+    RigidBody& body(const std::string& name) {
+        ObjectRef o = find(name);
+        EXPECT_TRUE(o) << name;
+        return *o->get_component<RigidBody>();
+    }
+    ContactProbe& probe(const std::string& name) { return *find(name)->get_component<ContactProbe>(); }
+};
+
+void expect_near(Vec3 a, Vec3 b, float tol = 1e-3f) {
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- ray casts
+
+TEST(PhysicsRay, NearestBoxGivesTagPointNormalAndCollider) {
+    PhysicsWorld t;
+    t.load(R"({"objects": [
+      {"name": "Far", "tag": "Metal", "position": [0, 0, 20],
+       "components": [{"type": "BoxCollider", "size": [2, 2, 2]}]},
+      {"name": "Near", "tag": "Enemy2", "position": [0, 0, 10],
+       "components": [{"type": "BoxCollider", "size": [2, 2, 2]}]}]})");
+    RayHit h = t.cast({0, 0, 0}, {0, 0, 3});  // direction need not be unit length
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h.tag(), "Enemy2");
+    EXPECT_EQ(h.object, t.find("Near"));
+    EXPECT_EQ(h.collider.get(), t.find("Near")->get_component<BoxCollider>());
+    expect_near(h.point, {0, 0, 9});
+    expect_near(h.normal, {0, 0, -1});
+    EXPECT_NEAR(h.distance, 9, 1e-3f);
+
+    std::vector<RayHit> all;
+    ASSERT_EQ(raycast_all(t.world(), {0, 0, 0}, {0, 0, 1}, all), 2u);
+    EXPECT_EQ(all[0].tag(), "Enemy2");
+    EXPECT_EQ(all[1].tag(), "Metal");
+    EXPECT_NEAR(all[1].distance, 19, 1e-3f);
+}
+
+TEST(PhysicsRay, MissesAndLimits) {
+    PhysicsWorld t;
+    t.load(R"({"objects": [
+      {"name": "Box", "tag": "Enemy1", "position": [0, 0, 10],
+       "components": [{"type": "BoxCollider"}]},
+      {"name": "Zone", "tag": "Trigger", "position": [0, 0, 5],
+       "components": [{"type": "BoxCollider", "isTrigger": true}]}]})");
+    RayHit h = t.cast({0, 0, 0}, {0, 0, -1});
+    EXPECT_FALSE(h);
+    EXPECT_EQ(h.tag(), "");
+    EXPECT_FALSE(t.cast({0, 0, 0}, {0, 0, 1}, 9.0f)) << "stops at max_distance";
+    EXPECT_FALSE(t.cast({0, 0, 0}, {0, 0, 0})) << "no direction";
+    EXPECT_EQ(t.cast({0, 0, 0}, {0, 0, 1}).tag(), "Enemy1") << "triggers are not hit";
+    EXPECT_FALSE(t.cast({0, 0, 10}, {0, 0, 1})) << "a ray from inside does not hit its box";
+    EXPECT_FALSE(t.cast({0, 5, 0}, {0, 0, 1})) << "passes above";
+}
+
+TEST(PhysicsRay, UnlimitedLengthReachesFarColliders) {
+    PhysicsWorld t;
+    t.load(R"({"objects": [
+      {"name": "Far", "tag": "Metal", "position": [0, 0, 50000],
+       "components": [{"type": "BoxCollider", "size": [10, 10, 10]}]}]})");
+    RayHit h = t.cast({0, 0, 0}, {0, 0, 1});
+    ASSERT_TRUE(h);
+    EXPECT_NEAR(h.distance, 49995, 0.5f);
+}
+
+TEST(PhysicsRay, ShapesCentresAndScale) {
+    struct Case {
+        const char* component;
+        const char* scale;
+        float distance;  // along +z from the origin to a shape placed at z = 10
+    };
+    const Case cases[] = {
+        {R"({"type": "BoxCollider", "size": [2, 2, 2]})", "[1, 1, 1]", 9},
+        {R"({"type": "BoxCollider", "size": [2, 2, 2]})", "[1, 1, 3]", 7},
+        {R"({"type": "BoxCollider", "center": [0, 0, -2]})", "[1, 1, 1]", 7.5f},
+        {R"({"type": "BoxCollider", "center": [0, 0, -2]})", "[2, 2, 2]", 5},
+        {R"({"type": "SphereCollider", "radius": 1})", "[1, 1, 1]", 9},
+        {R"({"type": "SphereCollider", "radius": 1})", "[1, 2, 1]", 8},
+        {R"({"type": "CapsuleCollider", "radius": 0.5, "height": 4, "direction": 2})",
+         "[1, 1, 1]", 8},
+        {R"({"type": "CapsuleCollider", "radius": 0.5, "height": 4, "direction": 1})",
+         "[1, 1, 1]", 9.5f},
+        {R"({"type": "CapsuleCollider", "radius": 0.5, "height": 4, "direction": 2})",
+         "[1, 1, 0.5]", 9},
+    };
+    for (const Case& c : cases) {
+        PhysicsWorld t;
+        t.load(std::string(R"({"objects": [{"name": "S", "tag": "Enemy3", "position": [0, 0, 10], "scale": )") +
+               c.scale + R"(, "components": [)" + c.component + "]}]}");
+        RayHit h = t.cast({0, 0, 0}, {0, 0, 1});
+        ASSERT_TRUE(h) << c.component << " scale " << c.scale;
+        EXPECT_NEAR(h.distance, c.distance, 0.01f) << c.component << " scale " << c.scale;
+    }
+}
+
+// ---------------------------------------------------------------- following and leaving
+
+TEST(PhysicsFollow, ColliderMovesTurnsAndScalesWithItsParent) {
+    PhysicsWorld t;
+    t.load(R"({"objects": [
+      {"name": "Heli", "components": [], "children": [
+        {"name": "Hull", "tag": "Player", "position": [0, 0, 10],
+         "components": [{"type": "BoxCollider", "size": [2, 2, 2]}]}]}]})");
+    t.steps(1);
+    ASSERT_EQ(t.cast({0, 0, 0}, {0, 0, 1}).tag(), "Player");
+
+    Transform& heli = t.find("Heli").transform();
+    heli.set_position({50, 0, 0});
+    t.steps(1);
+    EXPECT_FALSE(t.cast({0, 0, 0}, {0, 0, 1}));
+    EXPECT_EQ(t.cast({50, 0, 0}, {0, 0, 1}).tag(), "Player");
+
+    // Moved between steps: seen by the next frame's first ray, before any physics step.
+    heli.set_position({0, 0, 0});
+    heli.set_euler_angles({0, 90, 0});  // the hull swings from +z to +x
+    t.step(1, 0.001f);
+    RayHit h = t.cast({0, 0, 0}, {1, 0, 0});
+    ASSERT_EQ(h.tag(), "Player");
+    EXPECT_NEAR(h.distance, 9, 1e-3f);
+
+    heli.set_local_scale({0.5f, 0.5f, 0.5f});  // hull now at 5 with size 1
+    t.step(1, 0.001f);
+    EXPECT_NEAR(t.cast({0, 0, 0}, {1, 0, 0}).distance, 4.5f, 1e-3f);
+}
+
+TEST(PhysicsFollow, DestroyedOrDeactivatedObjectsLeaveTheWorld) {
+    PhysicsWorld t;
+    t.load(R"({"objects": [
+      {"name": "A", "tag": "Enemy1", "position": [0, 0, 5], "components": [{"type": "BoxCollider"}]},
+      {"name": "B", "tag": "Enemy2", "position": [0, 0, 10],
+       "components": [{"type": "Rigidbody", "useGravity": false}, {"type": "BoxCollider"}]},
+      {"name": "C", "tag": "Metal", "position": [0, 0, 15], "components": [{"type": "SphereCollider"}]}]})");
+    t->destroy(t.find("A"));
+    EXPECT_EQ(t.cast({0, 0, 0}, {0, 0, 1}).tag(), "Enemy1") << "gone only at the end of the frame";
+    t.steps(1);
+    EXPECT_EQ(t.cast({0, 0, 0}, {0, 0, 1}).tag(), "Enemy2");
+
+    RayHit kept = t.cast({0, 0, 0}, {0, 0, 1});
+    ObjectRef b = t.find("B");
+    b->set_active(false);
+    EXPECT_EQ(t.cast({0, 0, 0}, {0, 0, 1}).tag(), "Metal") << "deactivation takes effect at once";
+    b->set_active(true);
+    EXPECT_EQ(t.cast({0, 0, 0}, {0, 0, 1}).tag(), "Enemy2");
+
+    t->destroy(b);
+    t.steps(1);
+    EXPECT_FALSE(kept.object) << "a kept hit record lets go of a destroyed object";
+    EXPECT_FALSE(kept.collider);
+    t.find("C")->get_component<SphereCollider>()->set_enabled(false);
+    EXPECT_FALSE(t.cast({0, 0, 0}, {0, 0, 1}));
+    EXPECT_EQ(t->system<Physics>()->collider_count(), 0u);
+    EXPECT_EQ(t->system<Physics>()->body_count(), 0u);
+}
+
+// ---------------------------------------------------------------- bodies
+
+TEST(PhysicsBody, GravityOnOffAndSwitchedAtRunTime) {
+    PhysicsWorld t;
+    t.load(R"({"objects": [
+      {"name": "Falls", "components": [{"type": "Rigidbody"}, {"type": "SphereCollider"}]},
+      {"name": "Floats", "position": [10, 0, 0],
+       "components": [{"type": "Rigidbody", "useGravity": false}, {"type": "SphereCollider"}]}]})");
+    t.steps(50);  // one second
+    // Semi-implicit Euler: y = -g dt^2 n (n + 1) / 2.
+    EXPECT_NEAR(t.find("Falls").transform().position().y, -9.81f * kStep * kStep * 50 * 51 / 2, 1e-2f);
+    EXPECT_NEAR(t.body("Falls").velocity().y, -9.81f, 1e-2f);
+    expect_near(t.find("Floats").transform().position(), {10, 0, 0});
+
+    t.body("Falls").set_use_gravity(false);
+    t.body("Floats").set_use_gravity(true);
+    float y = t.find("Falls").transform().position().y;
+    t.steps(10);
+    EXPECT_NEAR(t.find("Falls").transform().position().y, y - 9.81f * 10 * kStep, 1e-2f)
+        << "keeps its speed, no longer speeds up";
+    EXPECT_LT(t.find("Floats").transform().position().y, -0.05f);
+}
+
+TEST(PhysicsBody, FreezingStopsSimulationButNotMoveRequests) {
+    PhysicsWorld t;
+    t.load(R"({"objects": [
+      {"name": "Frozen", "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}]},
+      {"name": "Spinner", "position": [10, 0, 0], "components": [
+        {"type": "Rigidbody", "useGravity": false, "freezeRotation": true}, {"type": "BoxCollider"}]}]})");
+    RigidBody& rb = t.body("Frozen");
+    rb.set_freeze_all(true);
+    rb.add_force({100, 100, 100});
+    t.body("Spinner").set_angular_velocity({0, 5, 0});
+    t.steps(25);
+    expect_near(t.find("Frozen").transform().position(), {0, 0, 0});
+    EXPECT_EQ(t.find("Spinner").transform().rotation(), Quat::identity());
+
+    rb.move_position({0, 0, 3});
+    t.steps(1);
+    expect_near(t.find("Frozen").transform().position(), {0, 0, 3});
+    t.steps(5);
+    expect_near(t.find("Frozen").transform().position(), {0, 0, 3});
+
+    rb.set_freeze_all(false);
+    t.steps(10);
+    EXPECT_LT(t.find("Frozen").transform().position().y, -0.1f) << "falls once freed";
+}
+
+TEST(PhysicsBody, MoveRequestsWaitForTheNextStep) {
+    PhysicsWorld t;
+    t.load(R"({"objects": [{"name": "Walker",
+      "components": [{"type": "Rigidbody", "useGravity": false}, {"type": "CapsuleCollider"}]}]})");
+    RigidBody& rb = t.body("Walker");
+    rb.move_position({1, 0, 0});
+    rb.move_rotation(Quat::euler(0, 90, 0));
+    expect_near(rb.position(), {0, 0, 0});
+    t.step(1, 0.01f);  // half a step of time: no physics step yet
+    expect_near(rb.position(), {0, 0, 0});
+    t.step(1, 0.01f);
+    expect_near(rb.position(), {1, 0, 0});
+    EXPECT_NEAR(angle_between(rb.rotation(), Quat::euler(0, 90, 0)), 0, 0.01f);
+    EXPECT_EQ(rb.velocity(), Vec3{}) << "a move is not a push";
+}
+
+TEST(PhysicsBody, ContinuousForceActsOverOneStepInOwnOrWorldAxes) {
+    PhysicsWorld t;
+    t.load(R"({"objects": [
+      {"name": "Rocket", "rotation": [0, 90, 0],
+       "components": [{"type": "Rigidbody", "mass": 2, "useGravity": false}, {"type": "BoxCollider"}]},
+      {"name": "Crate", "position": [0, 50, 0],
+       "components": [{"type": "Rigidbody", "mass": 2, "useGravity": false}, {"type": "BoxCollider"}]}]})");
+    t.body("Rocket").add_relative_force({0, 0, 500});  // own forward is world +x
+    t.body("Crate").add_force({0, 0, 500});
+    t.step(1, 0.01f);
+    EXPECT_EQ(t.body("Rocket").velocity(), Vec3{}) << "waits for the step";
+    t.step(1, 0.01f);
+    // dv = F dt / m = 500 x 0.02 / 2 = 5, once; afterwards it coasts.
+    expect_near(t.body("Rocket").velocity(), {5, 0, 0});
+    expect_near(t.body("Crate").velocity(), {0, 0, 5});
+    t.steps(10);
+    expect_near(t.body("Rocket").velocity(), {5, 0, 0});
+    EXPECT_NEAR(t.find("Rocket").transform().position().x, 5 * 11 * kStep, 1e-3f);
+
+    // A force added in every frame acts in every step.
+    for (int i = 0; i < 10; ++i) {
+        t.body("Crate").add_force({0, 0, -500});
+        t.steps(1);
+    }
+    expect_near(t.body("Crate").velocity(), {0, 0, -45});
+}
+
+TEST(PhysicsBody, NothingMovesWhileTimeIsStopped) {
+    PhysicsWorld t;
+    t.load(R"({"objects": [
+      {"name": "Ball", "components": [{"type": "Rigidbody"}, {"type": "SphereCollider"}]}]})");
+    t->set_time_scale(0);
+    t.body("Ball").move_position({5, 0, 0});
+    t.step(30, 1.0f / 60);
+    expect_near(t.find("Ball").transform().position(), {0, 0, 0});
+    t->set_time_scale(1);
+    t.steps(1);
+    EXPECT_NEAR(t.find("Ball").transform().position().x, 5, 1e-4f);
+}
+
+TEST(PhysicsBody, ChildCollidersMoveWithTheirBodyAndDoNotPushIt) {
+    PhysicsWorld t;
+    t.load(R"({"objects": [
+      {"name": "Soldier", "tag": "Untagged", "components": [
+         {"type": "Rigidbody", "useGravity": false}, {"type": "CapsuleCollider"}],
+       "children": [{"name": "Model", "tag": "Enemy1", "position": [0, 0.5, 0],
+                     "components": [{"type": "BoxCollider", "size": [1.5, 1.5, 1.5]}]}]}]})");
+    t.body("Soldier").set_velocity({0, 0, 2});
+    t.steps(50);
+    expect_near(t.find("Soldier").transform().position(), {0, 0, 2}, 1e-2f);
+    expect_near(t.body("Soldier").velocity(), {0, 0, 2}, 1e-3f);
+    t.step(1, 0.001f);
+    RayHit h = t.cast({0, 0.5f, -10}, {0, 0, 1});
+    EXPECT_EQ(h.tag(), "Enemy1") << "the child box reaches further than the capsule";
+    EXPECT_NEAR(h.distance, 10 + 2 - 0.75f, 2e-2f);
+}
+
+// ---------------------------------------------------------------- contacts
+
+TEST(PhysicsContact, BothObjectsHearTheStartOfATouchOnce) {
+    PhysicsWorld t;
+    t.load(R"({"objects": [
+      {"name": "Ground", "tag": "Metal", "components": [
+         {"type": "BoxCollider", "size": [20, 1, 20]}, {"type": "ContactProbe"}]},
+      {"name": "Ball", "tag": "Rocket", "position": [0, 2, 0], "components": [
+         {"type": "Rigidbody"}, {"type": "SphereCollider"}, {"type": "ContactProbe"}]}]})");
+    t.steps(100);  // lands and rests
+    ContactProbe& ball = t.probe("Ball");
+    ContactProbe& ground = t.probe("Ground");
+    ASSERT_EQ(ball.contacts.size(), 1u);
+    ASSERT_EQ(ground.contacts.size(), 1u);
+    EXPECT_EQ(ball.contacts[0].other, t.find("Ground"));
+    EXPECT_EQ(ground.contacts[0].other, t.find("Ball"));
+    EXPECT_GT(ball.contacts[0].normal.y, 0.9f) << "normal points toward the ball";
+    EXPECT_LT(ground.contacts[0].normal.y, -0.9f);
+    EXPECT_NEAR(ball.contacts[0].point.y, 0.5f, 0.05f);
+
+    // Lifted clear and dropped again: a new touch.
+    t.find("Ball").transform().set_position({0, 3, 0});
+    t.body("Ball").set_velocity({});
+    t.steps(100);
+    EXPECT_EQ(ball.contacts.size(), 2u);
+    EXPECT_EQ(ground.contacts.size(), 2u);
+}
+
+TEST(PhysicsContact, TwoStaticCollidersNeverTouch) {
+    PhysicsWorld t;
+    t.load(R"({"objects": [
+      {"name": "A", "components": [{"type": "BoxCollider"}, {"type": "ContactProbe"}]},
+      {"name": "B", "position": [0.5, 0, 0], "components": [{"type": "BoxCollider"}, {"type": "ContactProbe"}]}]})");
+    t.steps(5);
+    EXPECT_TRUE(t.probe("A").contacts.empty());
+}
+
+TEST(PhysicsContact, RigidBodyAndBoxAddedAtRunTimeFlyAndHit) {
+    // A launcher equips its rocket with physics at run time, copies it and pushes the copy.
+    PhysicsWorld t;
+    t.load(R"({"objects": [
+      {"name": "Heli", "tag": "Player", "position": [0, 0, 10],
+       "components": [{"type": "BoxCollider", "size": [4, 4, 1]}, {"type": "ContactProbe"}]},
+      {"name": "Rocket", "components": [{"type": "ContactProbe"}]}]})");
+    ObjectRef rocket = t.find("Rocket");
+    auto* rb = rocket->add_component<RigidBody>();
+    rb->set_mass(2);
+    rb->set_use_gravity(false);
+    rocket->add_component<BoxCollider>();
+    rocket->set_tag("Rocket");
+    rocket->transform().set_local_scale({0.5f, 0.4f, 0.3f});
+    RayHit h = t.cast({0, 0, -5}, {0, 0, 1});
+    EXPECT_EQ(h.tag(), "Rocket") << "hit at once";
+    EXPECT_NEAR(h.distance, 5 - 0.15f, 1e-3f) << "scaled with its object";
+
+    ObjectRef copy = t->instantiate(rocket, {0, 0, 2}, Quat::identity());
+    rocket->transform().set_local_position({100, 100, 100});
+    copy->get_component<RigidBody>()->add_force({0, 0, 1000});  // 10 units/s
+    t.steps(60);
+    ContactProbe& hit = *copy->get_component<ContactProbe>();
+    ASSERT_EQ(hit.contacts.size(), 1u);
+    EXPECT_EQ(hit.contacts[0].other->tag(), "Player");
+    ASSERT_EQ(t.probe("Heli").contacts.size(), 1u);
+    EXPECT_EQ(t.probe("Heli").contacts[0].other, copy);
+    EXPECT_TRUE(t.probe("Rocket").contacts.empty());
+    EXPECT_LT(copy->get_component<RigidBody>()->velocity().z, 1.0f) << "stopped by the hull";
+    EXPECT_LT(copy->transform().position().z, 10 - 0.5f - 0.15f + 0.05f);
+}
