@@ -1,0 +1,220 @@
+#include "level/GameInner.h"
+
+#include "core/PrefKeys.h"
+#include "level/LevelTables.h"
+#include "platform/audio/audio_scene.h"
+#include "platform/loop/world.h"
+
+namespace dg {
+
+namespace {
+int level() { return MainMenuStatics::Levelselected; }
+}  // namespace
+
+void GameInner::fields(FieldVisitor& v) {
+    v.field("pausepenel", pausepenel);
+    v.field("gameoverpanel", gameoverpanel);
+    v.field("gamewinpanel", gamewinpanel);
+    v.field("pausebutton", pausebutton);
+    v.field("isapause", isapause, kPrivate);
+    v.field("gamewin", gamewin, kStatic);
+    v.field("gameOver", gameOver, kStatic);
+    v.field("isadshow", isadshow, kPrivate);
+    v.field("hinges", hinges, kPrivate);
+    v.field("EnemyToShow", EnemyToShow);
+    v.field("killtext", killtext);
+    v.field("cut_scene_camera", cut_scene_camera);
+    v.field("isnext", isnext, kStatic);
+    v.field("rfbs_control", rfbs_control);
+    v.field("ob", ob, kPrivate);
+    v.field("tt", tt, kPrivate);
+    v.field("objectives", objectives);
+    v.field("TimePause", TimePause);
+    v.field("Complete_Text", Complete_Text, kPrivate);
+    v.field("CharText", CharText, kPrivate);
+    v.field("level4", level4);
+    v.field("level5", level5);
+    v.field("level6", level6);
+    v.field("obj_text", obj_text);
+    v.field("ch", ch);
+    v.field("button", button);
+    v.field("buttons", buttons);
+}
+
+const MethodTable* GameInner::methods() const {
+    static const MethodTable t{
+        DG_METHOD(GameInner, waitlevel_one),  DG_METHOD(GameInner, ShowDlgBar),
+        DG_METHOD(GameInner, typeText),       DG_METHOD(GameInner, pnl_off),
+        DG_METHOD(GameInner, pause),          DG_METHOD(GameInner, Resume),
+        DG_METHOD(GameInner, InvokeLevelComplete), DG_METHOD(GameInner, WinAdShow),
+        DG_METHOD(GameInner, Restart),        DG_METHOD(GameInner, MainMenub),
+        DG_METHOD(GameInner, NextLevel),      DG_METHOD(GameInner, NextButton),
+        DG_METHOD(GameInner, ShowInterstitial), DG_METHOD(GameInner, ShowBanner),
+        DG_METHOD(GameInner, HideBanner),     DG_METHOD(GameInner, FailedAds),
+        DG_METHOD(GameInner, CompletedAds),   DG_METHOD(GameInner, PausedAds),
+    };
+    return &t;
+}
+
+void GameInner::awake() {
+    isnext = false;
+    isadshow = false;
+    set_shown(level4, false);
+    set_shown(level5, false);
+    set_shown(level6, false);
+    set_shown(killtext, true);
+    world().set_time_scale(1);
+    gamewin = false;
+    gameOver = false;
+
+    const int L = level();
+    set_shown(level_entry(EnemyToShow, L), true);
+    set_shown(level_entry(cut_scene_camera, L), true);
+    const LevelIntro intro = level_intro(L);
+    if (intro.seconds <= 0) return;  // no intro entry: the level never leaves its intro
+    switch (intro.extra) {
+        case LevelIntro::Level4: set_shown(level4, true); break;
+        case LevelIntro::Level5: set_shown(level5, true); break;
+        case LevelIntro::Level6: set_shown(level6, true); break;
+        case LevelIntro::None: break;
+    }
+    invoke("waitlevel_one", intro.seconds);
+}
+
+void GameInner::start() {
+    if (Button* b = button.get()) b->object().set_active(false);
+    if (Button* b = buttons.get()) b->object().set_active(false);
+    set_shown(ch, false);
+    // No "Sound" key means sound on.
+    Prefs& p = world().prefs();
+    set_audio_paused(world(), p.has_key(prefkeys::Sound) && p.get_int(prefkeys::Sound) != 1);
+    gamewin = false;
+    gameOver = false;
+    set_shown(pausepenel, false);
+    set_shown(gameoverpanel, false);
+    set_shown(gamewinpanel, false);
+}
+
+void GameInner::update() {
+    if (gameOver && !isadshow) {
+        set_all_sources(false);
+        set_shown(killtext, false);
+        set_shown(pausebutton, false);
+        set_shown(gameoverpanel, true);
+        world().set_time_scale(0);
+        isadshow = true;
+    }
+    // Scheduled again on every frame of a win: from a second after the flag the
+    // level-complete step runs each frame until WinAdShow stops time.
+    if (gamewin) invoke("InvokeLevelComplete", 1);
+
+    if (!world().input().key_down("escape") || gamewin || gameOver) return;
+    if (!isapause) pause();
+    else Resume();
+}
+
+void GameInner::waitlevel_one() {
+    const int L = level();
+    set_shown(ch, true);
+    if (Button* b = button.get()) b->object().set_active(true);
+    if (Button* b = buttons.get()) b->object().set_active(true);
+    set_shown(level_entry(cut_scene_camera, L), false);
+    set_shown(rfbs_control, true);
+    set_shown(level6, false);
+    set_shown(level_entry(objectives, L), true);
+    if (const char* text = briefing_text(L)) ShowDlgBar(text);
+    start_routine("pnl_off");
+}
+
+void GameInner::ShowDlgBar(std::string messege) {
+    world().set_time_scale(1);
+    Complete_Text.clear();
+    CharText.assign(messege.begin(), messege.end());
+    if (Text* t = level_entry(obj_text, level()).get()) {
+        t->text.clear();
+        t->set_enabled(true);
+    }
+    start_routine(typeText());
+}
+
+Routine GameInner::typeText() {
+    world().set_time_scale(1);
+    // A later ShowDlgBar takes the field over: this run stops once the text being typed or
+    // the part typed so far is no longer its own.
+    const std::vector<char> chars = CharText;
+    std::string typed = Complete_Text;
+    for (size_t i = 0; i <= chars.size(); ++i) {
+        if (CharText != chars || Complete_Text != typed) co_return;
+        if (i < chars.size()) {
+            Complete_Text += chars[i];
+            typed = Complete_Text;
+            if (Text* t = level_entry(obj_text, level()).get()) t->text = Complete_Text;
+        }
+        co_await wait_seconds(TimePause);
+    }
+}
+
+Routine GameInner::pnl_off() {
+    co_await wait_seconds(3);
+    set_shown(level_entry(objectives, level()), false);
+}
+
+void GameInner::set_all_sources(bool enabled) {
+    hinges.clear();
+    for (AudioSource* s : find_all_sources(world())) {
+        hinges.push_back(Ref<AudioSource>(s));
+        s->set_enabled(enabled);
+    }
+}
+
+void GameInner::pause() {
+    set_shown(killtext, false);
+    set_all_sources(false);
+    set_shown(pausebutton, false);
+    set_shown(pausepenel, true);
+    world().set_time_scale(0);
+    isapause = true;
+}
+
+void GameInner::Resume() {
+    set_shown(killtext, true);
+    // Every source comes back, also those that were off before the pause.
+    set_all_sources(true);
+    set_shown(pausebutton, true);
+    set_shown(pausepenel, false);
+    world().set_time_scale(1);
+    isapause = false;
+}
+
+void GameInner::InvokeLevelComplete() {
+    if (!isadshow) invoke("WinAdShow", 0.25f);
+    set_shown(pausebutton, false);
+    set_shown(gamewinpanel, true);
+    set_all_sources(false);
+    // At most one level more per run, and never beyond the level just won.
+    Prefs& p = world().prefs();
+    const int unlocked = p.get_int(prefkeys::unlockedLevels, prefkeys::kDefaultUnlockedLevels);
+    if (unlocked < level()) p.set_int(prefkeys::unlockedLevels, unlocked + 1);
+    set_shown(killtext, false);
+}
+
+void GameInner::WinAdShow() {
+    isadshow = true;
+    world().set_time_scale(0);
+}
+
+void GameInner::Restart() { world().load_scene(world().scene_index()); }
+
+void GameInner::MainMenub() { world().load_scene(1); }
+
+void GameInner::NextLevel() {
+    isnext = true;
+    world().load_scene(1);
+}
+
+void GameInner::NextButton() {
+    isnext = true;
+    world().load_scene(1);
+}
+
+}  // namespace dg

@@ -1,0 +1,54 @@
+#include "level/TypingText.h"
+
+#include "level/LevelTables.h"
+#include "platform/loop/world.h"
+
+namespace dg {
+
+void TypingText::fields(FieldVisitor& v) {
+    v.field("TimePause", TimePause);
+    v.field("Complete_Text", Complete_Text, kPrivate);
+    v.field("CharText", CharText, kPrivate);
+    v.field("DlgBar_Text", DlgBar_Text);
+}
+
+const MethodTable* TypingText::methods() const {
+    static const MethodTable t{DG_METHOD(TypingText, true_text),
+                               DG_METHOD(TypingText, ShowDlgBar),
+                               DG_METHOD(TypingText, typeText)};
+    return &t;
+}
+
+void TypingText::true_text() {
+    if (const char* text = briefing_text(MainMenuStatics::Levelselected)) ShowDlgBar(text);
+}
+
+void TypingText::ShowDlgBar(std::string messege) {
+    world().set_time_scale(1);
+    CharText.assign(messege.begin(), messege.end());
+    Complete_Text.clear();
+    if (Text* t = DlgBar_Text.get()) {
+        t->text.clear();
+        t->set_enabled(true);
+    }
+    start_routine(typeText());
+}
+
+Routine TypingText::typeText() {
+    world().set_time_scale(1);
+    // A later ShowDlgBar takes the widget over: this run stops once the text being typed or
+    // the part typed so far is no longer its own.
+    const std::vector<char> chars = CharText;
+    std::string typed = Complete_Text;
+    for (size_t i = 0; i <= chars.size(); ++i) {
+        if (CharText != chars || Complete_Text != typed) co_return;
+        if (i < chars.size()) {
+            Complete_Text += chars[i];
+            typed = Complete_Text;
+            if (Text* t = DlgBar_Text.get()) t->text = Complete_Text;
+        }
+        co_await wait_seconds(TimePause);
+    }
+}
+
+}  // namespace dg

@@ -1,0 +1,12 @@
+#include "level/level_complete_analytics.h"
+
+#include "core/MatchState.h"
+#include "level/LevelTables.h"
+
+namespace dg {
+
+void level_complete_analytics::on_enable() {
+    set_shown(level_entry(Levelnumber, MainMenuStatics::Levelselected), true);
+}
+
+}  // namespace dg
