@@ -259,6 +259,21 @@ TEST_F(UiFixture, TouchClicksButtonsOnMobile) {
     t.step(1, 1.0f / 60, [](InputState& in) { in.touch_begin(0, {120, 720 - 110}); });
     t.step(1, 1.0f / 60, [](InputState& in) { in.touch_end(0, {120, 720 - 110}); });
     EXPECT_EQ(target().calls, std::vector<std::string>{"Hit back"});
+    // A second finger taps a button while the first one keeps aiming elsewhere.
+    t.step(1, 1.0f / 60, [](InputState& in) { in.touch_begin(5, {900, 300}); });
+    t.step(1, 1.0f / 60, [](InputState& in) {
+        in.touch_move(5, {880, 310});
+        in.touch_begin(6, {320, 720 - 210});
+    });
+    t.step(1, 1.0f / 60, [](InputState& in) { in.touch_end(6, {320, 720 - 210}); });
+    // A tap within one frame, and a touch that slides off the button, which does nothing.
+    t.step(1, 1.0f / 60, [](InputState& in) {
+        in.touch_begin(7, {120, 720 - 110});
+        in.touch_end(7, {120, 720 - 110});
+    });
+    t.step(1, 1.0f / 60, [](InputState& in) { in.touch_begin(8, {120, 720 - 110}); });
+    t.step(1, 1.0f / 60, [](InputState& in) { in.touch_end(8, {700, 700}); });
+    EXPECT_EQ(target().calls, (std::vector<std::string>{"Hit back", "Hit front", "Hit back"}));
 }
 
 }  // namespace

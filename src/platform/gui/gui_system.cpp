@@ -166,27 +166,55 @@ Gui::Pointer GuiSystem::read_pointer(World& w, bool& down, bool& up) const {
 
 // ---------------------------------------------------------------- frame hooks
 
+void GuiSystem::press(World& w, int pointer, Vec2 p) {
+    release(w, pointer, p, true);  // a new press replaces an unfinished one
+    Button* b = button_at(w, p);
+    if (b) b->pressed_ = true;
+    presses_.push_back({pointer, b ? b->id() : ComponentId{}});
+}
+
+void GuiSystem::release(World& w, int pointer, Vec2 p, bool canceled) {
+    for (size_t i = 0; i < presses_.size(); ++i) {
+        if (presses_[i].pointer != pointer) continue;
+        auto* pressed = static_cast<Button*>(w.component_at(presses_[i].button));
+        presses_.erase(presses_.begin() + long(i));
+        if (!pressed) return;
+        pressed->pressed_ = false;
+        if (!canceled && button_at(w, p) == pressed) pressed->click();
+        return;
+    }
+}
+
 void GuiSystem::ui_clicks(World& w) {
-    bool down = false, up = false;
-    Gui::Pointer p = read_pointer(w, down, up);
-    auto* prev = static_cast<Button*>(w.component_at(pressed_button_));
-    if (down) {
-        if (prev) prev->pressed_ = false;
-        Button* b = button_at(w, p.position);
-        pressed_button_ = b ? b->id() : ComponentId{};
-        if (b) b->pressed_ = true;
-        prev = b;
+    const InputState& in = w.input();
+    const float h = float(w.screen_height());
+    auto known = [&](int pointer) {
+        for (const Press& pr : presses_)
+            if (pr.pointer == pointer) return true;
+        return false;
+    };
+    if (w.platform() == Platform::Mobile) {
+        for (const Touch& t : in.touches()) {
+            Vec2 p{t.position.x, h - t.position.y};
+            bool ended = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+            // A tap that began and ended within one frame still presses first.
+            if (t.phase == TouchPhase::Began || (ended && !known(t.id))) press(w, t.id, p);
+            if (ended) release(w, t.id, p, t.phase == TouchPhase::Canceled);
+        }
+        // Presses whose touch went away unseen end without a click.
+        for (size_t i = presses_.size(); i-- > 0;) {
+            int id = presses_[i].pointer;
+            bool present = false;
+            for (const Touch& t : in.touches()) present |= t.id == id;
+            if (!present) release(w, id, {}, true);
+        }
+        return;
     }
-    if (up) {
-        Button* b = button_at(w, p.position);
-        pressed_button_ = {};
-        if (prev) prev->pressed_ = false;
-        if (b && b == prev) b->click();
-    } else if (!p.held && prev) {
-        // The press ended without a release we saw (focus lost, scene change).
-        prev->pressed_ = false;
-        pressed_button_ = {};
-    }
+    Vec2 m = in.mouse_position();
+    Vec2 p{m.x, h - m.y};
+    if (in.mouse_button_down(MouseButton::Left)) press(w, -1, p);
+    if (in.mouse_button_up(MouseButton::Left)) release(w, -1, p, false);
+    else if (!in.mouse_button(MouseButton::Left)) release(w, -1, p, true);
 }
 
 void GuiSystem::gui(World& w) {
@@ -221,7 +249,7 @@ void GuiSystem::gui(World& w) {
 
 void GuiSystem::scene_unloaded(World&) {
     gui_.reset();
-    pressed_button_ = {};
+    presses_.clear();
     gui_held_ = false;
 }
 

@@ -1,8 +1,8 @@
 // The GUI system: owns the frame's 2D draw list, resolves retained-UI clicks and runs the
 // immediate-mode GUI passes (see imgui.h and ui.h for what each layer does).
 //
-// Per frame: in the retained-UI step it turns the pointer's press and release into button
-// clicks; in the GUI step it clears the draw list, appends the retained UI, then runs
+// Per frame: in the retained-UI step it turns presses and releases into button clicks
+// (on mobile every touch presses on its own, so a tap works while another finger aims); in the GUI step it clears the draw list, appends the retained UI, then runs
 // World::run_gui_pass once per GUI event (layout, down, drag, up, repaint).
 // The renderer draws draw_list() after the 3D pass.
 //
@@ -51,8 +51,16 @@ private:
     Button* button_at(World& w, Vec2 p) const;
     void draw_retained(World& w);
 
+    void press(World& w, int pointer, Vec2 p);
+    void release(World& w, int pointer, Vec2 p, bool canceled);
+
+    /// Retained-UI presses in progress, one per pointer (-1 the mouse, else a touch id).
+    struct Press {
+        int pointer;
+        ComponentId button;  ///< none: pressed where no button was
+    };
+    std::vector<Press> presses_;
     Gui gui_;
-    ComponentId pressed_button_;
     bool have_last_ = false;
     Vec2 last_pointer_;
     bool gui_held_ = false;  ///< the pointer was held at the previous GUI step

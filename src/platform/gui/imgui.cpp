@@ -133,7 +133,7 @@ void Gui::emit_texture(Rect screen_rect, const Texture* t, Color c) {
     draw_.push_back(std::move(cmd));
 }
 
-void Gui::draw_style(Rect sr, const GuiStyle& s, std::string_view text, bool /*center_default*/) {
+void Gui::draw_style(Rect sr, const GuiStyle& s, std::string_view text) {
     if (event_ != GuiEvent::Repaint) return;
     if (s.background) emit_texture(sr, s.background, Color::white());
     if (text.empty()) return;
@@ -151,13 +151,13 @@ void Gui::draw_style(Rect sr, const GuiStyle& s, std::string_view text, bool /*c
 // ---------------------------------------------------------------- controls
 
 void Gui::label(Rect r, std::string_view text, const GuiStyle& style) {
-    draw_style(to_screen(r), style, text, false);
+    draw_style(to_screen(r), style, text);
 }
 
 void Gui::label(Rect r, std::string_view text) { label(r, text, skin().label); }
 
 void Gui::box(Rect r, std::string_view text, const GuiStyle& style) {
-    draw_style(to_screen(r), style, text, false);
+    draw_style(to_screen(r), style, text);
 }
 
 void Gui::box(Rect r, std::string_view text) { box(r, text, skin().box); }
@@ -189,7 +189,7 @@ bool Gui::do_button(Rect r, const Texture* picture, std::string_view text, const
             }
             return false;
         case GuiEvent::Repaint:
-            draw_style(sr, s, text, true);
+            draw_style(sr, s, text);
             if (picture) emit_texture(sr, picture, Color::white());
             return false;
         case GuiEvent::Layout:
@@ -226,7 +226,7 @@ Rect Gui::window(int id, Rect r, const std::function<void(int)>& contents,
         if (!title.empty()) {
             GuiStyle t = style;
             t.background = nullptr;
-            draw_style(sr, t, title, true);
+            draw_style(sr, t, title);
         }
     }
     windows_.push_back({id, sr, false});

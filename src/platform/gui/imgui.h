@@ -149,7 +149,7 @@ private:
     };
     ControlKey key_for(Rect r);
     bool do_button(Rect r, const Texture* picture, std::string_view text, const GuiStyle& s);
-    void draw_style(Rect r, const GuiStyle& s, std::string_view text, bool center_default);
+    void draw_style(Rect r, const GuiStyle& s, std::string_view text);
     void emit_texture(Rect r, const Texture* t, Color c);
     Rect to_screen(Rect r) const;
     bool pointer_in(Rect screen_rect) const;

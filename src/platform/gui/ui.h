@@ -14,9 +14,10 @@
 // inside a canvas in scene order (depth first), on one object the Image before the Text.
 // Visible means: object active in the hierarchy, component enabled, canvas enabled.
 //
-// Clicks (the left mouse button on desktop and editor, the first touch on mobile) are
-// resolved in the retained-UI step of the frame, before the per-frame updates. A click is
-// a press and a release on the same button. The button that takes a press or release is
+// Clicks (the left mouse button on desktop and editor; on mobile every touch, each on its
+// own, so a finger can tap a button while another one aims) are resolved in the
+// retained-UI step of the frame, before the per-frame updates. A click is a press and a
+// release of the same pointer on the same button. The button that takes a press or release is
 // the top-most (last drawn) one under the pointer that can be clicked: active, enabled,
 // interactable, and with its target image (if any) enabled. Images and texts do not block
 // the pointer. A click runs the button's onClick bindings in order.
