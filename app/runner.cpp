@@ -6,10 +6,16 @@
 #include <filesystem>
 
 #include "core/MatchState.h"
+#include "game/autopilot.h"
 #include "game/setup.h"
+#include "platform/reflect/dump.h"
 #include "platform/content/loader.h"
 #include "platform/input/script.h"
 #include "platform/loop/world.h"
+#include "platform/render/render_frame.h"
+#include "platform/render/renderer.h"
+#include "platform/render/scene_render.h"
+#include "platform/render/window.h"
 #include "report.h"
 
 #ifndef DG_CONTENT_DIR
@@ -32,6 +38,43 @@ std::string default_content_dir() {
     std::error_code ec;
     if (fs::exists("content/scenes/order.json", ec)) return "content";
     return DG_CONTENT_DIR;
+}
+
+/// Kills so far and the target, read off the gun station as the HUD shows them.
+std::string kills(World& w) {
+    std::string out;
+    w.walk_scene([&](SceneObject& o) {
+        if (!out.empty() || !o.active_in_hierarchy()) return;
+        if (Component* gm = o.get_component_by_name("GameManager")) {
+            nlohmann::json f;
+            dump_fields(*gm, f);
+            if (f.contains("kilenemy") && f.contains("totalkilenemy"))
+                out = std::to_string(f["kilenemy"].get<int>()) + "/" +
+                      std::to_string(f["totalkilenemy"].get<int>());
+        }
+    });
+    return out.empty() ? "-" : out;
+}
+
+std::string progress_line(World& w) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "[%5.0fs] scene %d  level %d  health %6.1f  kills %s%s%s",
+                  w.real_time(), w.scene_index(), MainMenuStatics::Levelselected,
+                  double(GameManagerStatics::MAX_HEALTH), kills(w).c_str(),
+                  GameInnerStatics::gamewin ? "  WON" : "",
+                  GameInnerStatics::gameOver ? "  GAME OVER" : "");
+    return buf;
+}
+
+std::string result_line(World& w) {
+    const char* what = GameInnerStatics::gameOver ? "lost"
+                       : GameInnerStatics::gamewin ? "won"
+                                                   : "not finished";
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "Result: level %d %s after %.1f s of play (kills %s, best score %d)",
+                  MainMenuStatics::Levelselected, what, w.time_precise(), kills(w).c_str(),
+                  w.prefs().get_int("bestScore"));
+    return buf;
 }
 
 int fail(const std::string& msg) {
@@ -59,33 +102,104 @@ int run_game(const Options& o) {
     wo.screen_width = o.width;
     wo.screen_height = o.height;
     wo.headless = true;
-    if (!o.headless)
-        std::fprintf(stderr, "doorgunner: the window is not available in this build; running headless\n");
 
     World w;
     w.log().set_echo(o.verbose);
+
+    // The window comes first: its size is the screen size behaviours read when they wake.
+    std::unique_ptr<Window> window;
+    if (!o.headless) {
+        WindowConfig wc;
+        wc.width = o.width;
+        wc.height = o.height;
+        wc.fullscreen = o.fullscreen;
+        wc.mobile = o.platform == Platform::Mobile;
+        window = Window::create(wc, error);
+        if (!window) return fail(error);
+        wo.screen_width = window->width();
+        wo.screen_height = window->height();
+        wo.headless = false;
+    }
     if (!setup_world(w, wo, error)) return fail(error);
     if (o.level > 0) MainMenuStatics::Levelselected = o.level;
     if (!w.load_scene_now(o.scene, error)) return fail(error);
 
+    bool wants_pictures = !o.screenshot.empty();
+    for (const auto& e : events) wants_pictures |= e.kind == ScriptEvent::Kind::Screenshot;
+    std::unique_ptr<OffscreenContext> offscreen;
+    RenderBackend* gpu = window ? &window->renderer() : nullptr;
+    if (!gpu && wants_pictures) {
+        std::string why;
+        offscreen = OffscreenContext::create(why);
+        if (offscreen) gpu = &offscreen->renderer();
+        else w.log("screenshots are not available: " + why);
+    }
+    RenderFrame frame;
+    auto draw = [&] {
+        if (!gpu) return;
+        build_render_frame(w, frame);
+        gpu->draw(frame);
+    };
+    auto shoot = [&](const std::string& path) {
+        if (!gpu) return;
+        if (!window) draw();  // headless frames are drawn only when a picture is asked for
+        std::string err;
+        if (!save_screenshot(*gpu, path, err)) w.log(err);
+    };
+
     ScriptPlayer script(std::move(events));
+    Autopilot autopilot;
+    double next_progress = 1.0;
+    double result_seen = -1;
     nlohmann::json snapshots = nlohmann::json::array();
-    const float dt = 1.0f / 60.0f;
+    FrameLimiter limiter(window && !window->vsync() ? o.fps_cap : 0);
+    auto last = std::chrono::steady_clock::now();
     bool quit = false;
     while (!quit) {
         if (o.seconds >= 0 && w.real_time() + 1e-9 >= o.seconds) break;
+        float dt = 1.0f / 60.0f;
         w.begin_input_frame();
+        if (window) {
+            WindowEvents ev;
+            window->poll_events(w.input(), ev);
+            if (ev.quit_requested) break;
+            auto now = std::chrono::steady_clock::now();
+            dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+            if (!window->has_focus()) {
+                // In the background the game stands still, as a phone app does.
+                limiter.wait();
+                continue;
+            }
+        }
         auto cmds = script.apply(w.real_time(), w.input(), w.screen_height(), w.platform());
+        if (o.autopilot) autopilot.feed(w, w.input());
         w.step(dt);
+        if (o.autopilot && w.real_time() + 1e-9 >= next_progress) {
+            next_progress += 1.0;
+            std::printf("%s\n", progress_line(w).c_str());
+            std::fflush(stdout);
+        }
         if (!w.fatal_error().empty()) break;
+        if (window) {
+            draw();
+            window->present();
+            limiter.wait();
+        }
         for (auto& c : cmds) {
             if (c.kind == ScriptEvent::Kind::Dump) snapshots.push_back(take_snapshot(w, c.text));
             else if (c.kind == ScriptEvent::Kind::Quit) quit = true;
-            else if (c.kind == ScriptEvent::Kind::Screenshot)
-                w.log("screenshot " + c.text + " skipped: no renderer in this build");
+            else if (c.kind == ScriptEvent::Kind::Screenshot) shoot(c.text);
         }
         if (w.quit_requested()) quit = true;
+        // The unscripted autopilot demo ends a moment after the level's result froze time.
+        if (o.autopilot && o.script.empty() && w.time_scale() == 0 &&
+            (GameInnerStatics::gamewin || GameInnerStatics::gameOver)) {
+            if (result_seen < 0) result_seen = w.real_time();
+            if (w.real_time() - result_seen >= 1.0) quit = true;
+        }
     }
+    if (!o.screenshot.empty()) shoot(o.screenshot);
 
     if (!w.prefs().flush()) std::fprintf(stderr, "doorgunner: %s\n", w.prefs().notice().c_str());
     if (!o.report.empty()) {
@@ -93,6 +207,7 @@ int run_game(const Options& o) {
         if (!write_json_file(o.report, build_report(w, snapshots), err)) return fail(err);
     }
     if (!w.fatal_error().empty()) return fail(w.fatal_error());
+    if (o.autopilot) std::printf("%s\n", result_line(w).c_str());
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/loop/world.h"
 #include "platform/physics/physics.h"
 #include "platform/services/adverts.h"
+#include "platform/render/scene_render.h"
 #include "props/register_props.h"
 
 namespace dg {
@@ -28,6 +29,7 @@ void register_everything(World& w, const WorldOptions& o) {
     register_audio_scene(w, !o.headless);
     register_gui(w);
     register_adverts(w);
+    register_render_components(w);
     register_props(w.registry());
     register_gunner(w);
     register_camera(w);

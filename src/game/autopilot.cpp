@@ -1,0 +1,107 @@
+#include "game/autopilot.h"
+
+#include <cmath>
+
+#include "camera/MouseLock.h"
+#include "platform/input/script.h"
+#include "platform/loop/world.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+
+namespace dg {
+
+namespace {
+
+const char* const kEnemyTags[] = {"Enemy1",  "Enemy2",           "Enemy3",
+                                  "TopEnemy", "HeliStandingEnemy", "HeliSittingEnemy"};
+
+/// Where to aim on an enemy: the centre of its collider, else a little above its feet.
+Vec3 aim_point(SceneObject& o) {
+    if (auto* c = o.get_component<Collider>()) return o.transform().transform_point(c->center);
+    return o.transform().position() + Vec3{0, 0.9f, 0};
+}
+
+bool same_body(SceneObject* a, SceneObject* b) {
+    // The ray may meet a child collider of the enemy or the enemy's parent body.
+    for (SceneObject* p = a; p; p = p->transform().parent().get())
+        if (p == b) return true;
+    for (SceneObject* p = b; p; p = p->transform().parent().get())
+        if (p == a) return true;
+    return false;
+}
+
+}  // namespace
+
+void Autopilot::feed(World& w, InputState& in) {
+    has_target_ = false;
+    Camera* cam = main_camera(w);
+    MouseLock* look = w.find_component<MouseLock>();
+    if (!cam || !look) return;
+
+    Transform& ct = cam->transform();
+    Vec3 eye = ct.position();
+    Quat inv = ct.rotation().inverse();
+    float best = 1e9f, best_yaw = 0, best_pitch = 0;
+    for (const char* tag : kEnemyTags) {
+        for (ObjectRef e : w.find_all_with_tag(tag)) {
+            Vec3 p = aim_point(*e);
+            Vec3 d = inv * (p - eye);
+            if (d.z <= 0.1f) continue;  // behind the gun
+            float yaw = std::atan2(d.x, d.z) * kRad2Deg;
+            float pitch = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * kRad2Deg;
+            float err = std::sqrt(yaw * yaw + pitch * pitch);
+            if (err >= best || err > cam->fieldOfView) continue;
+            RayHit hit;
+            if (raycast(w, eye, p - eye, hit) && !same_body(hit.object.get(), e.get())) continue;
+            best = err;
+            best_yaw = yaw;
+            best_pitch = pitch;
+        }
+    }
+
+    float turn_x = 0, turn_y = 0;  // degrees of yaw and pitch to turn this frame
+    if (best < 1e9f) {
+        has_target_ = true;
+        aim_error_ = best;
+        frames_without_target_ = 0;
+        // Close most of the gap each frame; the look control's limits do the rest.
+        turn_x = best_yaw * 0.35f;
+        turn_y = best_pitch * 0.35f;
+    } else if (++frames_without_target_ > 30) {
+        // Sweep the camp, turning back at the yaw limits.
+        if (look->rotationX > look->maximumX - 5) search_dir_ = -1;
+        if (look->rotationX < look->minimumX + 5) search_dir_ = 1;
+        if (frames_without_target_ % 600 == 0) search_dir_ = -search_dir_;
+        turn_x = 0.6f * search_dir_;
+        turn_y = -look->rotationY * 0.05f;
+    }
+
+    float W = float(w.screen_width()), H = float(w.screen_height());
+    Vec2 anchor{W * 0.4f, H * 0.5f};  // inside the drag area on the left of the screen
+    if (w.is_desktop_platform()) {
+        // Mouse movement: the look turns sensitivity x 2 degrees per unit of "Mouse X".
+        float sx = std::max(look->sensitivityX * 2, 1e-3f), sy = std::max(look->sensitivityY * 2, 1e-3f);
+        in.set_mouse_position(anchor);
+        in.add_axis("Mouse X", turn_x / sx);
+        in.add_axis("Mouse Y", turn_y / sy);
+        return;
+    }
+    // The phone: one finger drags; a touch pixel turns sensitivity degrees.
+    float sx = std::max(look->sensitivityX, 1e-3f), sy = std::max(look->sensitivityY, 1e-3f);
+    Vec2 step{turn_x / sx, turn_y / sy};
+    if (!touching_ || finger_.x < W * 0.1f || finger_.x > W * 0.75f || finger_.y < H * 0.1f ||
+        finger_.y > H * 0.9f) {
+        if (touching_) in.touch_end(0, finger_);
+        finger_ = anchor;
+        touching_ = false;
+        if (!touching_) {
+            in.touch_begin(0, finger_);
+            touching_ = true;
+            return;  // the first frame of a touch carries no movement
+        }
+    }
+    finger_ = finger_ + step;
+    in.touch_move(0, finger_);
+}
+
+}  // namespace dg

@@ -1,0 +1,38 @@
+// The render glue: turns what the scene holds into one RenderFrame.
+//
+// Cameras: every enabled Camera on an active object (drawn by depth). Meshes: every visible
+// MeshRenderer with its object's world transform. Particles and trails: every live particle
+// of active ParticleSystems and every visible TrailRenderer. Light and fog: the first
+// enabled Lighting component, else the defaults of RenderFrame. 2D: the GUI system's draw
+// list of the frame (retained UI first, immediate-mode GUI on top).
+#pragma once
+
+#include "platform/render/render_frame.h"
+#include "platform/scene/component.h"
+
+namespace dg {
+
+class World;
+
+/// Scene lighting as content sets it (content name "Lighting").
+class Lighting : public Component {
+    DG_COMPONENT(Lighting, "Lighting")
+public:
+    Vec3 direction{0.3f, -0.8f, 0.5f};   ///< where the sunlight travels to
+    Color color{1.0f, 0.96f, 0.88f, 1.0f};
+    float intensity = 1.0f;
+    Color ambient{0.35f, 0.37f, 0.42f, 1.0f};
+    bool fog = false;
+    Color fogColor{0.55f, 0.6f, 0.65f, 1.0f};
+    float fogStart = 50.0f;
+    float fogEnd = 300.0f;
+    void fields(FieldVisitor& v) override;
+};
+
+/// Fills `frame` (after clearing it) from the World's scene.
+void build_render_frame(World& w, RenderFrame& frame);
+
+/// Registers "Lighting".
+void register_render_components(World& w);
+
+}  // namespace dg
