@@ -1,0 +1,49 @@
+#include "enemies/HeliAI.h"
+
+#include "enemies/heli_flight.h"
+#include "platform/loop/world.h"
+
+namespace dg {
+
+void HeliAI::fields(FieldVisitor& v) {
+    v.field("verticalDistance", verticalDistance);
+    v.field("maxMovementSpeed", maxMovementSpeed);
+    v.field("target", target);
+    v.field("helitarget", helitarget);
+    v.field("heliArrival", heliArrival, kStatic);
+    v.field("heliEnemiesJumpOut", heliEnemiesJumpOut, kStatic);
+}
+
+const MethodTable* HeliAI::methods() const {
+    static const MethodTable t{DG_METHOD(HeliAI, heliReadyToFly), DG_METHOD(HeliAI, EnemiesJumpOut),
+                               DG_METHOD(HeliAI, ShouldInstantiateHeliEnemy)};
+    return &t;
+}
+
+void HeliAI::start() {
+    heliArrival = true;
+    invoke("EnemiesJumpOut", 11);
+    invoke("heliReadyToFly", 10);
+    invoke("ShouldInstantiateHeliEnemy", 5);
+}
+
+void HeliAI::update() {
+    SceneObject* t = target.get();
+    if (!t) return;
+    Vec3 goal = t->transform().position();
+    goal.y -= verticalDistance;
+    Vec3 here = transform().position();
+    transform().set_position(here + heli::flight_step(here, goal, maxMovementSpeed,
+                                                      world().delta_time()));
+}
+
+void HeliAI::heliReadyToFly() {
+    heliArrival = false;
+    HeliAIReturnStatics::heliDepart = true;
+}
+
+void HeliAI::EnemiesJumpOut() { heliEnemiesJumpOut = true; }
+
+void HeliAI::ShouldInstantiateHeliEnemy() { HeliScriptInvokeStatics::shouldInstanteH_enemy = true; }
+
+}  // namespace dg

@@ -1,0 +1,196 @@
+#include "enemies/RocketSoldierAI.h"
+
+#include <vector>
+
+#include "enemies/soldier_steps.h"
+#include "platform/anim/anim.h"
+#include "platform/anim/renderers.h"
+#include "platform/audio/audio.h"
+#include "platform/physics/physics.h"
+
+namespace dg {
+
+namespace {
+
+/// The object and its active descendants, depth first (the object itself first).
+void collect_active(ObjectRef o, std::vector<ObjectRef>& out) {
+    SceneObject* s = o.get();
+    if (!s || !s->active_in_hierarchy()) return;
+    out.push_back(o);
+    for (ObjectRef c : s->transform().children()) collect_active(c, out);
+}
+
+}  // namespace
+
+void RocketSoldierAI::fields(FieldVisitor& v) {
+    v.field("attackDist", attackDist);
+    v.field("tempspeed", tempspeed, kPrivate);
+    v.field("localSpeed", localSpeed);
+    v.field("moveAnim", moveAnim);
+    v.field("attackAnim", attackAnim);
+    v.field("dieAnim", dieAnim);
+    v.field("IdleAnim", IdleAnim);
+    v.field("rocket", rocket, kPrivate);
+    v.field("rocketObject", rocketObject, kPrivate);
+    v.field("prefebRL", prefebRL, kPrivate);
+    v.field("rocketPostion", rocketPostion);
+    v.field("zombieFootStep", zombieFootStep);
+    v.field("zombieAttack1", zombieAttack1);
+    v.field("zombieAttack2", zombieAttack2);
+    v.field("target", target);
+    v.field("model", model);
+    v.field("player", player);
+    v.field("isZombieHit", isZombieHit, kPrivate);
+    v.field("isZombieRun", isZombieRun, kPrivate);
+    v.field("isZombieHitPlayer", isZombieHitPlayer, kStatic);
+    v.field("isRocketInstantiate", isRocketInstantiate, kPrivate);
+    v.field("isRigidBodyAdd", isRigidBodyAdd, kPrivate);
+    v.field("isRocketFire", isRocketFire, kStatic);
+    v.field("isAttackAnimationStart", isAttackAnimationStart, kPrivate);
+}
+
+const MethodTable* RocketSoldierAI::methods() const {
+    static const MethodTable t{DG_METHOD(RocketSoldierAI, HideRocket),
+                               DG_METHOD(RocketSoldierAI, Attack),
+                               DG_METHOD(RocketSoldierAI, ZombieHitPlayer),
+                               DG_METHOD(RocketSoldierAI, ZombieRun),
+                               DG_METHOD(RocketSoldierAI, Anim)};
+    return &t;
+}
+
+void RocketSoldierAI::start() {
+    tempspeed = localSpeed;
+    Animation* a = soldier::anim_of(model);
+    if (!a) return;
+    a->state(moveAnim).wrap = WrapMode::Loop;
+    a->state(attackAnim).wrap = WrapMode::Once;
+    a->state(IdleAnim).wrap = WrapMode::Once;
+    // A rocket sitting on the launcher draws no trail.
+    std::vector<ObjectRef> parts;
+    collect_active(world().find(kTrooperName), parts);
+    for (ObjectRef p : parts) {
+        if (p->name() != "Rocket") continue;
+        TrailRenderer* trail = p->get_component<TrailRenderer>();
+        if (!trail) return;
+        trail->set_time(0);
+    }
+}
+
+void RocketSoldierAI::update() {
+    using namespace soldier;
+    if (GameManagerStatics::isPause || !(GameManagerStatics::MAX_HEALTH > 0)) {
+        Animation* a = anim_of(model);
+        if (!a) return;
+        a->play(IdleAnim);
+        cancel_invoke("Anim");
+        isAttackAnimationStart = false;
+        return;
+    }
+    float d = 0;
+    if (!distance_between(model, player, d)) return;
+    if (d > attackDist) {
+        Animation* a = anim_of(model);
+        if (!a) return;
+        if (a->is_playing(kMrgDayingSquat)) {
+            a->stop(moveAnim);  // the shot soldier stands still
+        } else {
+            isZombieHitPlayer = false;
+            if (!advance(world(), object(), model, player, localSpeed, moveAnim, Vec3::forward()))
+                return;
+            if (!isZombieRun) {
+                isZombieRun = true;
+                invoke("ZombieRun", 0.1f);
+            }
+        }
+    }
+    float d2 = 0;
+    if (!distance_between(model, player, d2)) return;
+    if (d2 > attackDist) {
+        Animation* a = anim_of(model);
+        if (!a) return;
+        a->state(attackAnim).layer = -1;
+        localSpeed = tempspeed;
+        return;
+    }
+    ObjectRef p = world().find("Player");
+    if (!p) return;
+    target = p;
+    localSpeed = 0;
+    Attack();
+    if (RigidBody* b = object().get_component<RigidBody>()) b->set_freeze_all(true);
+}
+
+void RocketSoldierAI::Attack() {
+    if (SceneObject* t = target.get()) soldier::face_heading(transform(), t->transform().position());
+    else return;
+    if (!isAttackAnimationStart) {
+        invoke_repeating("Anim", 0, 10);  // the first rocket leaves in this very frame
+        isAttackAnimationStart = true;
+    }
+}
+
+void RocketSoldierAI::Anim() {
+    Animation* own = object().get_component<Animation>();
+    if (!own) return;
+    if (own->is_playing(dieAnim)) {
+        isRocketFire = false;
+        return;
+    }
+    std::vector<ObjectRef> parts;
+    collect_active(world().find(kTrooperName), parts);
+    for (ObjectRef r : parts) {
+        if (!r || r->name() != "Rocket") continue;
+        r->set_active(true);
+        if (!isRigidBodyAdd) {
+            // A second soldier equipping the same rocket object reuses what the first added.
+            RigidBody* body = r->get_component<RigidBody>();
+            if (!body) body = r->add_component<RigidBody>();
+            if (!r->get_component<BoxCollider>()) r->add_component<BoxCollider>();
+            r->set_tag("Rocket");
+            body->set_mass(2);
+            body->set_use_gravity(false);
+            TrailRenderer* trail = r->get_component<TrailRenderer>();
+            if (!trail) return;
+            trail->set_time(0.3f);
+            isRigidBodyAdd = true;
+        }
+        rocketObject = r;
+        r->transform().set_local_scale({0.5f, 0.4f, 0.3f});
+        SceneObject* launch = rocketPostion.get();
+        if (!launch) return;
+        prefebRL = world().instantiate(rocketObject, launch->transform().position(),
+                                       launch->transform().rotation());
+        GameManagerStatics::MAX_HEALTH -= 1;
+        RigidBody* flying = prefebRL ? prefebRL->get_component<RigidBody>() : nullptr;
+        if (flying) {
+            flying->add_force(transform().rotation() * Vec3{-10, 100, 500});
+            Animation* ma = soldier::anim_of(model);
+            if (!ma) return;
+            ma->stop(moveAnim);
+            ma->state(attackAnim).layer = 2;
+            ma->play(attackAnim);
+            invoke("HideRocket", 2);
+        } else if (prefebRL) {
+            world().destroy(prefebRL);
+        }
+        // Parked far away until the next cycle.
+        r->transform().set_local_position({100, 100.294334f, 100});
+    }
+}
+
+void RocketSoldierAI::HideRocket() {
+    if (ObjectRef r = world().find("Rocket(Clone)")) world().destroy(r);
+}
+
+void RocketSoldierAI::ZombieRun() {
+    if (AudioSource* s = object().get_component<AudioSource>()) s->play_one_shot(zombieFootStep, 5);
+}
+
+void RocketSoldierAI::ZombieHitPlayer() {
+    int pick = world().random().range(0, 2);
+    AudioSource* s = object().get_component<AudioSource>();
+    if (!s) return;
+    s->play_one_shot(pick == 1 ? zombieAttack2 : zombieAttack1, 2);
+}
+
+}  // namespace dg

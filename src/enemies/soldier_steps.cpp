@@ -1,0 +1,112 @@
+#include "enemies/soldier_steps.h"
+
+#include <cstring>
+
+#include "core/MatchState.h"
+#include "platform/anim/anim.h"
+#include "platform/physics/physics.h"
+
+namespace dg::soldier {
+
+Animation* anim_of(ObjectRef o) {
+    SceneObject* s = o.get();
+    return s ? s->get_component<Animation>() : nullptr;
+}
+
+RigidBody* body_of(ObjectRef o) {
+    SceneObject* s = o.get();
+    return s ? s->get_component<RigidBody>() : nullptr;
+}
+
+bool playing_any(const Animation& a, std::initializer_list<const char*> clips) {
+    for (const char* c : clips)
+        if (a.is_playing(c)) return true;
+    return false;
+}
+
+bool distance_between(ObjectRef a, ObjectRef b, float& out) {
+    SceneObject* sa = a.get();
+    SceneObject* sb = b.get();
+    if (!sa || !sb) return false;
+    out = distance(sa->transform().position(), sb->transform().position());
+    return true;
+}
+
+bool advance(World& w, SceneObject& own, ObjectRef model, ObjectRef goal, float localSpeed,
+             const ClipRef& moveAnim, Vec3 axis) {
+    SceneObject* m = model.get();
+    SceneObject* g = goal.get();
+    if (!m || !g) return false;
+    Transform& mt = m->transform();
+    float dt = w.delta_time();
+    Quat r = Quat::look_rotation(g->transform().position() - mt.position());
+    mt.set_rotation(slerp(mt.rotation(), r, 9.0f * dt));  // slerp clamps a long frame to 1
+    mt.set_euler_angles({0, mt.euler_angles().y, 0});
+    Vec3 step = (mt.rotation() * axis) * (localSpeed * dt);
+    RigidBody* body = own.get_component<RigidBody>();
+    if (!body) return false;
+    body->move_position(body->position() + step);
+    Animation* a = m->get_component<Animation>();
+    if (!a) return false;
+    a->play(moveAnim);
+    return true;
+}
+
+void face_heading(Transform& own, Vec3 target) {
+    Quat look = Quat::look_rotation(target - own.position());
+    own.set_rotation(Quat::euler(0, look.euler_angles().y, 0));
+}
+
+bool find_player_and_aim_point(World& w, ObjectRef& target, ObjectRef& checkHitByEnemy) {
+    ObjectRef player = w.find("Player");
+    if (!player) return false;
+    target = player;
+    ObjectRef capsule = w.find("Capsule");
+    if (!capsule) return false;
+    checkHitByEnemy = capsule;
+    return true;
+}
+
+bool attack(World& w, SceneObject& own, ObjectRef model, const ClipRef& attackAnim,
+            const ClipRef& idleAnim, const TemplateRef& flame, ObjectRef posGo,
+            ObjectRef checkHitByEnemy, float damage) {
+    Animation* ma = anim_of(model);
+    if (!ma) return false;
+    ObjectRef flash;
+    if (!ma->is_playing(attackAnim) &&
+        !playing_any(*ma, {kDayingOnBelt, kMrgDayingSquat, kDayingSquat})) {
+        if (SceneObject* muzzle = posGo.get())
+            flash = w.instantiate(flame, muzzle->transform().position(),
+                                  muzzle->transform().rotation());
+    }
+    ma->state(attackAnim).layer = 1;
+    ma->play(attackAnim);
+    if (flash) w.destroy(flash, 0.07f);
+
+    Animation* oa = own.get_component<Animation>();
+    if (!oa) return false;
+    oa->cross_fade(idleAnim, 0.2f);
+    ma->stop(idleAnim);
+
+    SceneObject* aim = checkHitByEnemy.get();
+    if (!aim) return false;
+    Vec3 from = own.transform().position();
+    RayHit hit;
+    if (!raycast(w, from, aim->transform().position() - from, hit)) return false;
+    SceneObject* first = hit.object.get();
+    if (!first || !first->compare_tag("Player")) return false;
+    GameManagerStatics::MAX_HEALTH -= damage;
+    return true;
+}
+
+namespace {
+bool is_game_manager(Component* c) {
+    return c && std::strcmp(c->type_name(), "GameManager") == 0;
+}
+}  // namespace
+
+void game_manager_field(FieldVisitor& v, const char* name, ComponentRefBase& ref) {
+    v.visit_component(name, ref, &is_game_manager, "GameManager", kPublic);
+}
+
+}  // namespace dg::soldier

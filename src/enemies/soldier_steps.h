@@ -1,0 +1,74 @@
+// The steps the soldier behaviours share: walking towards a goal point under rigid-body
+// physics, facing the player, and firing at the player's aim point. Each behaviour keeps
+// its own fields and calls these with them; a step that finds a piece missing (an object,
+// an animation component, a rigid body) reports it and the caller skips the rest of its
+// frame, trying again in the next one.
+#pragma once
+
+#include <initializer_list>
+
+#include "platform/loop/world.h"
+#include "platform/reflect/reflect.h"
+#include "platform/scene/scene_object.h"
+
+namespace dg {
+
+class Animation;
+class RigidBody;
+
+namespace soldier {
+
+/// The death clips that the shot resolution plays on a hit soldier.
+inline constexpr const char* kDayingOnBelt = "Daying_on_belt";
+inline constexpr const char* kDayingSquat = "Daying_squat";
+inline constexpr const char* kMrgDayingSquat = "MRG_Daying_squat";
+inline constexpr const char* kDayingOnBack = "Daying_on_back";
+
+/// The animation player on `o`; nullptr when the object or the component is missing.
+Animation* anim_of(ObjectRef o);
+/// The rigid body on `o`; nullptr when the object or the component is missing.
+RigidBody* body_of(ObjectRef o);
+
+/// Whether `a` plays any of `clips`.
+bool playing_any(const Animation& a, std::initializer_list<const char*> clips);
+
+/// Distance between the world positions of `a` and `b`; false when either is gone.
+bool distance_between(ObjectRef a, ObjectRef b, float& out);
+
+/// The advance step: turns `model` towards `goal` by spherical interpolation at 9 x frame
+/// time (heading only: pitch and roll are cleared), asks the physics engine to move the
+/// rigid body of `own` by `localSpeed` x frame time along the model's `axis` (local axes:
+/// forward for walkers, up for climbers) and plays `moveAnim` on `model`.
+/// False when `model`, `goal`, the rigid body or the model's animation is missing.
+bool advance(World& w, SceneObject& own, ObjectRef model, ObjectRef goal, float localSpeed,
+             const ClipRef& moveAnim, Vec3 axis);
+
+/// Turns `own` to the heading of the look rotation from its position towards `target`:
+/// about the vertical axis only, no tilt.
+void face_heading(Transform& own, Vec3 target);
+
+/// Looks up "Player" and "Capsule" (first active objects of those names); false, leaving
+/// the references alone, when either is missing.
+bool find_player_and_aim_point(World& w, ObjectRef& target, ObjectRef& checkHitByEnemy);
+
+/// Firing, one frame of it (the soldiers' `Attack`):
+///  1. a muzzle-flash copy of `flame` at `posGo` unless `model` plays `attackAnim` or one of
+///     the death clips "Daying_on_belt", "MRG_Daying_squat", "Daying_squat" (so a flash is
+///     made each time the once-only attack clip starts anew); it is destroyed 0.07 s later;
+///  2. `attackAnim` on layer 1, played on `model` (a playing clip goes on);
+///  3. the own object's animation cross-fades to `idleAnim` over 0.2 s, then `idleAnim` is
+///     stopped on `model`;
+///  4. a ray of unlimited length from the own position towards `checkHitByEnemy`; when the
+///     first collider it meets is tagged "Player", the player loses `damage` health.
+/// A missing animation component skips the rest; a missing flash template or muzzle point
+/// only means no flash. Returns whether the ray counted as a hit.
+bool attack(World& w, SceneObject& own, ObjectRef model, const ClipRef& attackAnim,
+            const ClipRef& idleAnim, const TemplateRef& flame, ObjectRef posGo,
+            ObjectRef checkHitByEnemy, float damage);
+
+/// Lists a reference to the gunner controller ("GameManager") under `name`. The soldiers
+/// keep the designer's reference but never read it, so they need not know its type.
+void game_manager_field(FieldVisitor& v, const char* name, ComponentRefBase& ref);
+
+}  // namespace soldier
+}  // namespace dg
