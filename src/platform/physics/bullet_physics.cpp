@@ -801,7 +801,8 @@ void Physics::scene_unloaded(World&) {
 void Physics::report(World&, nlohmann::json& out) {
     out["physics"] = {{"bodies", body_count()},
                       {"colliders", collider_count()},
-                      {"steps", impl_->steps}};
+                      {"steps", impl_->steps},
+                      {"touching_pairs", impl_->touching.size()}};
 }
 
 bool Physics::raycast(World& w, Vec3 origin, Vec3 dir, RayHit& out, float max_distance) {
