@@ -17,10 +17,21 @@ public:
     void on_collision(const Collision& c) override { contacts.push_back(c); }
 };
 
+/// Keeps its last ray hit as a reflected field, the way the gunner does.
+class Aimer : public Component {
+    DG_COMPONENT(Aimer, "Aimer")
+public:
+    RayHit hit;
+    void fields(FieldVisitor& v) override { v.field("hit", hit, kPrivate); }
+};
+
 constexpr float kStep = World::kFixedStep;
 
 struct PhysicsWorld : TestWorld {
-    PhysicsWorld() { world().registry().add<ContactProbe>(); }
+    PhysicsWorld() {
+        world().registry().add<ContactProbe>();
+        world().registry().add<Aimer>();
+    }
     /// Frames of exactly one physics step each.
     void steps(int n) { step(n, kStep); }
     RayHit cast(Vec3 origin, Vec3 dir, float max_distance = kInfinity) {
@@ -61,6 +72,14 @@ TEST(PhysicsRay, NearestBoxGivesTagPointNormalAndCollider) {
     expect_near(h.point, {0, 0, 9});
     expect_near(h.normal, {0, 0, -1});
     EXPECT_NEAR(h.distance, 9, 1e-3f);
+
+    // As a reflected field: the state dump shows the record.
+    ObjectRef cam = t->create_object("Cam");
+    cam->add_component<Aimer>()->hit = h;
+    nlohmann::json dumped = t.fields("Cam", "Aimer")["hit"];
+    ASSERT_TRUE(dumped.contains("distance") && dumped.contains("point")) << dumped.dump();
+    EXPECT_NEAR(dumped["distance"].get<float>(), 9, 1e-3f);
+    EXPECT_NEAR(dumped["point"][2].get<float>(), 9, 1e-3f);
 
     std::vector<RayHit> all;
     ASSERT_EQ(raycast_all(t.world(), {0, 0, 0}, {0, 0, 1}, all), 2u);
