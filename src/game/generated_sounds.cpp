@@ -636,9 +636,37 @@ Phrase radio_words(std::string_view name) {
     return p;
 }
 
-SoundClip radio_call(std::string_view name, uint64_t seed) {
+/// Spoken words at any rate, made ready for the radio: resampled to our rate, leading and
+/// trailing silence trimmed, cut (with a short fade) to leave room for the squelches.
+Buffer prepare_voice(const SoundClip& voice) {
+    Buffer out;
+    if (voice.sample_rate <= 0 || voice.samples.empty()) return out;
+    const double step = double(voice.sample_rate) / double(kRate);
+    const size_t n = voice.samples.size();
+    for (double pos = 0; pos < double(n - 1); pos += step) {
+        size_t i = size_t(pos);
+        float f = float(pos - double(i));
+        out.push_back(voice.samples[i] + (voice.samples[i + 1] - voice.samples[i]) * f);
+    }
+    float peak = 0;
+    for (float x : out) peak = std::max(peak, std::fabs(x));
+    const float quiet = 0.02f * peak;
+    size_t first = 0, last = out.size();
+    while (first < last && std::fabs(out[first]) <= quiet) ++first;
+    while (last > first && std::fabs(out[last - 1]) <= quiet) --last;
+    out = Buffer(out.begin() + std::ptrdiff_t(first), out.begin() + std::ptrdiff_t(last));
+    const size_t room = size_t(samples_for(1.7f));
+    if (out.size() > room) {
+        out.resize(room);
+        fade_out(out, 0.03f);
+    }
+    return out;
+}
+
+SoundClip radio_call(std::string_view name, const SoundClip* voice, uint64_t seed) {
     Noise rng(seed);
-    Buffer speech = radio_words(name).speak(rng);
+    Buffer speech = voice ? prepare_voice(*voice) : Buffer{};
+    if (speech.empty()) speech = radio_words(name).speak(rng);
     normalize(speech, 0.6f);
     const float lead = 0.09f, after = 0.05f, tail = 0.1f;
     const float total = lead + float(speech.size()) / kRate + after + tail;
@@ -682,15 +710,34 @@ SoundClip make_generated_sound(std::string_view name, uint64_t seed) {
     else if (name == "click") c = click(seed);
     else
         for (const RadioCall& call : kRadioCalls)
-            if (name == call.name) c = radio_call(name, seed);
+            if (name == call.name) c = radio_call(name, nullptr, seed);
     c.name = std::string(name);
     c.sample_rate = kGeneratedSoundRate;
     return c;
 }
 
-void register_generated_sounds(Resources& res) {
+SoundClip make_radio_call(std::string_view name, const SoundClip* voice, uint64_t seed) {
+    SoundClip c;
+    for (const RadioCall& call : kRadioCalls)
+        if (name == call.name) c = radio_call(name, voice, seed);
+    c.name = std::string(name);
+    c.sample_rate = kGeneratedSoundRate;
+    return c;
+}
+
+void register_generated_sounds(Resources& res, const std::string& voice_dir) {
     for (const char* name : kGeneratedSoundNames)
         res.add_sound_maker(name, [name] { return make_generated_sound(name); });
+    if (voice_dir.empty()) return;
+    for (const RadioCall& call : kRadioCalls) {
+        std::string name = call.name, path = voice_dir + "/" + call.name + ".wav";
+        res.add_sound_maker(name, [name, path] {
+            SoundClip voice;
+            std::string error;  // no recording (or a bad one): the synthesised voice
+            bool spoken = load_wav(path, voice, error);
+            return make_radio_call(name, spoken ? &voice : nullptr);
+        });
+    }
 }
 
 }  // namespace dg

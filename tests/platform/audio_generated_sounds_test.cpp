@@ -60,6 +60,44 @@ float brightness(const SoundClip& c) {
     return float(d / double(c.samples.size())) / rms(c);
 }
 
+/// Writes 16-bit mono PCM.
+void write_wav(const std::filesystem::path& path, int rate, const std::vector<float>& samples) {
+    std::ofstream f(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+    const uint32_t bytes = uint32_t(samples.size() * 2);
+    f.write("RIFF", 4);
+    u32(36 + bytes);
+    f.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(uint32_t(rate));
+    u32(uint32_t(rate * 2));
+    u16(2);
+    u16(16);
+    f.write("data", 4);
+    u32(bytes);
+    for (float x : samples) u16(uint16_t(int16_t(std::lround(x * 32767))));
+}
+
+/// Half a second of a vowel-like buzz between two stretches of silence, at 16 kHz.
+std::vector<float> spoken_words() {
+    std::vector<float> s(16000, 0.0f);
+    for (int i = 4000; i < 12000; ++i)
+        s[size_t(i)] = 0.5f * std::sin(float(i) * 0.12f) * std::sin(float(i) * 0.0004f);
+    return s;
+}
+
+struct TempDir {
+    std::filesystem::path path;
+    explicit TempDir(const char* name) : path(std::filesystem::temp_directory_path() / name) {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path / "sounds");
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+};
+
 }  // namespace
 
 TEST(GeneratedSounds, EveryNameGivesAShortPlayableClip) {
@@ -139,35 +177,36 @@ TEST(GeneratedSounds, SameSeedSameSamples) {
 }
 
 TEST(GeneratedSounds, AFileReplacesAClipButKeepsItsCaption) {
-    namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / "dg_generated_sounds_test";
-    fs::create_directories(dir / "sounds");
-    {
-        // 100 samples of 16-bit mono PCM at 8 kHz.
-        std::ofstream f(dir / "sounds" / "radio_well_done.wav", std::ios::binary);
-        auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-        auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-        f.write("RIFF", 4);
-        u32(36 + 200);
-        f.write("WAVEfmt ", 8);
-        u32(16);
-        u16(1);
-        u16(1);
-        u32(8000);
-        u32(16000);
-        u16(2);
-        u16(16);
-        f.write("data", 4);
-        u32(200);
-        for (int i = 0; i < 100; ++i) u16(uint16_t(int16_t(i * 100)));
-    }
+    TempDir dir("dg_generated_sounds_override");
+    write_wav(dir.path / "sounds" / "radio_well_done.wav", 8000, std::vector<float>(100, 0.25f));
     Resources res;
-    res.set_content_dir(dir.string());
+    res.set_content_dir(dir.path.string());
     register_generated_sounds(res);
     const SoundClip* c = res.sound("radio_well_done");
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->sample_rate, 8000);
     EXPECT_EQ(c->samples.size(), 100u);
     EXPECT_EQ(c->caption, "Well done");
-    fs::remove_all(dir);
+}
+
+TEST(GeneratedSounds, SpokenWordsGoThroughTheRadio) {
+    TempDir dir("dg_generated_sounds_voices");
+    write_wav(dir.path / "radio_enemy_down.wav", 16000, spoken_words());
+    write_wav(dir.path / "radio_well_done.wav", 16000, {});  // unusable: no samples
+    Resources res;
+    res.set_content_dir("/nonexistent");
+    register_generated_sounds(res, dir.path.string());
+
+    const SoundClip* spoken = res.sound("radio_enemy_down");
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_EQ(spoken->caption, "Enemy down");
+    EXPECT_EQ(spoken->sample_rate, kGeneratedSoundRate);
+    // The words (trimmed to their 0.5 s) between the squelches, not the synthesised voice.
+    EXPECT_NEAR(spoken->length(), 0.09f + 0.5f + 0.15f, 0.02f);
+    EXPECT_NE(spoken->samples, make_generated_sound("radio_enemy_down").samples);
+
+    // No file, or a file with nothing in it: the synthesised call.
+    EXPECT_EQ(res.sound("radio_good_shot")->samples, make_generated_sound("radio_good_shot").samples);
+    EXPECT_EQ(res.sound("radio_well_done")->samples, make_generated_sound("radio_well_done").samples);
+    EXPECT_TRUE(make_radio_call("explosion", nullptr).samples.empty());
 }

@@ -18,6 +18,9 @@
 //   gain = 0            for d >= 500
 // It is re-evaluated whenever the listener moves (set_listener_position).
 //
+// A voice reads its clip while it plays: the clip must outlive the voice, and replacing it in
+// place (Resources::put_sound) must happen under the output's lock.
+//
 // Not thread-safe: with a device that pulls from another thread, hold the output's lock
 // (AudioLock in audio_device.h) around every call. mix() and skip() never allocate once the
 // scratch buffer has grown to the largest block asked for.
