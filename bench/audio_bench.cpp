@@ -14,12 +14,15 @@ using namespace dg;
 static void BM_Mix32Voices10ms(benchmark::State& state) {
     const int voices = int(state.range(0));
     std::vector<SoundClip> clips;
-    for (int i = 0; i < 4; ++i) clips.push_back(make_generated_sound(kGeneratedSoundNames[size_t(i)]));
+    for (int i = 0; i < 4; ++i)
+        clips.push_back(make_generated_sound(kGeneratedSoundNames[size_t(i)]));
     Mixer m(voices);
     for (int v = 0; v < voices; ++v) {
         const SoundClip* c = &clips[size_t(v) % clips.size()];
-        if (v % 2 == 0) m.start_loop(SourceId(v + 1), c, 0.1f);
-        else m.play_one_shot(c, 0.1f, SourceId(v + 1));
+        if (v % 2 == 0)
+            m.start_loop(SourceId(v + 1), c, 0.1f);
+        else
+            m.play_one_shot(c, 0.1f, SourceId(v + 1));
     }
     const int frames = 480;
     std::vector<float> out(size_t(frames) * 2);
@@ -56,7 +59,8 @@ static void BM_GenerateOneSound(benchmark::State& state) {
         benchmark::DoNotOptimize(c.samples.data());
     }
 }
-BENCHMARK(BM_GenerateOneSound)->DenseRange(0, int(kGeneratedSoundNames.size()) - 1)
+BENCHMARK(BM_GenerateOneSound)
+    ->DenseRange(0, int(kGeneratedSoundNames.size()) - 1)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

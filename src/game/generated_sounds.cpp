@@ -105,8 +105,10 @@ void add_event(Buffer& buf, int at, float seconds, bool wrap, F&& f) {
     const int len = samples_for(seconds);
     for (int i = 0; i < len; ++i) {
         int j = at + i;
-        if (wrap) j %= n;
-        else if (j >= n) break;
+        if (wrap)
+            j %= n;
+        else if (j >= n)
+            break;
         buf[size_t(j)] += f(float(i) / kRate);
     }
 }
@@ -176,12 +178,12 @@ SoundClip finish(Buffer buf, float peak, float fade) {
 
 /// Timbre of one gun's report.
 struct GunVoice {
-    float crack_hp, crack_tau, crack_amp;        ///< the supersonic crack
+    float crack_hp, crack_tau, crack_amp;          ///< the supersonic crack
     float body_from, body_to, body_tau, body_amp;  ///< falling low thump of the muzzle blast
-    float boom_lp, boom_tau, boom_amp;           ///< low-passed blast noise
-    float ring_hz, ring_tau, ring_amp;           ///< metallic ring of the receiver
-    float tail_lp, tail_tau, tail_amp;           ///< the cabin's low reverberation
-    float bolt_delay, bolt_hz, bolt_amp;         ///< the bolt cycling after the shot
+    float boom_lp, boom_tau, boom_amp;             ///< low-passed blast noise
+    float ring_hz, ring_tau, ring_amp;             ///< metallic ring of the receiver
+    float tail_lp, tail_tau, tail_amp;             ///< the cabin's low reverberation
+    float bolt_delay, bolt_hz, bolt_amp;           ///< the bolt cycling after the shot
 };
 
 void gun_shot(Buffer& buf, int at, Noise& rng, const GunVoice& g) {
@@ -222,15 +224,15 @@ SoundClip gun_loop(const GunVoice& g, int shots, int spacing, uint64_t seed) {
 
 SoundClip gun0_fire_loop(uint64_t seed) {
     // Heavy gun: 10 rounds a second, deep blast, long cabin tail.
-    const GunVoice g{1200, 0.004f, 0.9f,  120, 45, 0.06f, 0.9f, 700, 0.03f, 1.0f,
-                     1800, 0.01f, 0.15f,  350, 0.15f, 0.35f, 0.03f, 2500, 0.15f};
+    const GunVoice g{1200, 0.004f, 0.9f,  120, 45,    0.06f, 0.9f,  700,  0.03f, 1.0f,
+                     1800, 0.01f,  0.15f, 350, 0.15f, 0.35f, 0.03f, 2500, 0.15f};
     return gun_loop(g, 6, 2205, seed);
 }
 
 SoundClip gun1_fire_loop(uint64_t seed) {
     // Light gun: 15 rounds a second, sharper crack, ringing receiver, little bass.
-    const GunVoice g{2500, 0.0025f, 1.0f, 220, 110, 0.025f, 0.5f, 1200, 0.015f, 0.6f,
-                     3300, 0.03f, 0.35f,  600, 0.08f, 0.2f,  0.02f, 4000, 0.08f};
+    const GunVoice g{2500, 0.0025f, 1.0f,  220, 110,   0.025f, 0.5f,  1200, 0.015f, 0.6f,
+                     3300, 0.03f,   0.35f, 600, 0.08f, 0.2f,   0.02f, 4000, 0.08f};
     return gun_loop(g, 9, 1470, seed);
 }
 
@@ -287,13 +289,13 @@ void scrape(Buffer& buf, float at, float seconds, float hz, float level, Noise& 
 SoundClip reload(uint64_t seed) {
     Noise rng(seed);
     Buffer buf(size_t(samples_for(1.3f)), 0.0f);
-    clack(buf, 0.05f, 1800, 0.6f, rng);   // magazine catch
+    clack(buf, 0.05f, 1800, 0.6f, rng);           // magazine catch
     scrape(buf, 0.10f, 0.18f, 2600, 0.15f, rng);  // magazine slides out
-    clack(buf, 0.50f, 1100, 1.0f, rng);   // new magazine seats
+    clack(buf, 0.50f, 1100, 1.0f, rng);           // new magazine seats
     clack(buf, 0.53f, 2400, 0.5f, rng);
-    clack(buf, 0.95f, 2000, 0.8f, rng);   // bolt back
+    clack(buf, 0.95f, 2000, 0.8f, rng);  // bolt back
     scrape(buf, 1.00f, 0.06f, 3000, 0.2f, rng);
-    clack(buf, 1.08f, 1500, 1.0f, rng);   // bolt forward
+    clack(buf, 1.08f, 1500, 1.0f, rng);  // bolt forward
     return finish(std::move(buf), 0.7f, 0.05f);
 }
 
@@ -460,7 +462,8 @@ SoundClip heli_engine(uint64_t seed) {
         add_event(buf, k * period + period / 2, 0.25f, true, [&](float) {
             float w = rng.white();
             return (t2(t1(w)) * e_thump() * 6.0f + tone() * e_tone() * 0.5f +
-                    slap(w) * e_slap() * 0.3f) * level;
+                    slap(w) * e_slap() * 0.3f) *
+                   level;
         });
     }
     // Wind noise, periodic: the loop's own noise filtered twice round, the second lap kept.
@@ -496,17 +499,17 @@ SoundClip heli_engine(uint64_t seed) {
 struct Vowel {
     float f1, f2, f3;
 };
-constexpr Vowel IY{270, 2290, 3010}, IH{390, 1990, 2550}, EH{530, 1840, 2480},
-    AE{660, 1720, 2410}, AA{730, 1090, 2440}, AH{640, 1190, 2390}, AX{500, 1500, 2500},
-    AO{570, 840, 2410}, UH{440, 1020, 2240}, UW{300, 870, 2240}, ER{490, 1350, 1690};
+constexpr Vowel IY{270, 2290, 3010}, IH{390, 1990, 2550}, EH{530, 1840, 2480}, AE{660, 1720, 2410},
+    AA{730, 1090, 2440}, AH{640, 1190, 2390}, AX{500, 1500, 2500}, AO{570, 840, 2410},
+    UH{440, 1020, 2240}, UW{300, 870, 2240}, ER{490, 1350, 1690};
 
 struct Segment {
     float ms;
-    Vowel from, to;    ///< formants glide from -> to
-    float voice;       ///< voiced level
-    float noise;       ///< noise level
-    float noise_hz;    ///< centre of the noise band; 0: noise goes through the formants
-    float pitch = 1;   ///< stress raises the pitch
+    Vowel from, to;   ///< formants glide from -> to
+    float voice;      ///< voiced level
+    float noise;      ///< noise level
+    float noise_hz;   ///< centre of the noise band; 0: noise goes through the formants
+    float pitch = 1;  ///< stress raises the pitch
 };
 
 class Phrase {
@@ -599,8 +602,10 @@ public:
                 glottal_prev = g;
                 float w = rng.white();
                 float v;
-                if (s.noise_hz > 0) v = r3(r2(r1(source))) + hiss(w) * noise;
-                else v = r3(r2(r1(source + w * noise * 0.3f)));
+                if (s.noise_hz > 0)
+                    v = r3(r2(r1(source))) + hiss(w) * noise;
+                else
+                    v = r3(r2(r1(source + w * noise * 0.3f)));
                 out.push_back(v);
             }
         }
@@ -614,24 +619,64 @@ private:
 Phrase radio_words(std::string_view name) {
     Phrase p;
     if (name == "radio_enemy_down") {
-        p.vowel(EH, 110, 1.15f).nasal(1700, 55).vowel(AX, 60).nasal(1100, 55).vowel(IY, 110)
-            .gap(40).stop(3500, 35, 12).diph(AA, UH, 220, 1.1f).nasal(1700, 90);
+        p.vowel(EH, 110, 1.15f)
+            .nasal(1700, 55)
+            .vowel(AX, 60)
+            .nasal(1100, 55)
+            .vowel(IY, 110)
+            .gap(40)
+            .stop(3500, 35, 12)
+            .diph(AA, UH, 220, 1.1f)
+            .nasal(1700, 90);
     } else if (name == "radio_good_shot") {
-        p.stop(1800, 30).vowel(UH, 90, 1.1f).stop(3500, 40, 12).fric(2600, 110)
-            .vowel(AA, 120, 1.15f).stop(4000, 40).gap(30).stop(2000, 35).vowel(AX, 50)
-            .nasal(1100, 60).vowel(AE, 130, 1.1f).nasal(1700, 50).stop(3500, 25, 10)
+        p.stop(1800, 30)
+            .vowel(UH, 90, 1.1f)
+            .stop(3500, 40, 12)
+            .fric(2600, 110)
+            .vowel(AA, 120, 1.15f)
+            .stop(4000, 40)
+            .gap(30)
+            .stop(2000, 35)
+            .vowel(AX, 50)
+            .nasal(1100, 60)
+            .vowel(AE, 130, 1.1f)
+            .nasal(1700, 50)
+            .stop(3500, 25, 10)
             .vowel(ER, 160);
     } else if (name == "radio_well_done") {
-        p.w(50).vowel(EH, 140, 1.15f).l(70).gap(30).stop(3500, 35, 12).vowel(AH, 160, 1.05f)
+        p.w(50)
+            .vowel(EH, 140, 1.15f)
+            .l(70)
+            .gap(30)
+            .stop(3500, 35, 12)
+            .vowel(AH, 160, 1.05f)
             .nasal(1700, 110);
     } else if (name == "radio_action_here") {
-        p.vfric(3000, 50).vowel(AX, 60).vowel(AE, 130, 1.15f).stop(2000, 40).fric(2600, 90)
-            .vowel(AX, 50).nasal(1700, 50).vfric(4000, 70).gap(30).h(IH, 60)
+        p.vfric(3000, 50)
+            .vowel(AX, 60)
+            .vowel(AE, 130, 1.15f)
+            .stop(2000, 40)
+            .fric(2600, 90)
+            .vowel(AX, 50)
+            .nasal(1700, 50)
+            .vfric(4000, 70)
+            .gap(30)
+            .h(IH, 60)
             .diph(IH, ER, 230, 1.1f);
     } else if (name == "radio_wont_get_away") {
-        p.vfric(3000, 45).diph(EH, IY, 170, 1.05f).w(45).diph(AO, UH, 150, 1.15f)
-            .nasal(1700, 50).stop(4000, 30, 10).gap(20).stop(1800, 30).vowel(EH, 100)
-            .stop(4000, 30, 8).vowel(AX, 60).w(45).diph(EH, IY, 230, 1.1f);
+        p.vfric(3000, 45)
+            .diph(EH, IY, 170, 1.05f)
+            .w(45)
+            .diph(AO, UH, 150, 1.15f)
+            .nasal(1700, 50)
+            .stop(4000, 30, 10)
+            .gap(20)
+            .stop(1800, 30)
+            .vowel(EH, 100)
+            .stop(4000, 30, 8)
+            .vowel(AX, 60)
+            .w(45)
+            .diph(EH, IY, 230, 1.1f);
     }
     return p;
 }
@@ -677,8 +722,8 @@ SoundClip radio_call(std::string_view name, const SoundClip* voice, uint64_t see
     const float release = lead + float(speech.size()) / kRate + after;
     for (size_t i = 0; i < buf.size(); ++i) {
         float t = float(i) / kRate;
-        float level = 0.04f;                                        // carrier hiss
-        if (t < 0.07f) level += 0.5f * decay(t, 0.03f);             // key-up squelch
+        float level = 0.04f;                                           // carrier hiss
+        if (t < 0.07f) level += 0.5f * decay(t, 0.03f);                // key-up squelch
         if (t >= release) level += 0.45f * decay(t - release, 0.04f);  // release squelch
         buf[i] += static_band(rng.white()) * level * 2.0f;
     }
@@ -696,18 +741,30 @@ SoundClip radio_call(std::string_view name, const SoundClip* voice, uint64_t see
 
 SoundClip make_generated_sound(std::string_view name, uint64_t seed) {
     SoundClip c;
-    if (name == "gun0_fire_loop") c = gun0_fire_loop(seed);
-    else if (name == "gun1_fire_loop") c = gun1_fire_loop(seed);
-    else if (name == "shell") c = shell(seed);
-    else if (name == "reload") c = reload(seed);
-    else if (name == "empty_mag") c = empty_mag(seed);
-    else if (name == "explosion") c = explosion(seed);
-    else if (name == "player_hit") c = player_hit(seed);
-    else if (name == "enemy_fire") c = enemy_fire(seed);
-    else if (name == "footsteps") c = footsteps(seed);
-    else if (name == "rocket") c = rocket(seed);
-    else if (name == "heli_engine") c = heli_engine(seed);
-    else if (name == "click") c = click(seed);
+    if (name == "gun0_fire_loop")
+        c = gun0_fire_loop(seed);
+    else if (name == "gun1_fire_loop")
+        c = gun1_fire_loop(seed);
+    else if (name == "shell")
+        c = shell(seed);
+    else if (name == "reload")
+        c = reload(seed);
+    else if (name == "empty_mag")
+        c = empty_mag(seed);
+    else if (name == "explosion")
+        c = explosion(seed);
+    else if (name == "player_hit")
+        c = player_hit(seed);
+    else if (name == "enemy_fire")
+        c = enemy_fire(seed);
+    else if (name == "footsteps")
+        c = footsteps(seed);
+    else if (name == "rocket")
+        c = rocket(seed);
+    else if (name == "heli_engine")
+        c = heli_engine(seed);
+    else if (name == "click")
+        c = click(seed);
     else
         for (const RadioCall& call : kRadioCalls)
             if (name == call.name) c = radio_call(name, nullptr, seed);

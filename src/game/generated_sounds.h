@@ -40,10 +40,11 @@ inline constexpr int kGeneratedSoundRate = 22050;
 ///   click            a short menu click
 ///   radio_*          the five radio calls below
 inline constexpr std::array<const char*, 17> kGeneratedSoundNames = {
-    "gun0_fire_loop", "gun1_fire_loop", "shell",       "reload",     "empty_mag",
-    "explosion",      "player_hit",     "enemy_fire",  "footsteps",  "rocket",
-    "heli_engine",    "click",          "radio_enemy_down", "radio_good_shot",
-    "radio_well_done", "radio_action_here", "radio_wont_get_away"};
+    "gun0_fire_loop",     "gun1_fire_loop",  "shell",           "reload",
+    "empty_mag",          "explosion",       "player_hit",      "enemy_fire",
+    "footsteps",          "rocket",          "heli_engine",     "click",
+    "radio_enemy_down",   "radio_good_shot", "radio_well_done", "radio_action_here",
+    "radio_wont_get_away"};
 
 /// Clips meant to be played looping.
 inline constexpr std::array<const char*, 4> kGeneratedLoopNames = {

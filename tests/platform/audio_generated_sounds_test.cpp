@@ -206,7 +206,9 @@ TEST(GeneratedSounds, SpokenWordsGoThroughTheRadio) {
     EXPECT_NE(spoken->samples, make_generated_sound("radio_enemy_down").samples);
 
     // No file, or a file with nothing in it: the synthesised call.
-    EXPECT_EQ(res.sound("radio_good_shot")->samples, make_generated_sound("radio_good_shot").samples);
-    EXPECT_EQ(res.sound("radio_well_done")->samples, make_generated_sound("radio_well_done").samples);
+    EXPECT_EQ(res.sound("radio_good_shot")->samples,
+              make_generated_sound("radio_good_shot").samples);
+    EXPECT_EQ(res.sound("radio_well_done")->samples,
+              make_generated_sound("radio_well_done").samples);
     EXPECT_TRUE(make_radio_call("explosion", nullptr).samples.empty());
 }

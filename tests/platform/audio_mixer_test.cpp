@@ -185,8 +185,8 @@ TEST(AudioMixer, StopSourceStopsItsLoopAndOneShotsOnly) {
 TEST(AudioMixer, DistanceGainCurve) {
     struct Case {
         float d, gain;
-    } cases[] = {{0, 1}, {0.5f, 1}, {1, 1}, {2, 0.5f}, {10, 0.1f},
-                 {499, 1.0f / 499}, {500, 0}, {5000, 0}};
+    } cases[] = {{0, 1},     {0.5f, 1},         {1, 1},   {2, 0.5f},
+                 {10, 0.1f}, {499, 1.0f / 499}, {500, 0}, {5000, 0}};
     for (auto c : cases) EXPECT_FLOAT_EQ(distance_gain(c.d), c.gain) << c.d;
 }
 

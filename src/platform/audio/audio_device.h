@@ -20,9 +20,9 @@ namespace dg {
 class Mixer;
 
 struct AudioConfig {
-    int sample_rate = 48000;  ///< frames per second asked of the device (it may choose another)
-    int channels = 2;         ///< 1 or 2 asked of the device
-    int buffer_frames = 1024; ///< device block; about 21 ms at 48 kHz
+    int sample_rate = 48000;   ///< frames per second asked of the device (it may choose another)
+    int channels = 2;          ///< 1 or 2 asked of the device
+    int buffer_frames = 1024;  ///< device block; about 21 ms at 48 kHz
     /// SDL audio driver to try first ("" = SDL's choice or SDL_AUDIODRIVER).
     std::string driver;
 };

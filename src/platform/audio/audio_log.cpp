@@ -6,9 +6,12 @@ namespace dg {
 
 const char* play_kind_name(PlayKind k) {
     switch (k) {
-        case PlayKind::OneShot: return "one_shot";
-        case PlayKind::AtPoint: return "at_point";
-        case PlayKind::LoopStart: return "loop_start";
+        case PlayKind::OneShot:
+            return "one_shot";
+        case PlayKind::AtPoint:
+            return "at_point";
+        case PlayKind::LoopStart:
+            return "loop_start";
     }
     return "one_shot";
 }

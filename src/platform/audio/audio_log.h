@@ -18,7 +18,7 @@ namespace dg {
 
 /// One started sound.
 struct PlayRecord {
-    std::string clip;     ///< the clip's name
+    std::string clip;  ///< the clip's name
     PlayKind kind = PlayKind::OneShot;
     double time = 0;      ///< game clock when started
     float volume = 0;     ///< volume asked for, times the distance gain for AtPoint sounds

@@ -110,9 +110,7 @@ Mixer::Voice* Mixer::voice(VoiceId id) {
     Voice& v = voices_[id.index];
     return v.active && v.gen == id.gen ? &v : nullptr;
 }
-const Mixer::Voice* Mixer::voice(VoiceId id) const {
-    return const_cast<Mixer*>(this)->voice(id);
-}
+const Mixer::Voice* Mixer::voice(VoiceId id) const { return const_cast<Mixer*>(this)->voice(id); }
 
 void Mixer::stop_voice(VoiceId id) {
     if (Voice* v = voice(id)) free_voice(*v);
@@ -138,8 +136,7 @@ void Mixer::set_source_mute(SourceId source, bool muted) {
 }
 
 bool Mixer::source_muted(SourceId source) const {
-    return std::find(muted_sources_.begin(), muted_sources_.end(), source) !=
-           muted_sources_.end();
+    return std::find(muted_sources_.begin(), muted_sources_.end(), source) != muted_sources_.end();
 }
 
 void Mixer::release_source(SourceId source) {

@@ -122,10 +122,10 @@ public:
 private:
     struct Voice {
         const SoundClip* clip = nullptr;
-        double pos = 0;          ///< in clip samples
-        float volume = 1;        ///< caller's volume
-        float spatial = 1;       ///< distance gain (1 for non-spatial voices)
-        Vec3 point;              ///< world point of AtPoint voices
+        double pos = 0;     ///< in clip samples
+        float volume = 1;   ///< caller's volume
+        float spatial = 1;  ///< distance gain (1 for non-spatial voices)
+        Vec3 point;         ///< world point of AtPoint voices
         SourceId source = kNoSource;
         uint32_t gen = 1;
         PlayKind kind = PlayKind::OneShot;

@@ -21,8 +21,10 @@ public:
         mixer_ = &mixer;
         std::string line;
         if (!SDL_WasInit(SDL_INIT_AUDIO)) {
-            if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) owns_subsystem_ = true;
-            else line = std::string("no audio driver (") + SDL_GetError() + ")";
+            if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+                owns_subsystem_ = true;
+            else
+                line = std::string("no audio driver (") + SDL_GetError() + ")";
         }
         if (line.empty() && !config.driver.empty()) {
             SDL_AudioQuit();
@@ -48,8 +50,10 @@ public:
             SDL_CloseAudioDevice(device_);
             device_ = 0;
         }
-        if (owns_subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        else if (owns_driver_) SDL_AudioQuit();
+        if (owns_subsystem_)
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        else if (owns_driver_)
+            SDL_AudioQuit();
         owns_subsystem_ = owns_driver_ = false;
         mixer_ = nullptr;
         rate_ = 0;
@@ -91,9 +95,9 @@ private:
         SDL_AudioSpec have{};
         // The format stays float (SDL converts if the card wants another); rate and channel
         // count are the device's choice, and the mixer follows them.
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                      SDL_AUDIO_ALLOW_FREQUENCY_CHANGE |
-                                          SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+        device_ =
+            SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
         if (device_ == 0) return false;
         rate_ = have.freq;
         channels_ = have.channels;
