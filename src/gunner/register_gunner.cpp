@@ -1,9 +1,16 @@
 #include "gunner/register_gunner.h"
 
+#include "gunner/FPS.h"
+#include "gunner/GameManager.h"
+#include "gunner/hud_textures.h"
 #include "platform/loop/world.h"
 
 namespace dg {
 
-void register_gunner(World&) {}
+void register_gunner(World& w) {
+    w.registry().add<GameManager>();
+    w.registry().add<FPS>();
+    register_hud_resources(w);
+}
 
 }  // namespace dg
