@@ -6,7 +6,10 @@
 #include "frontend/register_frontend.h"
 #include "gunner/register_gunner.h"
 #include "level/register_level.h"
+#include "game/generated_sounds.h"
 #include "platform/anim/anim.h"
+#include "platform/audio/audio.h"
+#include "platform/render/camera.h"
 #include "platform/audio/audio_scene.h"
 #include "platform/content/loader.h"
 #include "platform/gui/gui_system.h"
@@ -27,6 +30,14 @@ void register_everything(World& w, const WorldOptions& o) {
     register_physics(w);
     register_anim(w);
     register_audio_scene(w, !o.headless);
+    register_generated_sounds(w.resources());
+    if (auto* audio = w.system<AudioSystem>()) {
+        // One-shots at a point are heard from the gun camera.
+        audio->listener_locator = [](World& world) -> std::optional<Vec3> {
+            if (Camera* c = main_camera(world)) return c->transform().position();
+            return std::nullopt;
+        };
+    }
     register_gui(w);
     register_adverts(w);
     register_render_components(w);
