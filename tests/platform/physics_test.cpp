@@ -393,3 +393,26 @@ TEST(PhysicsContact, RigidBodyAndBoxAddedAtRunTimeFlyAndHit) {
     EXPECT_LT(copy->get_component<RigidBody>()->velocity().z, 1.0f) << "stopped by the hull";
     EXPECT_LT(copy->transform().position().z, 10 - 0.5f - 0.15f + 0.05f);
 }
+
+TEST(PhysicsBody, SeveralCollidersOnOneBodyMoveAsOneAndNameTheirHits) {
+    PhysicsWorld t;
+    t.load(R"({"objects": [{"name": "Truck", "tag": "Metal", "components": [
+        {"type": "Rigidbody", "useGravity": false},
+        {"type": "BoxCollider", "size": [2, 2, 2]},
+        {"type": "SphereCollider", "center": [0, 0, 5], "radius": 1}]}]})");
+    ObjectRef truck = t.find("Truck");
+    t.body("Truck").set_velocity({0, 1, 0});
+    t.steps(50);
+    EXPECT_NEAR(truck.transform().position().y, 1, 1e-3f);
+    RayHit cab = t.cast({-10, 1, 0}, {1, 0, 0});
+    RayHit tank = t.cast({-10, 1, 5}, {1, 0, 0});
+    EXPECT_EQ(cab.collider.get(), truck->get_component<BoxCollider>());
+    EXPECT_EQ(tank.collider.get(), truck->get_component<SphereCollider>());
+    EXPECT_NEAR(tank.distance, 9, 1e-2f);
+
+    truck->get_component<SphereCollider>()->set_enabled(false);
+    EXPECT_FALSE(t.cast({-10, 1, 5}, {1, 0, 0}));
+    t.steps(10);
+    EXPECT_NEAR(truck.transform().position().y, 1.2f, 1e-3f) << "still moving after the change";
+    EXPECT_EQ(t.cast({-10, 1.2f, 0}, {1, 0, 0}).tag(), "Metal");
+}
