@@ -46,9 +46,10 @@ void CameraRotation::late_update() {
     if (world().time_scale() == 0 || GameManagerStatics::isPause || !target) return;
     // Per late update, not per second: the circling speed follows the frame rate.
     x += right ? 0.1f : left ? -0.1f : -0.08f;
-    distanceCurrent = camera_math::clamp(distanceCurrent - world().input().axis("Mouse ScrollWheel"),
-                                   distanceMin, distanceMax);
-    camera_math::place(transform(), target->transform(), x, y, distanceCurrent, yMinLimit, yMaxLimit);
+    distanceCurrent = camera_math::clamp(
+        distanceCurrent - world().input().axis("Mouse ScrollWheel"), distanceMin, distanceMax);
+    camera_math::place(transform(), target->transform(), x, y, distanceCurrent, yMinLimit,
+                       yMaxLimit);
 }
 
 }  // namespace dg

@@ -12,11 +12,11 @@ namespace dg {
 class CameraRotation : public Component {
     DG_COMPONENT(CameraRotation, "CameraRotation")
 public:
-    ObjectRef target;          ///< the object circled
-    float distanceMin = 10;    ///< nearest distance to the target
-    float distanceMax = 15;    ///< farthest distance to the target
-    int yMinLimit = -40;       ///< lowest pitch, degrees
-    int yMaxLimit = 80;        ///< highest pitch, degrees
+    ObjectRef target;        ///< the object circled
+    float distanceMin = 10;  ///< nearest distance to the target
+    float distanceMax = 15;  ///< farthest distance to the target
+    int yMinLimit = -40;     ///< lowest pitch, degrees
+    int yMaxLimit = 80;      ///< highest pitch, degrees
 
     void fields(FieldVisitor& v) override;
     void awake() override;

@@ -21,8 +21,8 @@ public:
     float maximumX = 360.0f;
     float minimumY = -20.0f;
     float maximumY = 20.0f;
-    float rotationX = 0;  ///< accumulated yaw, degrees
-    float rotationY = 0;  ///< accumulated pitch, degrees, positive looks up
+    float rotationX = 0;    ///< accumulated yaw, degrees
+    float rotationY = 0;    ///< accumulated pitch, degrees, positive looks up
     Quat originalRotation;  ///< local rotation captured at creation
 
     void fields(FieldVisitor& v) override;

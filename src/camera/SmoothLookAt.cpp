@@ -84,7 +84,8 @@ void SmoothLookAt::late_update() {
         distanceCurrent += (now.length() - before.length()) * -0.5f;
     }
     distanceCurrent = camera_math::clamp(distanceCurrent, distanceMin, distanceMax);
-    camera_math::place(transform(), target->transform(), x, y, distanceCurrent, yMinLimit, yMaxLimit);
+    camera_math::place(transform(), target->transform(), x, y, distanceCurrent, yMinLimit,
+                       yMaxLimit);
 }
 
 }  // namespace dg

@@ -11,22 +11,22 @@ namespace dg {
 class SmoothLookAt : public Component {
     DG_COMPONENT(SmoothLookAt, "SmoothLookAt")
 public:
-    ObjectRef target;            ///< the object circled
-    float distanceMin = 10;      ///< nearest distance
-    float distanceMax = 15;      ///< farthest distance
+    ObjectRef target;        ///< the object circled
+    float distanceMin = 10;  ///< nearest distance
+    float distanceMax = 15;  ///< farthest distance
     float distanceInitial = 12.5f;
-    float scrollSpeed = 1;       ///< distance change per unit of mouse wheel
-    float xSpeed = 250;          ///< kept for the scene; nothing reads it
-    float ySpeed = 120;          ///< kept for the scene; nothing reads it
-    int yMinLimit = -40;         ///< lowest pitch, degrees
-    int yMaxLimit = 80;          ///< highest pitch, degrees
-    float startTime = 0;         ///< kept for the scene; nothing reads it
-    Vec2 startPos;               ///< where the current first touch began, pixels
-    bool left = false;           ///< the last horizontal drag went left
-    bool right = false;          ///< the last horizontal drag went right (or stood still)
-    bool upperLeft = false;      ///< the last vertical drag went down; nothing reads it
-    bool upperRight = false;     ///< the last vertical drag went up (or stood still)
-    Mat4 calibrationMatrix;      ///< tilt calibration taken at creation
+    float scrollSpeed = 1;    ///< distance change per unit of mouse wheel
+    float xSpeed = 250;       ///< kept for the scene; nothing reads it
+    float ySpeed = 120;       ///< kept for the scene; nothing reads it
+    int yMinLimit = -40;      ///< lowest pitch, degrees
+    int yMaxLimit = 80;       ///< highest pitch, degrees
+    float startTime = 0;      ///< kept for the scene; nothing reads it
+    Vec2 startPos;            ///< where the current first touch began, pixels
+    bool left = false;        ///< the last horizontal drag went left
+    bool right = false;       ///< the last horizontal drag went right (or stood still)
+    bool upperLeft = false;   ///< the last vertical drag went down; nothing reads it
+    bool upperRight = false;  ///< the last vertical drag went up (or stood still)
+    Mat4 calibrationMatrix;   ///< tilt calibration taken at creation
 
     void fields(FieldVisitor& v) override;
     void awake() override;

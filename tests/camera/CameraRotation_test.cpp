@@ -1,6 +1,7 @@
+#include "camera/CameraRotation.h"
+
 #include <gtest/gtest.h>
 
-#include "camera/CameraRotation.h"
 #include "camera/field_names.h"
 #include "core/MatchState.h"
 #include "platform/physics/physics.h"
@@ -23,8 +24,10 @@ struct Orbit {
     explicit Orbit(const char* rot = "[30, 45, 0]", const char* extra = "") {
         t.load(std::string(R"({"objects": [
             {"name": "Target", "position": [5, 0, 5]},
-            {"name": "Cam", "rotation": )") + rot + R"(, "components": [
-                {"type": "CameraRotation", "target": {"ref": "Target"})" + extra + "}]}]}");
+            {"name": "Cam", "rotation": )") +
+               rot + R"(, "components": [
+                {"type": "CameraRotation", "target": {"ref": "Target"})" +
+               extra + "}]}]}");
     }
     float field(const char* n) { return t.fields("Cam", "CameraRotation")[n].get<float>(); }
     Transform& cam() { return t.find("Cam")->transform(); }
@@ -39,10 +42,12 @@ TEST(CameraRotation, CreationReadsTheObjectAndTheFirstStepPlacesItBehindTheTarge
     EXPECT_NEAR(o.field("x"), 45, 1e-3f);
     EXPECT_NEAR(o.field("y"), 30, 1e-3f);
     EXPECT_FLOAT_EQ(o.field("distanceCurrent"), 12.5f);
-    std::vector<std::string> declared{"target", "distanceMin", "distanceMax", "-distanceInitial",
-        "yMinLimit", "yMaxLimit", "-x", "-y", "-distanceCurrent", "-left", "-right",
-        "-calibrationMatrix"};
-    EXPECT_EQ(dg::test::FieldNames::of(*o.t.find("Cam")->get_component<CameraRotation>()), declared);
+    std::vector<std::string> declared{
+        "target",           "distanceMin", "distanceMax", "-distanceInitial",
+        "yMinLimit",        "yMaxLimit",   "-x",          "-y",
+        "-distanceCurrent", "-left",       "-right",      "-calibrationMatrix"};
+    EXPECT_EQ(dg::test::FieldNames::of(*o.t.find("Cam")->get_component<CameraRotation>()),
+              declared);
 
     o.t.step();
     Quat r = Quat::euler(30, 45 - 0.08f, 0);

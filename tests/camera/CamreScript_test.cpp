@@ -1,9 +1,10 @@
+#include "camera/CamreScript.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "camera/CamreScript.h"
 #include "core/MatchState.h"
 #include "platform/loop/world.h"
 #include "support/test_world.h"
@@ -112,7 +113,8 @@ TEST_F(ShakeFixture, MissingObjectsAreSkipped) {
     t2.load(R"({"objects": [{"name": "heliInterier", "position": [9, 9, 9]},
         {"name": "Rig", "components": [{"type": "CamreScript"}]}]})");
     t2.find("Rig")->get_component<CamreScript>()->CameraRepositioning();
-    EXPECT_EQ(t2.find("heliInterier")->transform().local_position(), CamreScript::kHeliInterierRest);
+    EXPECT_EQ(t2.find("heliInterier")->transform().local_position(),
+              CamreScript::kHeliInterierRest);
 }
 
 TEST_F(ShakeFixture, StoppedTimeHoldsThePendingShake) {

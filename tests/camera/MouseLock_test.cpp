@@ -1,10 +1,11 @@
+#include "camera/MouseLock.h"
+
 #include <gtest/gtest.h>
 
-#include "camera/MouseLock.h"
+#include "camera/field_names.h"
 #include "core/MatchState.h"
 #include "platform/physics/physics.h"
 #include "support/test_world.h"
-#include "camera/field_names.h"
 
 using namespace dg;
 using dg::test::TestWorld;
@@ -42,9 +43,9 @@ TEST(MouseLockClampAngle, WrapsOnceThenLimits) {
     struct Case {
         float angle, min, max, want;
     } cases[] = {
-        {365, -360, 360, 5},     {-365, -360, 360, -5},   {725, -360, 360, 360},
-        {-725, -360, 360, -360}, {360, -360, 360, 360},   {-360, -360, 360, -360},
-        {25, -20, 20, 20},       {-25, -20, 20, -20},     {370, -20, 20, 10},
+        {365, -360, 360, 5},     {-365, -360, 360, -5}, {725, -360, 360, 360},
+        {-725, -360, 360, -360}, {360, -360, 360, 360}, {-360, -360, 360, -360},
+        {25, -20, 20, 20},       {-25, -20, 20, -20},   {370, -20, 20, 10},
         {7, -20, 20, 7},
     };
     for (const auto& c : cases)
@@ -60,14 +61,15 @@ TEST_F(MouseLockFixture, CreationTakesTheDragAreaAndTheRotationAndFreezesTheBody
     EXPECT_EQ(f["rectRotate"], nlohmann::json::parse("[0, 0, 850, 500]")) << f.dump();
     EXPECT_TRUE(t.find("Gun")->get_component<RigidBody>()->freezeRotation);
     expect_quat(t.find("Gun")->get_component<MouseLock>()->originalRotation, Quat::euler(0, 30, 0));
-    std::vector<std::string> declared{"axes", "sensitivityX", "sensitivityY", "minimumX",
-        "maximumX", "minimumY", "maximumY", "rotationX", "rotationY", "originalRotation",
-        "-rectRotate"};
+    std::vector<std::string> declared{"axes",      "sensitivityX",     "sensitivityY", "minimumX",
+                                      "maximumX",  "minimumY",         "maximumY",     "rotationX",
+                                      "rotationY", "originalRotation", "-rectRotate"};
     EXPECT_EQ(dg::test::FieldNames::of(*t.find("Gun")->get_component<MouseLock>()), declared);
     // The area is not recomputed when the screen changes later.
     t->set_screen_size(2000, 1000);
     t.step();
-    EXPECT_EQ(t.fields("Gun", "MouseLock")["rectRotate"], nlohmann::json::parse("[0, 0, 850, 500]"));
+    EXPECT_EQ(t.fields("Gun", "MouseLock")["rectRotate"],
+              nlohmann::json::parse("[0, 0, 850, 500]"));
 }
 
 TEST_F(MouseLockFixture, DesktopUsesTheMouseAtTwiceTheSensitivityAndIgnoresTouches) {

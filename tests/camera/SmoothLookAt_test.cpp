@@ -1,6 +1,7 @@
+#include "camera/SmoothLookAt.h"
+
 #include <gtest/gtest.h>
 
-#include "camera/SmoothLookAt.h"
 #include "camera/field_names.h"
 #include "core/MatchState.h"
 #include "support/test_world.h"
@@ -17,7 +18,8 @@ struct TouchOrbit {
         t->set_platform(Platform::Mobile);
         t.load(std::string(R"({"objects": [{"name": "Target"},
             {"name": "Cam", "rotation": [10, 90, 0], "components": [
-                {"type": "SmoothLookAt", "target": {"ref": "Target"})") + extra + "}]}]}");
+                {"type": "SmoothLookAt", "target": {"ref": "Target"})") +
+               extra + "}]}]}");
     }
     nlohmann::json f() { return t.fields("Cam", "SmoothLookAt"); }
     float x() { return f()["x"].get<float>(); }
@@ -30,10 +32,11 @@ struct TouchOrbit {
 
 TEST(SmoothLookAt, FieldsInDeclaredOrderAndCreationValues) {
     TouchOrbit o;
-    std::vector<std::string> declared{"target", "distanceMin", "distanceMax", "distanceInitial",
-        "scrollSpeed", "xSpeed", "ySpeed", "yMinLimit", "yMaxLimit", "-x", "-y",
-        "-distanceCurrent", "startTime", "startPos", "left", "right", "upperLeft",
-        "upperRight", "calibrationMatrix"};
+    std::vector<std::string> declared{
+        "target", "distanceMin",      "distanceMax", "distanceInitial",  "scrollSpeed",
+        "xSpeed", "ySpeed",           "yMinLimit",   "yMaxLimit",        "-x",
+        "-y",     "-distanceCurrent", "startTime",   "startPos",         "left",
+        "right",  "upperLeft",        "upperRight",  "calibrationMatrix"};
     EXPECT_EQ(dg::test::FieldNames::of(*o.t.find("Cam")->get_component<SmoothLookAt>()), declared);
     EXPECT_NEAR(o.x(), 90, 1e-3f);
     EXPECT_NEAR(o.y(), 10, 1e-3f);

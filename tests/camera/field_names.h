@@ -13,20 +13,36 @@ class FieldNames : public FieldVisitor {
 public:
     std::vector<std::string> names;  ///< private ones prefixed with "-"
 
-#define DG_RECORD(T) \
-    void visit(const char* n, T&, int f) override { add(n, f); }
-    DG_RECORD(bool) DG_RECORD(int) DG_RECORD(float) DG_RECORD(std::string) DG_RECORD(char)
-    DG_RECORD(Vec2) DG_RECORD(Vec3) DG_RECORD(Quat) DG_RECORD(Color) DG_RECORD(Rect)
-    DG_RECORD(Mat4) DG_RECORD(ObjectRef) DG_RECORD(TextureRef) DG_RECORD(SoundRef)
-    DG_RECORD(SkinRef) DG_RECORD(TemplateRef) DG_RECORD(ClipRef)
-#undef DG_RECORD
+    void visit(const char* n, bool&, int f) override { add(n, f); }
+    void visit(const char* n, int&, int f) override { add(n, f); }
+    void visit(const char* n, float&, int f) override { add(n, f); }
+    void visit(const char* n, std::string&, int f) override { add(n, f); }
+    void visit(const char* n, char&, int f) override { add(n, f); }
+    void visit(const char* n, Vec2&, int f) override { add(n, f); }
+    void visit(const char* n, Vec3&, int f) override { add(n, f); }
+    void visit(const char* n, Quat&, int f) override { add(n, f); }
+    void visit(const char* n, Color&, int f) override { add(n, f); }
+    void visit(const char* n, Rect&, int f) override { add(n, f); }
+    void visit(const char* n, Mat4&, int f) override { add(n, f); }
+    void visit(const char* n, ObjectRef&, int f) override { add(n, f); }
+    void visit(const char* n, TextureRef&, int f) override { add(n, f); }
+    void visit(const char* n, SoundRef&, int f) override { add(n, f); }
+    void visit(const char* n, SkinRef&, int f) override { add(n, f); }
+    void visit(const char* n, TemplateRef&, int f) override { add(n, f); }
+    void visit(const char* n, ClipRef&, int f) override { add(n, f); }
     void visit_component(const char* n, ComponentRefBase&, bool (*)(Component*), const char*,
                          int f) override {
         add(n, f);
     }
-    bool begin_array(const char* n, size_t&, int f) override { add(n, f); return false; }
+    bool begin_array(const char* n, size_t&, int f) override {
+        add(n, f);
+        return false;
+    }
     void end_array() override {}
-    bool begin_struct(const char* n, int f) override { add(n, f); return false; }
+    bool begin_struct(const char* n, int f) override {
+        add(n, f);
+        return false;
+    }
     void end_struct() override {}
 
     static std::vector<std::string> of(Component& c) {
@@ -36,7 +52,9 @@ public:
     }
 
 private:
-    void add(const char* n, int f) { names.push_back(((f & kPrivate) ? "-" : "") + std::string(n)); }
+    void add(const char* n, int f) {
+        names.push_back(((f & kPrivate) ? "-" : "") + std::string(n));
+    }
 };
 
 }  // namespace dg::test

@@ -1,8 +1,9 @@
+#include "platform/render/camera.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "platform/render/camera.h"
 #include "support/test_world.h"
 
 using namespace dg;
@@ -24,8 +25,8 @@ struct CameraFixture : ::testing::Test {
               const char* rot = "[0, 0, 0]") {
         t->set_screen_size(1280, 720);
         t.load(std::string(R"({"objects": [{"name": "Cam", "position": )") + pos +
-               R"(, "rotation": )" + rot + R"(, "components": [{"type": "Camera")" +
-               extra_fields + "}]}]}");
+               R"(, "rotation": )" + rot + R"(, "components": [{"type": "Camera")" + extra_fields +
+               "}]}]}");
         cam = t.find("Cam")->get_component<Camera>();
         ASSERT_NE(cam, nullptr);
     }
@@ -62,9 +63,9 @@ TEST_F(CameraFixture, OffCentreRaysFollowTheVerticalFieldOfViewAndAspect) {
         Vec2 vp;
         Vec3 view_dir;  // before normalising
     } cases[] = {
-        {{1.0f, 0.5f}, {tx, 0, 1}},       // right edge: ~32.9 degrees to the right
-        {{0.5f, 0.0f}, {0, -ty, 1}},      // bottom edge: 20 degrees down
-        {{1.0f, 1.0f}, {tx, ty, 1}},      // top-right corner
+        {{1.0f, 0.5f}, {tx, 0, 1}},   // right edge: ~32.9 degrees to the right
+        {{0.5f, 0.0f}, {0, -ty, 1}},  // bottom edge: 20 degrees down
+        {{1.0f, 1.0f}, {tx, ty, 1}},  // top-right corner
         {{0.25f, 0.75f}, {-tx / 2, ty / 2, 1}},
     };
     for (const auto& c : cases) {

@@ -40,10 +40,10 @@ struct Ray {
 class Camera : public Component {
     DG_COMPONENT(Camera, "Camera")
 public:
-    float fieldOfView = 60.0f;    ///< vertical field of view, degrees; default 60
-    float nearClipPlane = 0.3f;   ///< scene units; default 0.3
-    float farClipPlane = 1000.0f; ///< scene units; default 1000
-    float depth = 0.0f;           ///< draw order, lower first; default 0
+    float fieldOfView = 60.0f;     ///< vertical field of view, degrees; default 60
+    float nearClipPlane = 0.3f;    ///< scene units; default 0.3
+    float farClipPlane = 1000.0f;  ///< scene units; default 1000
+    float depth = 0.0f;            ///< draw order, lower first; default 0
     /// How the viewport is prepared before drawing; default Color (clear colour and depth).
     CameraClear clearFlags = CameraClear::Color;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};  ///< clear colour; default hazy blue
