@@ -206,6 +206,7 @@ public:
     void fixed_step(World& w, float dt) override;
     void object_destroyed(World& w, SceneObject& obj) override;
     void scene_unloaded(World& w) override;
+    /// Adds "physics": {"bodies", "colliders", "steps", "touching_pairs"}.
     void report(World& w, nlohmann::json& out) override;
 
     /// Nearest non-trigger collider along the ray from `origin` in direction `dir` (need
