@@ -205,9 +205,11 @@ Texture make_header_plate(bool mirrored) {
         float cut = ((x - (w - 40.0f)) * nx + (y - 1.0f) * ny) / len;
         return std::max(body, cut);
     };
+    // The score labels are drawn before the plates and show through them, so the plate's
+    // body is only a light smoke; the frame and the underline carry the look.
     cv.fill_shaded(plate, [&](float, float y) {
         float k = y / h;
-        return Color{0.07f + 0.05f * (1 - k), 0.09f + 0.05f * (1 - k), 0.08f + 0.04f * (1 - k), 0.78f};
+        return Color{0.05f, 0.07f, 0.06f, 0.18f + 0.12f * k};
     });
     cv.fill({0.85f, 0.72f, 0.25f, 0.95f}, [&](float x, float y) { return std::fabs(plate(x, y)) - 0.9f; });
     cv.fill({0.85f, 0.72f, 0.25f, 0.6f}, [&](float x, float y) { return box(x, y, 10, h - 9.0f, w * 0.55f, h - 7.0f); });

@@ -9,8 +9,8 @@
 //   "clockBG"          health bar frame, 256 x 32: a red-cross badge on the left, a clear
 //                      slot (x 15 %..96 %, y 17 %..78 %) that the fill shows through
 //   "clockFG"          health bar fill, 256 x 16: green with a lighter top edge
-//   "hud1", "hud2"     header plates, 256 x 64: dark translucent plates with a bright
-//                      slanted edge; "hud2" is the mirror image of "hud1"
+//   "hud1", "hud2"     header plates, 256 x 64: lightly smoked plates with a bright
+//                      slanted frame (the score shows through); "hud2" mirrors "hud1"
 //   "crosshair"        white cross-hair, 64 x 64 (the normal aim mark)
 //   "crosshair_enemy"  red cross-hair (the aim ray has met an enemy)
 //   "crosshair_metal"  yellow cross-hair (the aim ray has met a metal surface)

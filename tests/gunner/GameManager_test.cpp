@@ -94,7 +94,7 @@ std::function<void(InputState&)> mouse(float x, float y, bool held) {
     };
 }
 
-struct Range : ::testing::Test {
+struct GameManagerRange : ::testing::Test {
     test::TestWorld t;
 
     /// The range, with `edit` applied to the scene JSON first.
@@ -153,7 +153,7 @@ struct Range : ::testing::Test {
 
 // ---- magazine, pacing, reload ----
 
-TEST_F(Range, ThirtyShotsThenAReloadAtOnceAndNothingForThreeToFourSeconds) {
+TEST_F(GameManagerRange, ThirtyShotsThenAReloadAtOnceAndNothingForThreeToFourSeconds) {
     for (bool last_shot_meets_enemy : {false, true}) {
         SCOPED_TRACE(last_shot_meets_enemy ? "last shot meets an enemy" : "last shot meets the wall");
         test::TestWorld fresh;
@@ -183,7 +183,7 @@ TEST_F(Range, ThirtyShotsThenAReloadAtOnceAndNothingForThreeToFourSeconds) {
     }
 }
 
-TEST_F(Range, AnEnemyUnderTheCrossHairDrawsFireWithoutInput) {
+TEST_F(GameManagerRange, AnEnemyUnderTheCrossHairDrawsFireWithoutInput) {
     load([](json& s) {
         // A death clip that ends before every next frame keeps the enemy a live target.
         object(s, "Enemy")["components"][1]["clips"][2]["length"] = 0.005;
@@ -199,7 +199,7 @@ TEST_F(Range, AnEnemyUnderTheCrossHairDrawsFireWithoutInput) {
 
 // ---- shot resolution ----
 
-TEST_F(Range, Enemy2HitScoresOnceDiesSlowOnLayerThreeAndGoesAfterOneAndAHalfSeconds) {
+TEST_F(GameManagerRange, Enemy2HitScoresOnceDiesSlowOnLayerThreeAndGoesAfterOneAndAHalfSeconds) {
     load();
     ObjectRef enemy = t.find("Enemy");
     t.step(1);
@@ -218,7 +218,7 @@ TEST_F(Range, Enemy2HitScoresOnceDiesSlowOnLayerThreeAndGoesAfterOneAndAHalfSeco
     EXPECT_FALSE(enemy);
 }
 
-TEST_F(Range, ResolverTableByTag) {
+TEST_F(GameManagerRange, ResolverTableByTag) {
     struct Case {
         const char* tag;
         const char* clip;
@@ -249,7 +249,7 @@ TEST_F(Range, ResolverTableByTag) {
     }
 }
 
-TEST_F(Range, ABodyWhoseDeathClipHasEndedScoresAgain) {
+TEST_F(GameManagerRange, ABodyWhoseDeathClipHasEndedScoresAgain) {
     load([](json& s) {
         object(s, "Enemy")["components"][1]["clips"][2]["length"] = 0.35;  // 0.5 s at speed 0.7
     });
@@ -262,7 +262,7 @@ TEST_F(Range, ABodyWhoseDeathClipHasEndedScoresAgain) {
     EXPECT_EQ(radio_calls(), 2u);
 }
 
-TEST_F(Range, WhileReloadingASweepOverASoldierStillKillsIt) {
+TEST_F(GameManagerRange, WhileReloadingASweepOverASoldierStillKillsIt) {
     load();
     clear_line();
     gm()->ReloadWeapon();
@@ -274,7 +274,7 @@ TEST_F(Range, WhileReloadingASweepOverASoldierStillKillsIt) {
     EXPECT_TRUE(anim("Enemy")->is_playing("Daying_squat"));
 }
 
-TEST_F(Range, HelicopterTroopersShareOneCounterAndTheFifthHitScoresThirty) {
+TEST_F(GameManagerRange, HelicopterTroopersShareOneCounterAndTheFifthHitScoresThirty) {
     MainMenuStatics::Levelselected = 1;
     load([](json& s) {
         // The gun never fires (a looping clip plays), so each frame resolves exactly once.
@@ -332,7 +332,7 @@ TEST_F(Range, HelicopterTroopersShareOneCounterAndTheFifthHitScoresThirty) {
     EXPECT_TRUE(a);
 }
 
-TEST_F(Range, MetalSurfacesByFireMode) {
+TEST_F(GameManagerRange, MetalSurfacesByFireMode) {
     const char* effects[] = {"FX/FE", "FX/Shell1", "FX/Shell2", "FX/GolaFire"};
     const char* sources[] = {"Sounds/Golasd", "Sounds/Golfire"};
     struct Case {
@@ -361,7 +361,7 @@ TEST_F(Range, MetalSurfacesByFireMode) {
     }
 }
 
-TEST_F(Range, AnyOtherSurfaceOrNothingChangesNothing) {
+TEST_F(GameManagerRange, AnyOtherSurfaceOrNothingChangesNothing) {
     for (const char* wall_tag : {"Untagged", "Player", "none"}) {
         SCOPED_TRACE(wall_tag);
         test::TestWorld fresh;
@@ -381,7 +381,7 @@ TEST_F(Range, AnyOtherSurfaceOrNothingChangesNothing) {
     }
 }
 
-TEST_F(Range, EachResolvedHitSpawnsATimedEffectAndAnUntimedCopy) {
+TEST_F(GameManagerRange, EachResolvedHitSpawnsATimedEffectAndAnUntimedCopy) {
     load();
     t.step(1);  // one shot: the resolver runs three times
     std::vector<ObjectRef> timed, copies;
@@ -400,7 +400,7 @@ TEST_F(Range, EachResolvedHitSpawnsATimedEffectAndAnUntimedCopy) {
 
 // ---- score, win, controls ----
 
-TEST_F(Range, WinThresholdByLevel) {
+TEST_F(GameManagerRange, WinThresholdByLevel) {
     struct Case {
         int level, target, win_score;
     } cases[] = {{1, 8, 80}, {4, 20, 200}};
@@ -431,7 +431,7 @@ TEST_F(Range, WinThresholdByLevel) {
     }
 }
 
-TEST_F(Range, BestScoreIsRaisedWithTheScoreAndNeverLowered) {
+TEST_F(GameManagerRange, BestScoreIsRaisedWithTheScoreAndNeverLowered) {
     struct Case {
         int stored, want_after_kill, want_after_death;
     } cases[] = {{0, 10, 10}, {500, 500, 500}};
@@ -450,7 +450,7 @@ TEST_F(Range, BestScoreIsRaisedWithTheScoreAndNeverLowered) {
     }
 }
 
-TEST_F(Range, RightButtonZoomsOnlyOnDesktopPlatforms) {
+TEST_F(GameManagerRange, RightButtonZoomsOnlyOnDesktopPlatforms) {
     struct Case {
         Platform p;
         bool toggles;
@@ -475,7 +475,7 @@ TEST_F(Range, RightButtonZoomsOnlyOnDesktopPlatforms) {
     }
 }
 
-TEST_F(Range, ChangeGunTwiceReturnsToTheFirstGun) {
+TEST_F(GameManagerRange, ChangeGunTwiceReturnsToTheFirstGun) {
     load();
     ObjectRef gun0 = t.path("Guns/Gun0"), gun1 = t.path("Guns/Gun1");
     gm()->change_gun();
@@ -492,7 +492,7 @@ TEST_F(Range, ChangeGunTwiceReturnsToTheFirstGun) {
     EXPECT_FALSE(gun1->active_self());
 }
 
-TEST_F(Range, FireModeButtonsAndFalseFire) {
+TEST_F(GameManagerRange, FireModeButtonsAndFalseFire) {
     load();
     gm()->autoFire();
     EXPECT_TRUE(gm()->firing);
@@ -510,7 +510,7 @@ TEST_F(Range, FireModeButtonsAndFalseFire) {
 
 // ---- rocket strike, death ----
 
-TEST_F(Range, RocketStrikeShowsTheExplosionAndShakesThePlayerStation) {
+TEST_F(GameManagerRange, RocketStrikeShowsTheExplosionAndShakesThePlayerStation) {
     load();
     clear_line();
     t.step(1);
@@ -533,7 +533,7 @@ TEST_F(Range, RocketStrikeShowsTheExplosionAndShakesThePlayerStation) {
     EXPECT_FLOAT_EQ(height(), 0.392745f) << "the shake has stopped";
 }
 
-TEST_F(Range, DeathMovesTheCabinAwayStopsTheOrbitAndSinksTheCamera) {
+TEST_F(GameManagerRange, DeathMovesTheCabinAwayStopsTheOrbitAndSinksTheCamera) {
     load([](json& s) { object(s, "Main Camera")["position"] = {0, 0.2, 0}; });
     clear_line();
     t.step(1);
@@ -556,7 +556,7 @@ TEST_F(Range, DeathMovesTheCabinAwayStopsTheOrbitAndSinksTheCamera) {
     EXPECT_FLOAT_EQ(t.find("Main Camera")->transform().local_position().y, rest);
 }
 
-TEST_F(Range, NamedCallsFromContent) {
+TEST_F(GameManagerRange, NamedCallsFromContent) {
     load();
     gm()->call("CameraRepositioning");
     EXPECT_EQ(t.log().back(), "Back to orignal position");
@@ -571,7 +571,7 @@ TEST_F(Range, NamedCallsFromContent) {
 
 // ---- HUD ----
 
-TEST_F(Range, HudLayoutAt1280x720) {
+TEST_F(GameManagerRange, HudLayoutAt1280x720) {
     load();
     clear_line();
     t.step(1);
@@ -620,7 +620,7 @@ TEST_F(Range, HudLayoutAt1280x720) {
     EXPECT_FLOAT_EQ(t->find("Main Camera")->get_component<Camera>()->fieldOfView, 40);
 }
 
-TEST_F(Range, TheBarIsFullUntilTheFirstHitThenFollowsHealth) {
+TEST_F(GameManagerRange, TheBarIsFullUntilTheFirstHitThenFollowsHealth) {
     load();
     clear_line();
     t.step(1);
@@ -637,7 +637,7 @@ TEST_F(Range, TheBarIsFullUntilTheFirstHitThenFollowsHealth) {
     EXPECT_FALSE(GameInnerStatics::gameOver);
 }
 
-TEST_F(Range, ExhaustedHealthEndsTheGameAtTheNextGuiPass) {
+TEST_F(GameManagerRange, ExhaustedHealthEndsTheGameAtTheNextGuiPass) {
     for (float health : {0.0f, -3.5f}) {
         SCOPED_TRACE(health);
         test::TestWorld fresh;
@@ -657,7 +657,7 @@ TEST_F(Range, ExhaustedHealthEndsTheGameAtTheNextGuiPass) {
     }
 }
 
-TEST_F(Range, NothingIsDrawnAndNoGameOverWhileTimeIsStopped) {
+TEST_F(GameManagerRange, NothingIsDrawnAndNoGameOverWhileTimeIsStopped) {
     load();
     clear_line();
     t.step(1);
@@ -673,7 +673,7 @@ TEST_F(Range, NothingIsDrawnAndNoGameOverWhileTimeIsStopped) {
     EXPECT_TRUE(GameInnerStatics::gameOver);
 }
 
-TEST_F(Range, SniperButtonTogglesTheScopeExceptDuringTheReloadLockOut) {
+TEST_F(GameManagerRange, SniperButtonTogglesTheScopeExceptDuringTheReloadLockOut) {
     load();
     clear_line();
     t.step(1);
@@ -706,7 +706,7 @@ TEST_F(Range, SniperButtonTogglesTheScopeExceptDuringTheReloadLockOut) {
     EXPECT_NE(crosshair(), nullptr);
 }
 
-TEST_F(Range, SniperViewCarriesIntoTheNextLevel) {
+TEST_F(GameManagerRange, SniperViewCarriesIntoTheNextLevel) {
     GameManagerStatics::isSnipper = true;
     load();
     clear_line();
