@@ -51,8 +51,10 @@ Routine FPS::FPSReading() {
         float rate = accum / float(frames < 1 ? 1 : frames);
         sFPS = format_fixed(rate, nbDecimal);
         // Written so that a not-a-number (after a stop) falls through to green.
-        if (rate < 30) color = rate > 10 ? Color::red() : Color::yellow();
-        else color = Color::green();
+        if (rate < 30)
+            color = rate > 10 ? Color::red() : Color::yellow();
+        else
+            color = Color::green();
         accum = 0;
         frames = 0;
         co_await wait_seconds(frequency);
@@ -68,13 +70,15 @@ void FPS::on_gui() {
         style.made = true;
     }
     g.set_color(updateColor ? color : Color::white());
-    startRect = g.window(0, startRect, [this](int id) { DoMyWindow(id); }, "");
+    startRect = g.window(
+        0, startRect, [this](int id) { DoMyWindow(id); }, "");
 }
 
 void FPS::DoMyWindow(int /*windowID*/) {
     Gui& g = gui(world());
     g.label({0, 0, startRect.width, startRect.height}, sFPS + " FPS", style.s);
-    if (allowDrag) g.drag_window({0, 0, float(world().screen_width()), float(world().screen_height())});
+    if (allowDrag)
+        g.drag_window({0, 0, float(world().screen_width()), float(world().screen_height())});
 }
 
 }  // namespace dg

@@ -20,8 +20,8 @@ public:
     Rect startRect{10, 10, 75, 50};  ///< window rectangle; follows the window when dragged
     bool updateColor = true;         ///< tint by the reading; false: white
     bool allowDrag = true;
-    float frequency = 0.5f;          ///< seconds of game time between readings
-    int nbDecimal = 1;               ///< decimals of the reading, used clamped to 0..10
+    float frequency = 0.5f;  ///< seconds of game time between readings
+    int nbDecimal = 1;       ///< decimals of the reading, used clamped to 0..10
 
     void fields(FieldVisitor& v) override;
     const MethodTable* methods() const override;

@@ -96,16 +96,26 @@ void GameManager::fields(FieldVisitor& v) {
 
 const MethodTable* GameManager::methods() const {
     static const MethodTable t{
-        DG_METHOD(GameManager, BulletFire),        DG_METHOD(GameManager, falsefire),
-        DG_METHOD(GameManager, autoFire),          DG_METHOD(GameManager, manual_Fire),
-        DG_METHOD(GameManager, change_gun),        DG_METHOD(GameManager, ReloadWeapon),
-        DG_METHOD(GameManager, OnColliderHit),     DG_METHOD(GameManager, Shake),
-        DG_METHOD(GameManager, StopShake),         DG_METHOD(GameManager, PlayerGotHit),
-        DG_METHOD(GameManager, CameraRepositioning), DG_METHOD(GameManager, HitEnemy1),
-        DG_METHOD(GameManager, HitEnemy2),         DG_METHOD(GameManager, HitEnemy3),
-        DG_METHOD(GameManager, HitTopEnemy),       DG_METHOD(GameManager, HeliStandingEnemy),
-        DG_METHOD(GameManager, HeliSittingEnemy),  DG_METHOD(GameManager, PlayeHitSound),
-        DG_METHOD(GameManager, loadResources),     DG_METHOD(GameManager, DrawGamePlayGUI),
+        DG_METHOD(GameManager, BulletFire),
+        DG_METHOD(GameManager, falsefire),
+        DG_METHOD(GameManager, autoFire),
+        DG_METHOD(GameManager, manual_Fire),
+        DG_METHOD(GameManager, change_gun),
+        DG_METHOD(GameManager, ReloadWeapon),
+        DG_METHOD(GameManager, OnColliderHit),
+        DG_METHOD(GameManager, Shake),
+        DG_METHOD(GameManager, StopShake),
+        DG_METHOD(GameManager, PlayerGotHit),
+        DG_METHOD(GameManager, CameraRepositioning),
+        DG_METHOD(GameManager, HitEnemy1),
+        DG_METHOD(GameManager, HitEnemy2),
+        DG_METHOD(GameManager, HitEnemy3),
+        DG_METHOD(GameManager, HitTopEnemy),
+        DG_METHOD(GameManager, HeliStandingEnemy),
+        DG_METHOD(GameManager, HeliSittingEnemy),
+        DG_METHOD(GameManager, PlayeHitSound),
+        DG_METHOD(GameManager, loadResources),
+        DG_METHOD(GameManager, DrawGamePlayGUI),
     };
     return &t;
 }
@@ -197,8 +207,10 @@ void GameManager::BulletFire() {
     if (ready) {
         inShot_ = true;
         m_LastFrameShot = int(w.frame_count());
-        if (gun_temp == 1) set_source_object_active(golasd, true);
-        else set_source_object_active(golfire, true);
+        if (gun_temp == 1)
+            set_source_object_active(golasd, true);
+        else
+            set_source_object_active(golfire, true);
         if (auto* own = object().get_component<AudioSource>()) own->play_one_shot(shellSound, 1);
         gun->play("Fire");  // the clip paces the gun: nothing fires until it has ended
         playerGunBurst -= 1;
@@ -400,7 +412,9 @@ void GameManager::HitEnemy1() { resolve_soldier({"Daying_on_belt", kKeepSpeed, 2
 void GameManager::HitEnemy2() { resolve_soldier({"Daying_squat", 0.7f, 3, 1.5f}); }
 void GameManager::HitEnemy3() { resolve_soldier({"MRG_Daying_squat", 0.7f, 4, 1.5f}); }
 void GameManager::HitTopEnemy() { resolve_soldier({"Daying_on_back", 0.7f, 3, 1.5f}); }
-void GameManager::HeliStandingEnemy() { resolve_heli_trooper({"Daying_on_belt", kKeepSpeed, 2, 2.5f}); }
+void GameManager::HeliStandingEnemy() {
+    resolve_heli_trooper({"Daying_on_belt", kKeepSpeed, 2, 2.5f});
+}
 void GameManager::HeliSittingEnemy() { resolve_heli_trooper({"Daying_squat", 0.7f, 3, 1.5f}); }
 
 void GameManager::PlayeHitSound() {
@@ -454,7 +468,8 @@ void GameManager::DrawGamePlayGUI() {
     World& w = world();
     Gui& g = gui(w);
 
-    g.label({0.12f * SW, 0.07f * SH, 0.2f * SH, 0.2f * SH}, std::to_string(score), g.custom_style(2));
+    g.label({0.12f * SW, 0.07f * SH, 0.2f * SH, 0.2f * SH}, std::to_string(score),
+            g.custom_style(2));
     const int best = w.prefs().get_int(prefkeys::bestScore, prefkeys::kDefaultBestScore);
     g.label({0.9f * SW, 0.07f * SH, 0.2f * SH, 0.2f * SH}, std::to_string(best), g.custom_style(2));
 
@@ -467,11 +482,12 @@ void GameManager::DrawGamePlayGUI() {
         fraction = MAX_HEALTH / 1000;
     }
     // Negative height: the fill covers the band just above y, inside the frame.
-    g.draw_texture({0.059f * SH, 1.25f * float(btnHealthY), fraction * float(btnHealthWidth) / 1.23f,
-                    -0.6f * float(btnHealthHeight)},
+    g.draw_texture({0.059f * SH, 1.25f * float(btnHealthY),
+                    fraction * float(btnHealthWidth) / 1.23f, -0.6f * float(btnHealthHeight)},
                    clockFG.tex);
-    g.draw_texture({float(btnHealthX), float(btnHealthY), float(btnHealthWidth), float(btnHealthHeight)},
-                   clockBG.tex);
+    g.draw_texture(
+        {float(btnHealthX), float(btnHealthY), float(btnHealthWidth), float(btnHealthHeight)},
+        clockBG.tex);
     g.draw_texture({float(btnHealthX), 0.02f * SH, 0.2f * SW, 0.1f * SH}, hud1.tex);
     g.draw_texture({0.79f * SW, 0.02f * SH, 0.2f * SW, 0.1f * SH}, hud2.tex);
 

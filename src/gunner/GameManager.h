@@ -34,48 +34,48 @@ class GameManager : public Component, public GameManagerStatics {
     DG_COMPONENT(GameManager, "GameManager")
 public:
     // ---- gun station ----
-    ObjectRef prefebFE;            ///< firing effect at the gun, on while firing
-    ObjectRef GunMachine;          ///< selected gun model; its Animation has "Fire" and "Reload"
-    ObjectRef explosion;           ///< rocket-strike explosion with a particle system
-    ObjectRef shellgun1;           ///< shell-ejection effects, on while firing
+    ObjectRef prefebFE;    ///< firing effect at the gun, on while firing
+    ObjectRef GunMachine;  ///< selected gun model; its Animation has "Fire" and "Reload"
+    ObjectRef explosion;   ///< rocket-strike explosion with a particle system
+    ObjectRef shellgun1;   ///< shell-ejection effects, on while firing
     ObjectRef shellgun2;
     std::vector<ObjectRef> guns = std::vector<ObjectRef>(2);  ///< the two guns, index 0 and 1
-    ObjectRef tick;                ///< marker shown by manual_Fire, hidden by autoFire
-    ObjectRef golagun;             ///< the gun model that is not selected
-    ObjectRef temp;                ///< the previously selected model after change_gun
-    ObjectRef golagunfire;         ///< muzzle fire effect, on while firing
-    int gun_temp = 0;              ///< selected gun: 0 or 1
-    RayHit hit;                    ///< the last aim ray's result
-    bool playerDead = false;       ///< health exhausted (set by the HUD pass)
-    Ref<AudioSource> golasd;       ///< firing sound of gun 1, plays while its object is active
-    Ref<AudioSource> golfire;      ///< firing sound of gun 0
+    ObjectRef tick;            ///< marker shown by manual_Fire, hidden by autoFire
+    ObjectRef golagun;         ///< the gun model that is not selected
+    ObjectRef temp;            ///< the previously selected model after change_gun
+    ObjectRef golagunfire;     ///< muzzle fire effect, on while firing
+    int gun_temp = 0;          ///< selected gun: 0 or 1
+    RayHit hit;                ///< the last aim ray's result
+    bool playerDead = false;   ///< health exhausted (set by the HUD pass)
+    Ref<AudioSource> golasd;   ///< firing sound of gun 1, plays while its object is active
+    Ref<AudioSource> golfire;  ///< firing sound of gun 0
     SoundRef ReloadSound;
-    SoundRef playerBurstSound;     ///< empty-magazine sound
-    SoundRef shellSound;           ///< sound of each shot
+    SoundRef playerBurstSound;  ///< empty-magazine sound
+    SoundRef shellSound;        ///< sound of each shot
     SoundRef playerGotHit;
-    Ref<Renderer> muzzleFlash;     ///< visible only in frames in which a shot was fired
+    Ref<Renderer> muzzleFlash;           ///< visible only in frames in which a shot was fired
     Ref<CameraRotation> rotationScript;  ///< orbit camera, switched off when the player dies
-    ObjectRef cameraPos;           ///< its local height ends the death sink
+    ObjectRef cameraPos;                 ///< its local height ends the death sink
     SoundRef explosionSound;
-    Ref<Text> KillText;            ///< "KILL :<kills>/<target>"
-    int totalkilenemy = 0;         ///< kill target, 4 x level + 4 (set at start)
-    int kilenemy = 0;              ///< kills shown: score / 10
-    bool firing = false;           ///< true: the gun fires only through BulletFire (the fire button)
+    Ref<Text> KillText;     ///< "KILL :<kills>/<target>"
+    int totalkilenemy = 0;  ///< kill target, 4 x level + 4 (set at start)
+    int kilenemy = 0;       ///< kills shown: score / 10
+    bool firing = false;    ///< true: the gun fires only through BulletFire (the fire button)
 
     // ---- shot resolution ----
-    TemplateRef prefebFireEffect;  ///< hit effect spawned at each resolved hit
-    TextureRef targetPointer;      ///< the cross-hair drawn now
-    TextureRef enemytargetpointer; ///< cross-hair after the ray met an enemy
-    TextureRef pointer_temp;       ///< cross-hair after the ray met "Metal"
-    SoundRef hit1EnemyDownSound;   ///< radio calls after a kill
+    TemplateRef prefebFireEffect;   ///< hit effect spawned at each resolved hit
+    TextureRef targetPointer;       ///< the cross-hair drawn now
+    TextureRef enemytargetpointer;  ///< cross-hair after the ray met an enemy
+    TextureRef pointer_temp;        ///< cross-hair after the ray met "Metal"
+    SoundRef hit1EnemyDownSound;    ///< radio calls after a kill
     SoundRef hit2GoodShotCommanderSound;
     SoundRef hit3WellDoneSound;
     SoundRef hit4TheActionsHereSound;
     SoundRef hit5TheyWontGetAwaySound;
-    int heliEnemyHealth = 0;       ///< hits on helicopter troopers since the last one died
+    int heliEnemyHealth = 0;  ///< hits on helicopter troopers since the last one died
 
     // ---- HUD ----
-    SkinRef guiSkin;               ///< custom styles 0 (sniper button), 1, 2 (labels)
+    SkinRef guiSkin;  ///< custom styles 0 (sniper button), 1, 2 (labels)
 
     void fields(FieldVisitor& v) override;
     const MethodTable* methods() const override;
@@ -122,23 +122,23 @@ public:
     void DrawGamePlayGUI();
 
 private:
-    int playerGunBurst = 30;   ///< rounds left in the magazine
-    int timeReload = 0;        ///< whole clock second after which the gun may fire again
-    int DFireTime = 0;         ///< whole clock second after which the empty sound may play again
-    int countReload = 90;      ///< reload allowance; nothing lowers it, so reloads never run out
-    int INITIAL_HEALTH = 1000; ///< full health
-    float SW = 0;              ///< screen width when the controller was made
+    int playerGunBurst = 30;    ///< rounds left in the magazine
+    int timeReload = 0;         ///< whole clock second after which the gun may fire again
+    int DFireTime = 0;          ///< whole clock second after which the empty sound may play again
+    int countReload = 90;       ///< reload allowance; nothing lowers it, so reloads never run out
+    int INITIAL_HEALTH = 1000;  ///< full health
+    float SW = 0;               ///< screen width when the controller was made
     float SH = 0;
-    int score = 0;             ///< 10 per soldier, 30 per helicopter trooper
-    int m_LastFrameShot = -10; ///< frame counter of the last shot
-    ObjectRef fireEffect;      ///< the hit effect spawned last
+    int score = 0;                 ///< 10 per soldier, 30 per helicopter trooper
+    int m_LastFrameShot = -10;     ///< frame counter of the last shot
+    ObjectRef fireEffect;          ///< the hit effect spawned last
     TextureRef texsnipperPointer;  ///< scope overlay ("snipper")
-    TextureRef texSnipper;     ///< sniper button image
-    TextureRef clockBG;        ///< health bar frame
-    TextureRef clockFG;        ///< health bar fill
+    TextureRef texSnipper;         ///< sniper button image
+    TextureRef clockBG;            ///< health bar frame
+    TextureRef clockFG;            ///< health bar fill
     TextureRef hud1;
     TextureRef hud2;
-    float currentHealth = 100; ///< health shown by the bar, tested for game over
+    float currentHealth = 100;  ///< health shown by the bar, tested for game over
     int btnHealthX = 0;
     int btnHealthY = 0;
     int btnHealthWidth = 0;

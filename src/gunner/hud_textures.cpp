@@ -109,7 +109,8 @@ Texture make_scope_overlay() {
                        float a = std::clamp((k - 0.82f) / 0.18f, 0.0f, 1.0f);
                        return Color{0, 0, 0, a * a * 0.85f};
                    });
-    cv.fill({0.05f, 0.05f, 0.05f, 1}, [&](float x, float y) { return ring(x, y, cx, cy, r, 2.0f); });
+    cv.fill({0.05f, 0.05f, 0.05f, 1},
+            [&](float x, float y) { return ring(x, y, cx, cy, r, 2.0f); });
     // Thin cross lines: heavier posts near the rim, fine lines at the centre.
     const Color line{0, 0, 0, 0.9f};
     cv.fill(line, [&](float x, float y) { return segment(x, y, cx - r, cy, cx + r, cy, 0.55f); });
@@ -131,7 +132,8 @@ Texture make_scope_overlay() {
         }
     }
     // A small red dot at the point of aim.
-    cv.fill({0.9f, 0.1f, 0.05f, 0.9f}, [&](float x, float y) { return circle(x, y, cx, cy, 1.6f); });
+    cv.fill({0.9f, 0.1f, 0.05f, 0.9f},
+            [&](float x, float y) { return circle(x, y, cx, cy, 1.6f); });
     return cv.t;
 }
 
@@ -171,7 +173,8 @@ Texture make_health_frame() {
     cv.fill(edge, [&](float x, float y) {
         return std::fabs(rounded_box(x, y, 1, 1, w - 1, h - 1, 7)) - 0.8f;
     });
-    cv.fill(edge, [&](float x, float y) { return std::fabs(box(x, y, sx0, sy0, sx1, sy1)) - 0.6f; });
+    cv.fill(edge,
+            [&](float x, float y) { return std::fabs(box(x, y, sx0, sy0, sx1, sy1)) - 0.6f; });
     // Red-cross badge on the left.
     const float bx = w * 0.075f, by = h / 2.0f;
     cv.fill({0.92f, 0.92f, 0.9f, 1}, [&](float x, float y) { return circle(x, y, bx, by, 11); });
@@ -211,8 +214,10 @@ Texture make_header_plate(bool mirrored) {
         float k = y / h;
         return Color{0.05f, 0.07f, 0.06f, 0.18f + 0.12f * k};
     });
-    cv.fill({0.85f, 0.72f, 0.25f, 0.95f}, [&](float x, float y) { return std::fabs(plate(x, y)) - 0.9f; });
-    cv.fill({0.85f, 0.72f, 0.25f, 0.6f}, [&](float x, float y) { return box(x, y, 10, h - 9.0f, w * 0.55f, h - 7.0f); });
+    cv.fill({0.85f, 0.72f, 0.25f, 0.95f},
+            [&](float x, float y) { return std::fabs(plate(x, y)) - 0.9f; });
+    cv.fill({0.85f, 0.72f, 0.25f, 0.6f},
+            [&](float x, float y) { return box(x, y, 10, h - 9.0f, w * 0.55f, h - 7.0f); });
     if (mirrored) cv.flip_horizontal();
     return cv.t;
 }
@@ -255,8 +260,9 @@ void register_hud_resources(World& w) {
     r.add_texture_maker("hud1", [] { return make_header_plate(false); });
     r.add_texture_maker("hud2", [] { return make_header_plate(true); });
     r.add_texture_maker("crosshair", [] { return make_crosshair(Color::white(), "crosshair"); });
-    r.add_texture_maker("crosshair_enemy",
-                        [] { return make_crosshair({0.95f, 0.12f, 0.08f, 1}, "crosshair_enemy"); });
+    r.add_texture_maker("crosshair_enemy", [] {
+        return make_crosshair({0.95f, 0.12f, 0.08f, 1}, "crosshair_enemy");
+    });
     r.add_texture_maker("crosshair_metal",
                         [] { return make_crosshair(Color::yellow(), "crosshair_metal"); });
     r.add_skin_maker("gameplayHud", [](Resources&) { return make_hud_skin(); });

@@ -1,12 +1,13 @@
 // The frame-rate window: readings, tint, decimals, stopped time and dragging, read from the
 // behaviour's fields and the GUI draw list.
+#include "gunner/FPS.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "gunner/FPS.h"
 #include "platform/gui/gui_system.h"
 #include "support/test_world.h"
 
@@ -68,9 +69,9 @@ TEST_F(FPSWindow, TintTableAtTheBounds) {
         const char* text;
         Color color;
     } cases[] = {
-        {{1 / 64.0f, 1 / 32.0f, 1 / 16.0f, 1 / 8.0f}, "30.0", Color::green()},   // (64+32+16+8)/4
-        {{1 / 8.0f, 1 / 8.0f, 1 / 16.0f, 1 / 8.0f}, "10.0", Color::yellow()},    // (8+8+16+8)/4
-        {{1 / 16.0f, 1 / 16.0f, 1 / 32.0f, 1 / 16.0f}, "20.0", Color::red()},    // (16+16+32+16)/4
+        {{1 / 64.0f, 1 / 32.0f, 1 / 16.0f, 1 / 8.0f}, "30.0", Color::green()},  // (64+32+16+8)/4
+        {{1 / 8.0f, 1 / 8.0f, 1 / 16.0f, 1 / 8.0f}, "10.0", Color::yellow()},   // (8+8+16+8)/4
+        {{1 / 16.0f, 1 / 16.0f, 1 / 32.0f, 1 / 16.0f}, "20.0", Color::red()},   // (16+16+32+16)/4
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

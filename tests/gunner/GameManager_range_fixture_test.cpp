@@ -19,7 +19,8 @@ namespace {
 
 std::string fixture_text() {
     std::string text, err;
-    EXPECT_TRUE(read_text_file(test::content_dir() + "/fixtures/gunner_range.json", text, err)) << err;
+    EXPECT_TRUE(read_text_file(test::content_dir() + "/fixtures/gunner_range.json", text, err))
+        << err;
     return text;
 }
 
@@ -27,7 +28,8 @@ TEST(GameManagerRangeFixture, SoldiersFallOneByOneWhileTheMagazineCycles) {
     test::TestWorld t;
     MainMenuStatics::Levelselected = 1;
     ASSERT_EQ(t.try_load(fixture_text()), "");
-    const char* soldiers[] = {"Troops/Soldier1", "Troops/Soldier2", "Troops/Soldier3", "Troops/Soldier4"};
+    const char* soldiers[] = {"Troops/Soldier1", "Troops/Soldier2", "Troops/Soldier3",
+                              "Troops/Soldier4"};
     ObjectRef refs[4];
     for (int i = 0; i < 4; ++i) refs[i] = t.path(soldiers[i]);
 
@@ -47,7 +49,8 @@ TEST(GameManagerRangeFixture, SoldiersFallOneByOneWhileTheMagazineCycles) {
         for (int i = 0; i < gone; ++i) EXPECT_FALSE(refs[i]) << "frame " << frame;
         removed = gone;
     }
-    EXPECT_EQ(scores, (std::vector<int>{10, 20, 30, 40})) << "the first soldier falls in the first frame";
+    EXPECT_EQ(scores, (std::vector<int>{10, 20, 30, 40}))
+        << "the first soldier falls in the first frame";
     EXPECT_EQ(removed, 4);
     EXPECT_LE(lowest_burst, 1);
     EXPECT_TRUE(refilled) << "the magazine ran dry and was refilled";

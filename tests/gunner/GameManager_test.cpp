@@ -1,6 +1,8 @@
 // The gun station on a small range: the gun camera with its controller looks down +z at
 // an enemy standing 9 units away; a metal wall stands behind it. Real physics ray casts,
 // real clips, the real GUI pass.
+#include "gunner/GameManager.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include <string>
 
 #include "core/MatchState.h"
-#include "gunner/GameManager.h"
 #include "platform/anim/anim.h"
 #include "platform/audio/audio.h"
 #include "platform/content/loader.h"
@@ -99,8 +100,8 @@ struct GameManagerRange : ::testing::Test {
 
     /// The range, with `edit` applied to the scene JSON first.
     void load(const std::function<void(json&)>& edit = nullptr) {
-        for (const char* s : {"reload", "empty", "shot", "ouch", "boom", "gunloop", "radio1", "radio2",
-                              "radio3", "radio4", "radio5"})
+        for (const char* s : {"reload", "empty", "shot", "ouch", "boom", "gunloop", "radio1",
+                              "radio2", "radio3", "radio4", "radio5"})
             t->resources().put_sound(SoundClip{s, 8000, std::vector<float>(800, 0.1f), ""});
         std::string err;
         ASSERT_TRUE(load_template_text(t.world(), kSpark, "TestSpark", err)) << err;
@@ -122,7 +123,8 @@ struct GameManagerRange : ::testing::Test {
     const AudioLog& sounds() { return t->system<AudioSystem>()->play_log(); }
     size_t radio_calls() {
         size_t n = 0;
-        for (const char* r : {"radio1", "radio2", "radio3", "radio4", "radio5"}) n += sounds().count(r);
+        for (const char* r : {"radio1", "radio2", "radio3", "radio4", "radio5"})
+            n += sounds().count(r);
         return n;
     }
     Animation* anim(const std::string& path) { return t.path(path)->get_component<Animation>(); }
@@ -155,7 +157,8 @@ struct GameManagerRange : ::testing::Test {
 
 TEST_F(GameManagerRange, ThirtyShotsThenAReloadAtOnceAndNothingForThreeToFourSeconds) {
     for (bool last_shot_meets_enemy : {false, true}) {
-        SCOPED_TRACE(last_shot_meets_enemy ? "last shot meets an enemy" : "last shot meets the wall");
+        SCOPED_TRACE(last_shot_meets_enemy ? "last shot meets an enemy"
+                                           : "last shot meets the wall");
         test::TestWorld fresh;
         std::swap(t, fresh);  // a fresh range per case
         load([](json& s) { manager(s)["firing"] = true; });
@@ -193,7 +196,8 @@ TEST_F(GameManagerRange, AnEnemyUnderTheCrossHairDrawsFireWithoutInput) {
     EXPECT_EQ(sounds().count("shot"), 6u);
     EXPECT_EQ(f()["playerGunBurst"], 24);
     EXPECT_EQ(f()["targetPointer"], "crosshair_enemy");
-    for (const char* p : {"FX/FE", "FX/Shell1", "FX/Shell2", "FX/GolaFire", "Sounds/Golasd", "Sounds/Golfire"})
+    for (const char* p :
+         {"FX/FE", "FX/Shell1", "FX/Shell2", "FX/GolaFire", "Sounds/Golasd", "Sounds/Golfire"})
         EXPECT_TRUE(t.path(p)->active_self()) << p;
 }
 
@@ -226,8 +230,10 @@ TEST_F(GameManagerRange, ResolverTableByTag) {
         int layer;
         float gone_after;
     } cases[] = {
-        {"Enemy1", "Daying_on_belt", 1, 2, 2.5f},     {"Enemy2", "Daying_squat", 0.7f, 3, 1.5f},
-        {"Enemy3", "MRG_Daying_squat", 0.7f, 4, 1.5f}, {"TopEnemy", "Daying_on_back", 0.7f, 3, 1.5f},
+        {"Enemy1", "Daying_on_belt", 1, 2, 2.5f},
+        {"Enemy2", "Daying_squat", 0.7f, 3, 1.5f},
+        {"Enemy3", "MRG_Daying_squat", 0.7f, 4, 1.5f},
+        {"TopEnemy", "Daying_on_back", 0.7f, 3, 1.5f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tag);
@@ -337,7 +343,7 @@ TEST_F(GameManagerRange, MetalSurfacesByFireMode) {
     const char* sources[] = {"Sounds/Golasd", "Sounds/Golfire"};
     struct Case {
         bool firing;
-        bool start_active;   // effects and sound objects before the ray meets the wall
+        bool start_active;  // effects and sound objects before the ray meets the wall
         bool effects_after;
         bool sources_after;
     } cases[] = {{false, true, false, false}, {true, false, true, false}, {true, true, true, true}};
@@ -349,7 +355,8 @@ TEST_F(GameManagerRange, MetalSurfacesByFireMode) {
             manager(s)["firing"] = c.firing;
             for (auto& group : {"FX", "Sounds"})
                 for (auto& ch : object(s, group)["children"])
-                    if (ch["name"] != "Explosion" && ch["name"] != "Flash") ch["active"] = c.start_active;
+                    if (ch["name"] != "Explosion" && ch["name"] != "Flash")
+                        ch["active"] = c.start_active;
         });
         clear_line();
         if (c.firing) gm()->OnColliderHit();  // the ray is cast only from the fire control
@@ -367,8 +374,10 @@ TEST_F(GameManagerRange, AnyOtherSurfaceOrNothingChangesNothing) {
         test::TestWorld fresh;
         std::swap(t, fresh);
         load([&](json& s) {
-            if (std::string(wall_tag) == "none") object(s, "Wall")["position"] = {0, 100, 20};
-            else object(s, "Wall")["tag"] = wall_tag;
+            if (std::string(wall_tag) == "none")
+                object(s, "Wall")["position"] = {0, 100, 20};
+            else
+                object(s, "Wall")["tag"] = wall_tag;
             object(s, "FX")["children"][0]["active"] = true;  // FE on
         });
         clear_line();
@@ -504,7 +513,8 @@ TEST_F(GameManagerRange, FireModeButtonsAndFalseFire) {
     EXPECT_TRUE(t.path("Sounds/Golfire")->active_self());
     gm()->falsefire();
     EXPECT_EQ(t.log().back(), "its  not not work");
-    for (const char* p : {"FX/FE", "FX/Shell1", "FX/Shell2", "FX/GolaFire", "Sounds/Golasd", "Sounds/Golfire"})
+    for (const char* p :
+         {"FX/FE", "FX/Shell1", "FX/Shell2", "FX/GolaFire", "Sounds/Golasd", "Sounds/Golfire"})
         EXPECT_FALSE(t.path(p)->active_self()) << p;
 }
 
@@ -525,7 +535,8 @@ TEST_F(GameManagerRange, RocketStrikeShowsTheExplosionAndShakesThePlayerStation)
     EXPECT_NEAR(height(), 0.392745f + 0.08f, 1e-5f) << "the first shake step comes at once";
     for (int step = 1; step <= 6; ++step) {
         while (t->time() < struck + 0.1 * step + 0.5 * kDt) t.step(1);
-        EXPECT_NEAR(height(), 0.392745f + 0.08f * (step + 1), 1e-4f) << "after " << step * 0.1 << " s";
+        EXPECT_NEAR(height(), 0.392745f + 0.08f * (step + 1), 1e-4f)
+            << "after " << step * 0.1 << " s";
     }
     while (t->time() < struck + 0.7 + 0.5 * kDt) t.step(1);
     EXPECT_FLOAT_EQ(height(), 0.392745f);
@@ -546,7 +557,8 @@ TEST_F(GameManagerRange, DeathMovesTheCabinAwayStopsTheOrbitAndSinksTheCamera) {
     EXPECT_FALSE(t.find("Orbit")->get_component<CameraRotation>()->enabled());
     float y0 = t.find("Main Camera")->transform().local_position().y;
     t.run_for(0.5f);
-    EXPECT_NEAR(t.find("Main Camera")->transform().local_position().y, y0 - 0.03f, 1e-3f) << "0.06 units/s";
+    EXPECT_NEAR(t.find("Main Camera")->transform().local_position().y, y0 - 0.03f, 1e-3f)
+        << "0.06 units/s";
     t.run_for(2);
     float rest = t.find("Main Camera")->transform().local_position().y;
     EXPECT_LE(rest, 0.15f);
@@ -665,7 +677,8 @@ TEST_F(GameManagerRange, NothingIsDrawnAndNoGameOverWhileTimeIsStopped) {
     t->set_time_scale(0);
     GameManagerStatics::MAX_HEALTH = 0;
     t.step(3);
-    for (const char* tex : {"clockBG", "clockFG", "hud1", "hud2", "texSnipper", "crosshair", "crosshair_metal", "snipper"})
+    for (const char* tex : {"clockBG", "clockFG", "hud1", "hud2", "texSnipper", "crosshair",
+                            "crosshair_metal", "snipper"})
         EXPECT_EQ(drawn(tex), nullptr) << tex;
     EXPECT_FALSE(GameInnerStatics::gameOver);
     t->set_time_scale(1);
