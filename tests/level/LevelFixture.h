@@ -86,15 +86,18 @@ inline std::string level_scene_json() {
 ]})";
 }
 
-/// Options of a TestWorld whose content folder holds scene 0 an empty splash, scene 1
+constexpr const char* kEmptyScene = R"({"objects": []})";
+
+/// Options of a TestWorld whose content folder holds scene 0 `splash_json`, scene 1
 /// `menu_json` and scene 2 `level_json`.
 inline WorldOptions content_with(const std::string& menu_json,
-                                 const std::string& level_json = level_scene_json()) {
+                                 const std::string& level_json = level_scene_json(),
+                                 const std::string& splash_json = kEmptyScene) {
     std::string dir = temp_dir("content");
     std::filesystem::create_directories(dir + "/scenes");
     std::ofstream(dir + "/scenes/order.json")
         << R"({"scenes": ["splash.json", "menu.json", "level.json"]})";
-    std::ofstream(dir + "/scenes/splash.json") << R"({"objects": []})";
+    std::ofstream(dir + "/scenes/splash.json") << splash_json;
     std::ofstream(dir + "/scenes/menu.json") << menu_json;
     std::ofstream(dir + "/scenes/level.json") << level_json;
     WorldOptions o = TestWorld::default_options();
