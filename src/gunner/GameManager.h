@@ -77,9 +77,12 @@ public:
     // ---- HUD ----
     SkinRef guiSkin;  ///< custom styles 0 (sniper button), 1, 2 (labels)
 
+    /// Every field in the game's declared order (public and private interleaved, the three
+    /// shared values last); the members here are grouped by access instead.
     void fields(FieldVisitor& v) override;
     const MethodTable* methods() const override;
 
+    /// Reads the screen size (the layout base) before anything else runs.
     void awake() override;
     void start() override;
     void update() override;
