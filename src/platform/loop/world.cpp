@@ -142,35 +142,56 @@ void World::add_outside_ref(ObjectId root, OutsideRef r) {
     outside_refs_[root.index].push_back(std::move(r));
 }
 
-void World::index_add(SceneObject& o) {
-    by_name_[o.name_].push_back(o.id_);
-    by_tag_[o.tag_].push_back(o.id_);
+// The name and tag indexes keep, for each name, the objects that carry it in no particular
+// order (lookups pick the first in scene order); each object knows its slot, so removal is a
+// swap with the last entry.
+namespace {
+using Index = std::unordered_map<std::string, std::vector<ObjectId>>;
 }
 
-static void erase_id(std::unordered_map<std::string, std::vector<ObjectId>>& m,
-                     const std::string& key, ObjectId id) {
-    auto it = m.find(key);
-    if (it == m.end()) return;
+void World::index_add(SceneObject& o) {
+    auto& names = by_name_[o.name_];
+    o.name_slot_ = uint32_t(names.size());
+    names.push_back(o.id_);
+    auto& tags = by_tag_[o.tag_];
+    o.tag_slot_ = uint32_t(tags.size());
+    tags.push_back(o.id_);
+}
+
+void World::index_erase(bool by_name, const std::string& key, SceneObject& o) {
+    Index& index = by_name ? by_name_ : by_tag_;
+    auto it = index.find(key);
+    if (it == index.end()) return;
     auto& v = it->second;
-    v.erase(std::remove(v.begin(), v.end(), id), v.end());
-    if (v.empty()) m.erase(it);
+    uint32_t slot = by_name ? o.name_slot_ : o.tag_slot_;
+    if (slot >= v.size() || v[slot] != o.id_) return;
+    if (slot + 1 != v.size()) {
+        v[slot] = v.back();
+        if (SceneObject* moved = object_at(v[slot])) (by_name ? moved->name_slot_ : moved->tag_slot_) = slot;
+    }
+    v.pop_back();
+    if (v.empty()) index.erase(it);
 }
 
 void World::index_remove(SceneObject& o) {
-    erase_id(by_name_, o.name_, o.id_);
-    erase_id(by_tag_, o.tag_, o.id_);
+    index_erase(true, o.name_, o);
+    index_erase(false, o.tag_, o);
 }
 
 void World::on_name_changed(SceneObject& o, const std::string& old_name) {
     if (o.is_template_) return;
-    erase_id(by_name_, old_name, o.id_);
-    by_name_[o.name_].push_back(o.id_);
+    index_erase(true, old_name, o);
+    auto& names = by_name_[o.name_];
+    o.name_slot_ = uint32_t(names.size());
+    names.push_back(o.id_);
 }
 
 void World::on_tag_changed(SceneObject& o, const std::string& old_tag) {
     if (o.is_template_) return;
-    erase_id(by_tag_, old_tag, o.id_);
-    by_tag_[o.tag_].push_back(o.id_);
+    index_erase(false, old_tag, o);
+    auto& tags = by_tag_[o.tag_];
+    o.tag_slot_ = uint32_t(tags.size());
+    tags.push_back(o.id_);
 }
 
 void World::reparent(SceneObject& o, ObjectId new_parent) {
@@ -588,7 +609,7 @@ void World::remove_object(ObjectId id) {
         if (p) {
             auto& ch = p->transform_.children_;
             ch.erase(std::remove(ch.begin(), ch.end(), id), ch.end());
-        } else {
+        } else if (!clearing_) {
             roots_.erase(std::remove(roots_.begin(), roots_.end(), id), roots_.end());
         }
     }
@@ -663,7 +684,10 @@ void World::end_of_frame() {
 
 void World::clear_scene() {
     std::vector<ObjectId> roots = roots_;
+    clearing_ = true;  // the root list is emptied once at the end, not object by object
     for (ObjectId id : roots) remove_object(id);
+    clearing_ = false;
+    roots_.clear();
     destroy_queue_.clear();
     timed_destroys_.clear();
     pending_start_.clear();

@@ -315,6 +315,7 @@ private:
     ObjectRef clone_tree(SceneObject& src, bool is_template_source);
     void index_add(SceneObject& o);
     void index_remove(SceneObject& o);
+    void index_erase(bool by_name, const std::string& key, SceneObject& o);
     ObjectRef first_in_scene_order(const std::vector<ObjectId>& candidates) const;
     bool scene_order_less(ObjectId a, ObjectId b) const;
     void sibling_path(ObjectId id, std::vector<uint32_t>& out) const;
@@ -336,6 +337,7 @@ private:
     std::vector<Component*> late_order_;
     std::vector<Component*> gui_order_;
     int batch_depth_ = 0;
+    bool clearing_ = false;
     Routine::Handle running_routine_;
     std::vector<Component*> pending_start_;
     std::vector<ObjectId> to_wake_;

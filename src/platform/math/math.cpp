@@ -32,8 +32,17 @@ Quat Quat::angle_axis(float degrees, Vec3 axis) {
 }
 
 Quat Quat::euler(float ex, float ey, float ez) {
-    return angle_axis(ey, Vec3::up()) * angle_axis(ex, Vec3::right()) *
-           angle_axis(ez, Vec3::forward());
+    // Turns about one axis are the common case (spinners, yaw-only steering): skip the rest.
+    auto axis = [](float deg, int i) {
+        float h = deg * kDeg2Rad * 0.5f;
+        Quat q{0, 0, 0, std::cos(h)};
+        (&q.x)[i] = std::sin(h);
+        return q;
+    };
+    Quat q = ez != 0 ? axis(ez, 2) : identity();
+    if (ex != 0) q = axis(ex, 0) * q;
+    if (ey != 0) q = axis(ey, 1) * q;
+    return q;
 }
 
 static float wrap360(float deg) {

@@ -142,6 +142,8 @@ private:
     bool is_template_ = false;
     bool pending_destroy_ = false;
     double destroy_at_ = -1;  ///< game clock of a timed destroy; < 0 none
+    uint32_t name_slot_ = 0;  ///< position in the World's by-name index list
+    uint32_t tag_slot_ = 0;   ///< position in the World's by-tag index list
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };
