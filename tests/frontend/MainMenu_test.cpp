@@ -1,6 +1,9 @@
 // The main menu: panels, level buttons, sound switch, back key and the way back from a level.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "core/MatchState.h"
 #include "frontend/MenuFixture.h"
 #include "level/LevelFixture.h"
@@ -202,6 +205,26 @@ TEST(MainMenu, ANextLevelButtonComesBackToLevelSelectionWithTheNewLevelOpen) {
     ASSERT_EQ(m.t->scene_index(), 1);
     EXPECT_TRUE(shown(m.t, "UI/Main"));
     EXPECT_FALSE(shown(m.t, "UI/Levels"));
+}
+
+TEST(MainMenu, YesEndsTheRunWithThePreferencesSaved) {
+    WorldOptions o = test::content_with(test::menu_scene_json());
+    std::string prefs = test::temp_dir("prefs");
+    test::BinaryRun run = test::run_binary(
+        {"--headless", "--content", o.content_dir, "--scene", "1", "--seconds", "30",
+         "--prefs-dir", prefs},
+        "0.5 click 640 340\n"   // sound off
+        "1.0 key escape down\n"  // quit panel
+        "1.1 key escape up\n"
+        "1.5 click 515 440\n");  // yes
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_LT(run.report["real_seconds"].get<double>(), 2.0);
+    ASSERT_EQ(run.report["quit_requests"].size(), 1u);
+    EXPECT_EQ(run.report["quit_requests"][0]["by"], "MainMenu");
+    EXPECT_EQ(run.report["prefs"]["Sound"], 0);
+    std::ifstream file(prefs + "/prefs.json");
+    std::string saved((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_NE(saved.find("\"Sound\""), std::string::npos) << saved;
 }
 
 }  // namespace
