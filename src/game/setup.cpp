@@ -6,6 +6,7 @@
 #include "frontend/register_frontend.h"
 #include "gunner/register_gunner.h"
 #include "level/register_level.h"
+#include "game/DesktopControls.h"
 #include "game/generated_sounds.h"
 #include "platform/anim/anim.h"
 #include "platform/audio/audio.h"
@@ -47,6 +48,7 @@ void register_everything(World& w, const WorldOptions& o) {
     register_enemies(w);
     register_level(w);
     register_frontend(w);
+    w.registry().add<DesktopControls>();
 }
 
 bool setup_world(World& w, const WorldOptions& o, std::string& error) {

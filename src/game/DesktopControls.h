@@ -1,0 +1,26 @@
+// Keyboard shortcuts for playing at a desk: the same operations the on-screen controls call.
+//   Space (held)  fires, one paced shot whenever the gun is ready (BulletFire)
+//   R             reloads (ReloadWeapon)
+//   Q             changes gun (change_gun)
+//   F             toggles the fire mode (autoFire / manual_Fire)
+// On the phone platform there is no keyboard and it does nothing. It sits next to the gun
+// station in the level scene (content name "DesktopControls").
+#pragma once
+
+#include "platform/scene/component.h"
+
+namespace dg {
+
+class GameManager;
+
+class DesktopControls : public Component {
+    DG_COMPONENT(DesktopControls, "DesktopControls")
+public:
+    /// The gun station; when none is set, the first one in the scene.
+    Ref<GameManager> target;
+
+    void fields(FieldVisitor& v) override;
+    void update() override;
+};
+
+}  // namespace dg
