@@ -17,13 +17,13 @@ struct Plate {
 
 // Buttons are wide plates, the play button square, full-screen pictures small (stretched).
 constexpr Plate kPlates[] = {
-    {"buttonsBg", 256, 64, 40, 52, 40},      {"Play_Btn", 256, 256, 214, 150, 32},
-    {"helpBtn", 256, 64, 70, 110, 150},      {"HelpScreen", 128, 72, 30, 40, 50},
-    {"instructionBG", 128, 72, 35, 45, 40},  {"Music_On_Btn", 256, 64, 60, 150, 70},
-    {"Music_Off_Btn", 256, 64, 120, 60, 60}, {"Share_Btn", 256, 64, 60, 100, 170},
+    {"buttonsBg", 256, 64, 40, 52, 40},       {"Play_Btn", 256, 256, 214, 150, 32},
+    {"helpBtn", 256, 64, 70, 110, 150},       {"HelpScreen", 128, 72, 30, 40, 50},
+    {"instructionBG", 128, 72, 35, 45, 40},   {"Music_On_Btn", 256, 64, 60, 150, 70},
+    {"Music_Off_Btn", 256, 64, 120, 60, 60},  {"Share_Btn", 256, 64, 60, 100, 170},
     {"more_apps_btn", 256, 64, 150, 90, 170}, {"Sound_On_Btn", 256, 64, 60, 150, 70},
-    {"Sound_Off_Btn", 256, 64, 120, 60, 60}, {"texTitle", 256, 64, 190, 170, 120},
-    {"texQuit", 256, 128, 70, 40, 40},       {"loadingTex", 128, 72, 20, 28, 24},
+    {"Sound_Off_Btn", 256, 64, 120, 60, 60},  {"texTitle", 256, 64, 190, 170, 120},
+    {"texQuit", 256, 128, 70, 40, 40},        {"loadingTex", 128, 72, 20, 28, 24},
     {"splash", 128, 72, 60, 80, 50},
 };
 
@@ -36,8 +36,8 @@ Texture make_plate(const Plate& p) {
     const int border = p.height / 16 + 1;
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x) {
-            const bool edge = x < border || y < border || x >= p.width - border ||
-                              y >= p.height - border;
+            const bool edge =
+                x < border || y < border || x >= p.width - border || y >= p.height - border;
             uint8_t* px = &t.rgba[(size_t(y) * size_t(p.width) + size_t(x)) * 4];
             px[0] = edge ? uint8_t(p.r / 2) : p.r;
             px[1] = edge ? uint8_t(p.g / 2) : p.g;

@@ -36,13 +36,13 @@ void MainMenu::fields(FieldVisitor& v) {
 
 const MethodTable* MainMenu::methods() const {
     static const MethodTable t{
-        DG_METHOD(MainMenu, PlayButton),   DG_METHOD(MainMenu, BackButton),
-        DG_METHOD(MainMenu, Lvl_Back),     DG_METHOD(MainMenu, Levelone),
-        DG_METHOD(MainMenu, LevelTwo),     DG_METHOD(MainMenu, LevelThree),
-        DG_METHOD(MainMenu, LevelFour),    DG_METHOD(MainMenu, SelectedLevel),
-        DG_METHOD(MainMenu, SoundButton),  DG_METHOD(MainMenu, Quit),
-        DG_METHOD(MainMenu, YesButton),    DG_METHOD(MainMenu, NoButton),
-        DG_METHOD(MainMenu, Rateus),       DG_METHOD(MainMenu, MoreButton),
+        DG_METHOD(MainMenu, PlayButton),       DG_METHOD(MainMenu, BackButton),
+        DG_METHOD(MainMenu, Lvl_Back),         DG_METHOD(MainMenu, Levelone),
+        DG_METHOD(MainMenu, LevelTwo),         DG_METHOD(MainMenu, LevelThree),
+        DG_METHOD(MainMenu, LevelFour),        DG_METHOD(MainMenu, SelectedLevel),
+        DG_METHOD(MainMenu, SoundButton),      DG_METHOD(MainMenu, Quit),
+        DG_METHOD(MainMenu, YesButton),        DG_METHOD(MainMenu, NoButton),
+        DG_METHOD(MainMenu, Rateus),           DG_METHOD(MainMenu, MoreButton),
         DG_METHOD(MainMenu, ShowInterstitial), DG_METHOD(MainMenu, ShowBanner),
         DG_METHOD(MainMenu, HideBanner),
     };
@@ -75,8 +75,8 @@ void MainMenu::awake() {
     for (size_t i = 0; i < Buttons.size(); ++i) {
         SceneObject* b = Buttons[i].get();
         if (!b) continue;
-        SceneObject* marker = b->transform().child_count() > 0 ? b->transform().child(0).get()
-                                                               : nullptr;
+        SceneObject* marker =
+            b->transform().child_count() > 0 ? b->transform().child(0).get() : nullptr;
         auto show_marker = [marker](bool on) {
             if (!marker) return;
             if (Image* img = marker->get_component<Image>()) img->set_enabled(on);

@@ -90,8 +90,10 @@ void Menu::LoadMyResources() {
 void Menu::update() {
     if (world().input().key_down("escape")) isQuit = !isQuit;
     const std::string music = world().prefs().get_string(prefkeys::MusicOn);
-    if (music == "True") set_listener_volume(world(), 1);
-    else if (music == "False") set_listener_volume(world(), 0);
+    if (music == "True")
+        set_listener_volume(world(), 1);
+    else if (music == "False")
+        set_listener_volume(world(), 0);
 }
 
 void Menu::click() {
@@ -137,9 +139,9 @@ void Menu::on_gui() {
     g.draw_texture({0, 0, SW, SH}, texBG.tex);
 
     if (isQuit) {
-        g.draw_texture({0.5f * SW - 0.7f * 0.5f * SW, 0.5f * SH - 0.5f * 0.5f * SH, 0.7f * SW,
-                        0.5f * SH},
-                       texQuit.tex);
+        g.draw_texture(
+            {0.5f * SW - 0.7f * 0.5f * SW, 0.5f * SH - 0.5f * 0.5f * SH, 0.7f * SW, 0.5f * SH},
+            texQuit.tex);
         const float y = 0.3f * SH + 0.28f * SH;
         if (g.button({0.26f * SW, y, 0.25f * SH, 0.1f * SH}, "", g.custom_style(4)))
             request_quit(world(), kTypeName);
@@ -157,8 +159,7 @@ void Menu::on_gui() {
         world().load_scene(1);
     }
     // The right-hand column is 0.4 SW wide from 0.69 SW: it runs past the screen's edge.
-    if (g.button({0.69f * SW, 0.21f * SH, 0.4f * SW, 0.099f * SH}, texApp.tex,
-                 g.custom_style(0))) {
+    if (g.button({0.69f * SW, 0.21f * SH, 0.4f * SW, 0.099f * SH}, texApp.tex, g.custom_style(0))) {
         click();
         if (world().platform() != Platform::Editor) open_web_page(world(), WebPage::DeveloperPage);
     }
@@ -169,8 +170,8 @@ void Menu::on_gui() {
     }
     switch_button({0.69f * SW, 0.47f * SH, 0.4f * SW, 0.098f * SH}, prefkeys::SoundOn, texSoundOn,
                   texSoundOff);
-    switch_button({0.69f * SW, 0.595f * SH, 0.4f * SW, 0.099f * SH}, prefkeys::MusicOn,
-                  musicOnText, musicOffText);
+    switch_button({0.69f * SW, 0.595f * SH, 0.4f * SW, 0.099f * SH}, prefkeys::MusicOn, musicOnText,
+                  musicOffText);
 }
 
 }  // namespace dg

@@ -14,10 +14,10 @@ namespace dg {
 class Menu : public Component, public MenuStatics {
     DG_COMPONENT(Menu, "Menu")
 public:
-    TextureRef texBG;        ///< the background (designer-set)
-    SoundRef buttonClick;    ///< the click, played through this object's AudioSource
-    SkinRef mySkin;          ///< skin of all drawing; custom styles 0, 3, 4 and 5 are used
-    ObjectRef MenuAudio;     ///< not used
+    TextureRef texBG;      ///< the background (designer-set)
+    SoundRef buttonClick;  ///< the click, played through this object's AudioSource
+    SkinRef mySkin;        ///< skin of all drawing; custom styles 0, 3, 4 and 5 are used
+    ObjectRef MenuAudio;   ///< not used
 
     void awake() override;
     void update() override;
@@ -52,14 +52,14 @@ private:
     TextureRef texApp;
     TextureRef texSoundOn;
     TextureRef texSoundOff;
-    TextureRef texTitle;       ///< loaded, not drawn
-    TextureRef texQuit;        ///< the quit confirmation's picture
-    TextureRef LoadingTex;     ///< the loading screen's picture
-    bool isLoading = false;    ///< the loading screen is shown
-    float SW = 0;              ///< screen width in pixels when created
-    float SH = 0;              ///< screen height in pixels when created
-    Rect rectTryMe;            ///< not used
-    bool istexTryMe = true;    ///< not used
+    TextureRef texTitle;     ///< loaded, not drawn
+    TextureRef texQuit;      ///< the quit confirmation's picture
+    TextureRef LoadingTex;   ///< the loading screen's picture
+    bool isLoading = false;  ///< the loading screen is shown
+    float SW = 0;            ///< screen width in pixels when created
+    float SH = 0;            ///< screen height in pixels when created
+    Rect rectTryMe;          ///< not used
+    bool istexTryMe = true;  ///< not used
 };
 
 }  // namespace dg

@@ -1,9 +1,9 @@
 #include "frontend/register_frontend.h"
 
 #include "frontend/FrontendPictures.h"
-#include "frontend/Lock_Btn.h"
 #include "frontend/LoadingAds.h"
 #include "frontend/LoadingSplash.h"
+#include "frontend/Lock_Btn.h"
 #include "frontend/MainMenu.h"
 #include "frontend/MainMenuAds.h"
 #include "frontend/Menu.h"

@@ -43,15 +43,24 @@ void GameInner::fields(FieldVisitor& v) {
 
 const MethodTable* GameInner::methods() const {
     static const MethodTable t{
-        DG_METHOD(GameInner, waitlevel_one),  DG_METHOD(GameInner, ShowDlgBar),
-        DG_METHOD(GameInner, typeText),       DG_METHOD(GameInner, pnl_off),
-        DG_METHOD(GameInner, pause),          DG_METHOD(GameInner, Resume),
-        DG_METHOD(GameInner, InvokeLevelComplete), DG_METHOD(GameInner, WinAdShow),
-        DG_METHOD(GameInner, Restart),        DG_METHOD(GameInner, MainMenub),
-        DG_METHOD(GameInner, NextLevel),      DG_METHOD(GameInner, NextButton),
-        DG_METHOD(GameInner, ShowInterstitial), DG_METHOD(GameInner, ShowBanner),
-        DG_METHOD(GameInner, HideBanner),     DG_METHOD(GameInner, FailedAds),
-        DG_METHOD(GameInner, CompletedAds),   DG_METHOD(GameInner, PausedAds),
+        DG_METHOD(GameInner, waitlevel_one),
+        DG_METHOD(GameInner, ShowDlgBar),
+        DG_METHOD(GameInner, typeText),
+        DG_METHOD(GameInner, pnl_off),
+        DG_METHOD(GameInner, pause),
+        DG_METHOD(GameInner, Resume),
+        DG_METHOD(GameInner, InvokeLevelComplete),
+        DG_METHOD(GameInner, WinAdShow),
+        DG_METHOD(GameInner, Restart),
+        DG_METHOD(GameInner, MainMenub),
+        DG_METHOD(GameInner, NextLevel),
+        DG_METHOD(GameInner, NextButton),
+        DG_METHOD(GameInner, ShowInterstitial),
+        DG_METHOD(GameInner, ShowBanner),
+        DG_METHOD(GameInner, HideBanner),
+        DG_METHOD(GameInner, FailedAds),
+        DG_METHOD(GameInner, CompletedAds),
+        DG_METHOD(GameInner, PausedAds),
     };
     return &t;
 }
@@ -73,10 +82,17 @@ void GameInner::awake() {
     const LevelIntro intro = level_intro(L);
     if (intro.seconds <= 0) return;  // no intro entry: the level never leaves its intro
     switch (intro.extra) {
-        case LevelIntro::Level4: set_shown(level4, true); break;
-        case LevelIntro::Level5: set_shown(level5, true); break;
-        case LevelIntro::Level6: set_shown(level6, true); break;
-        case LevelIntro::None: break;
+        case LevelIntro::Level4:
+            set_shown(level4, true);
+            break;
+        case LevelIntro::Level5:
+            set_shown(level5, true);
+            break;
+        case LevelIntro::Level6:
+            set_shown(level6, true);
+            break;
+        case LevelIntro::None:
+            break;
     }
     invoke("waitlevel_one", intro.seconds);
 }
@@ -109,8 +125,10 @@ void GameInner::update() {
     if (gamewin) invoke("InvokeLevelComplete", 1);
 
     if (!world().input().key_down("escape") || gamewin || gameOver) return;
-    if (!isapause) pause();
-    else Resume();
+    if (!isapause)
+        pause();
+    else
+        Resume();
 }
 
 void GameInner::waitlevel_one() {

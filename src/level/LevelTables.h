@@ -37,9 +37,9 @@ struct LevelIntro {
 
 inline LevelIntro level_intro(int level) {
     static const LevelIntro intros[kLevelCount] = {
-        {13, LevelIntro::None},   {5, LevelIntro::None},   {5, LevelIntro::None},
-        {9, LevelIntro::Level4},  {8, LevelIntro::Level5}, {8, LevelIntro::Level6},
-        {6, LevelIntro::None},    {6, LevelIntro::Level6}, {8, LevelIntro::None},
+        {13, LevelIntro::None},  {5, LevelIntro::None},   {5, LevelIntro::None},
+        {9, LevelIntro::Level4}, {8, LevelIntro::Level5}, {8, LevelIntro::Level6},
+        {6, LevelIntro::None},   {6, LevelIntro::Level6}, {8, LevelIntro::None},
         {8, LevelIntro::None},
     };
     return level >= 1 && level <= kLevelCount ? intros[level - 1] : LevelIntro{};

@@ -13,8 +13,7 @@ void TypingText::fields(FieldVisitor& v) {
 }
 
 const MethodTable* TypingText::methods() const {
-    static const MethodTable t{DG_METHOD(TypingText, true_text),
-                               DG_METHOD(TypingText, ShowDlgBar),
+    static const MethodTable t{DG_METHOD(TypingText, true_text), DG_METHOD(TypingText, ShowDlgBar),
                                DG_METHOD(TypingText, typeText)};
     return &t;
 }

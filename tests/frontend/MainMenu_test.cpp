@@ -31,7 +31,9 @@ struct MenuScene {
     Button& level_button(int i) {
         return *t.path("UI/Levels/Level" + std::to_string(i + 1))->get_component<Button>();
     }
-    SceneObject& marker(int i) { return *t.path("UI/Levels/Level" + std::to_string(i + 1) + "/Marker"); }
+    SceneObject& marker(int i) {
+        return *t.path("UI/Levels/Level" + std::to_string(i + 1) + "/Marker");
+    }
     /// Marker shown = its image and its button enabled; hidden = both disabled.
     std::string marker_state(int i) {
         bool img = marker(i).get_component<Image>()->enabled();
@@ -51,7 +53,8 @@ struct MenuScene {
 TEST(MainMenu, FirstStartOpensOnlyTheFirstLevelWithSoundOn) {
     MenuScene m;
     EXPECT_TRUE(shown(m.t, "UI/Main"));
-    for (const char* hidden : {"UI/Levels", "UI/QuitPanel", "UI/Loading"}) EXPECT_FALSE(shown(m.t, hidden));
+    for (const char* hidden : {"UI/Levels", "UI/QuitPanel", "UI/Loading"})
+        EXPECT_FALSE(shown(m.t, hidden));
     EXPECT_EQ(m.sound_picture(), m.picture("Sound_On_Btn"));
     EXPECT_FALSE(m.audio_paused());
     EXPECT_FALSE(m.t.fields("MenuController", "MainMenu")["issound"].get<bool>());
@@ -210,13 +213,12 @@ TEST(MainMenu, ANextLevelButtonComesBackToLevelSelectionWithTheNewLevelOpen) {
 TEST(MainMenu, YesEndsTheRunWithThePreferencesSaved) {
     WorldOptions o = test::content_with(test::menu_scene_json());
     std::string prefs = test::temp_dir("prefs");
-    test::BinaryRun run = test::run_binary(
-        {"--headless", "--content", o.content_dir, "--scene", "1", "--seconds", "30",
-         "--prefs-dir", prefs},
-        "0.5 click 640 340\n"   // sound off
-        "1.0 key escape down\n"  // quit panel
-        "1.1 key escape up\n"
-        "1.5 click 515 440\n");  // yes
+    test::BinaryRun run = test::run_binary({"--headless", "--content", o.content_dir, "--scene",
+                                            "1", "--seconds", "30", "--prefs-dir", prefs},
+                                           "0.5 click 640 340\n"    // sound off
+                                           "1.0 key escape down\n"  // quit panel
+                                           "1.1 key escape up\n"
+                                           "1.5 click 515 440\n");  // yes
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_LT(run.report["real_seconds"].get<double>(), 2.0);
     ASSERT_EQ(run.report["quit_requests"].size(), 1u);

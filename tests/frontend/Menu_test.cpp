@@ -31,7 +31,8 @@ constexpr Vec2 kPlay{607, 345}, kMore{1000, 180}, kShare{1000, 270}, kSound{1000
 struct ClassicMenu {
     TestWorld t;
     explicit ClassicMenu(const std::function<void(Prefs&)>& prefs = nullptr,
-                         WorldOptions o = test::content_with(kClassicMenu)) : t(o) {
+                         WorldOptions o = test::content_with(kClassicMenu))
+        : t(o) {
         GuiSkin skin;
         skin.name = "menuSkin";
         skin.custom_styles.resize(6);
@@ -46,7 +47,9 @@ struct ClassicMenu {
     std::vector<std::string> drawn() {
         std::vector<std::string> out;
         for (const DrawCmd2D& c : t->system<GuiSystem>()->draw_list())
-            out.push_back(c.kind == DrawCmd2D::Kind::Text ? c.text : c.texture ? c.texture->name : "");
+            out.push_back(c.kind == DrawCmd2D::Kind::Text ? c.text
+                          : c.texture                     ? c.texture->name
+                                                          : "");
         return out;
     }
     const DrawCmd2D* drawn_picture(const std::string& name) {
@@ -73,7 +76,8 @@ TEST(Menu, AnySwitchValueButFalseIsRewrittenAsTrue) {
     struct Case {
         const char* stored;
         const char* after;
-    } cases[] = {{"", "True"}, {"true", "True"}, {"yes", "True"}, {"False", "False"}, {"True", "True"}};
+    } cases[] = {
+        {"", "True"}, {"true", "True"}, {"yes", "True"}, {"False", "False"}, {"True", "True"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("stored \"") + c.stored + "\"");
         ClassicMenu m([&](Prefs& p) {
@@ -174,7 +178,8 @@ TEST(Menu, LayoutIsAFractionOfTheScreenTakenAtCreation) {
 
     m.t->set_screen_size(800, 600);
     m.t.step();
-    EXPECT_NEAR(m.drawn_picture("Play_Btn")->rect.x, 695.04f, 1e-3f) << "a later size moves nothing";
+    EXPECT_NEAR(m.drawn_picture("Play_Btn")->rect.x, 695.04f, 1e-3f)
+        << "a later size moves nothing";
 }
 
 TEST(Menu, ShareAndMoreAppsButtons) {

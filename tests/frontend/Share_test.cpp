@@ -1,7 +1,8 @@
 // The share bridge behaviour: the look-up at creation, CallShare and its log lines.
+#include "frontend/Share.h"
+
 #include <gtest/gtest.h>
 
-#include "frontend/Share.h"
 #include "platform/services/share.h"
 #include "support/test_world.h"
 
@@ -24,9 +25,10 @@ TEST(Share, LooksUpTheBridgeAndPassesTheThreeStringsInOrder) {
     EXPECT_EQ(t.fields("Sharer", "Share")["sharePluginClass"], kShareBridgeClass);
     size_t before = t.log().size();
     Share::CallShare(t.world(), "Korvessa", "Share", "Best helli Game");
-    EXPECT_EQ(log_from(t, before),
-              (std::vector<std::string>{"share call start", "share: Korvessa | Share | Best helli Game",
-                                        "share call end"}));
+    EXPECT_EQ(
+        log_from(t, before),
+        (std::vector<std::string>{"share call start", "share: Korvessa | Share | Best helli Game",
+                                  "share call end"}));
     ASSERT_EQ(share_calls(t.world()).size(), 1u);
     const ShareCall& c = share_calls(t.world())[0];
     EXPECT_EQ(c.headline, "Korvessa");
@@ -46,7 +48,8 @@ TEST(Share, TheHandleOutlivesTheSceneAndALaterShareReplacesIt) {
 
     // A bridge under another class name: the next look-up finds nothing and replaces the
     // handle with none.
-    share_system(t.world())->set_bridge(std::make_unique<DesktopShareBridge>(t.world(), "other.Bridge"));
+    share_system(t.world())->set_bridge(
+        std::make_unique<DesktopShareBridge>(t.world(), "other.Bridge"));
     t.load(kShareScene);
     EXPECT_EQ(t.log().back(), "sharePluginClass is null");
     size_t before = t.log().size();

@@ -45,8 +45,11 @@ TEST(LoadingSplash, FillsAtItsSpeedAndLoadsTheNextSceneInTheFrameAfterItIsFull) 
         SCOPED_TRACE("speed " + std::to_string(c.speed) + " from " + std::to_string(c.start));
         TestWorld t(test::content_with(R"({"objects": [
           {"name": "Loader", "components": [{"type": "LoadingSplash", "loadingbar": {"ref": "Bar"},
-            "speed": )" + std::to_string(c.speed) + R"(, "currentamount": )" + std::to_string(c.start) + R"(}]},
-          {"name": "Bar", "components": [{"type": "Image", "fillAmount": 0}]}]})", test::kEmptyScene));
+            "speed": )" + std::to_string(c.speed) +
+                                           R"(, "currentamount": )" + std::to_string(c.start) +
+                                           R"(}]},
+          {"name": "Bar", "components": [{"type": "Image", "fillAmount": 0}]}]})",
+                                       test::kEmptyScene));
         t.load_scene(1);
         Image* bar = t.find("Bar")->get_component<Image>();
         int frames = 0;
@@ -69,7 +72,8 @@ TEST(LoadingSplash, FillsAtItsSpeedAndLoadsTheNextSceneInTheFrameAfterItIsFull) 
     }
     // Stopped time holds the bar.
     TestWorld t(test::content_with(R"({"objects": [{"name": "Loader", "components": [
-      {"type": "LoadingSplash", "speed": 50}]}]})", test::kEmptyScene));
+      {"type": "LoadingSplash", "speed": 50}]}]})",
+                                   test::kEmptyScene));
     t.load_scene(1);
     t->set_time_scale(0);
     t.run_for(5);
@@ -97,7 +101,8 @@ TEST(AdvertBehaviours, AskOnceWhenTheirObjectFirstRuns) {
     // Without an advertising service the requests are skipped.
     TestWorld bare;
     bare->system<AdvertSystem>()->set_service(nullptr);
-    bare.load(R"({"objects": [{"name": "A", "components": [{"type": "MainMenuAds"}, {"type": "LoadingAds"}]}]})");
+    bare.load(
+        R"({"objects": [{"name": "A", "components": [{"type": "MainMenuAds"}, {"type": "LoadingAds"}]}]})");
     bare.step(2);
     EXPECT_TRUE(advert_requests(bare.world()).empty());
 }

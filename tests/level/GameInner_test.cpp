@@ -1,10 +1,11 @@
 // The level controller as a timeline: intro, briefing, objective, pause, win and fail.
+#include "level/GameInner.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "core/MatchState.h"
-#include "level/GameInner.h"
 #include "level/LevelFixture.h"
 #include "platform/audio/audio.h"
 #include "platform/services/adverts.h"
@@ -41,7 +42,9 @@ struct Level {
     std::string brief(int level) {
         return t.path("UI/Brief" + std::to_string(level))->get_component<Text>()->text;
     }
-    bool source_on(const char* name) { return t.find(name)->get_component<AudioSource>()->enabled(); }
+    bool source_on(const char* name) {
+        return t.find(name)->get_component<AudioSource>()->enabled();
+    }
     bool audio_paused() { return t->system<AudioSystem>()->paused(); }
     size_t ads() { return advert_requests(t.world()).size(); }
 };
@@ -60,8 +63,8 @@ TEST(GameInner, IntroRunsForTheLevelsLengthThenTheHudComesUp) {
             EXPECT_EQ(shown(l.t, "Enemies" + o), other == c.level);
             EXPECT_EQ(shown(l.t, "IntroCam" + o), other == c.level);
         }
-        for (const char* hidden : {"UI/Crosshair", "UI/FireButton", "UI/SniperButton", "UI/Controls",
-                                   "UI/PausePanel", "UI/FailPanel", "UI/WinPanel"})
+        for (const char* hidden : {"UI/Crosshair", "UI/FireButton", "UI/SniperButton",
+                                   "UI/Controls", "UI/PausePanel", "UI/FailPanel", "UI/WinPanel"})
             EXPECT_FALSE(shown(l.t, hidden)) << hidden;
         EXPECT_TRUE(shown(l.t, "UI/KillText"));
         EXPECT_EQ(shown(l.t, "Scenery4"), c.level == 4);
@@ -170,7 +173,11 @@ TEST(GameInner, WinningUnlocksAtMostOneLevelPerLevelCompleteStep) {
         int stored;  ///< -1: no key
         int after;
     } cases[] = {
-        {1, -1, 1}, {2, 1, 2}, {1, 2, 2}, {3, 3, 3}, {4, 9, 9},
+        {1, -1, 1},
+        {2, 1, 2},
+        {1, 2, 2},
+        {3, 3, 3},
+        {4, 9, 9},
         // The step runs every frame for the quarter second before time stops, one level each.
         {3, -1, 3},
     };

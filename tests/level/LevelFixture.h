@@ -21,15 +21,18 @@ namespace dg::test {
 inline std::string level_scene_json() {
     auto button = [](const char* name, const char* rect, const char* method) {
         return std::string(R"({"name": ")") + name + R"(", "components": [
-          {"type": "UIRect", "rect": )" + rect + R"(}, {"type": "Image"},
+          {"type": "UIRect", "rect": )" +
+               rect + R"(}, {"type": "Image"},
           {"type": "Button", "onClick": [{"target": {"ref": "GameController"},
-            "component": "GameInner", "method": ")" + method + R"("}]}]})";
+            "component": "GameInner", "method": ")" +
+               method + R"("}]}]})";
     };
     std::string objects;
     for (int i = 1; i <= 4; ++i) {
         std::string n = std::to_string(i);
         objects += R"({"name": "Enemies)" + n + R"(", "active": false},
-                      {"name": "IntroCam)" + n + R"(", "active": false},)";
+                      {"name": "IntroCam)" +
+                   n + R"(", "active": false},)";
     }
     return R"({"objects": [
   {"name": "GameController", "components": [{"type": "GameInner",
@@ -44,14 +47,16 @@ inline std::string level_scene_json() {
     "obj_text": [{"ref": "UI/Brief1"}, {"ref": "UI/Brief2"}, {"ref": "UI/Brief3"}, {"ref": "UI/Brief4"}],
     "ch": {"ref": "UI/Crosshair"},
     "button": {"ref": "UI/FireButton"}, "buttons": {"ref": "UI/SniperButton"}}]},
-  )" + objects + R"(
+  )" + objects +
+           R"(
   {"name": "Scenery4"}, {"name": "Scenery5"}, {"name": "Scenery6"},
   {"name": "Gun", "components": [{"type": "AudioSource"}]},
   {"name": "Radio", "components": [{"type": "AudioSource", "enabled": false}]},
   {"name": "UI", "components": [{"type": "Canvas"}], "children": [
     {"name": "KillText", "components": [{"type": "UIRect", "rect": [0, 0, 200, 40]},
       {"type": "Text", "text": "Kills 0/8"}]},
-    )" + button("PauseButton", "[1180, 0, 100, 100]", "pause") + R"(,
+    )" + button("PauseButton", "[1180, 0, 100, 100]", "pause") +
+           R"(,
     {"name": "Crosshair"},
     {"name": "FireButton", "components": [{"type": "UIRect", "rect": [0, 600, 100, 100]},
       {"type": "Image"}, {"type": "Button"}]},
@@ -66,12 +71,16 @@ inline std::string level_scene_json() {
     {"name": "Brief4", "components": [{"type": "Text", "enabled": false}]},
     {"name": "PausePanel", "active": false, "components": [
       {"type": "UIRect", "rect": [0, 0, 1280, 720]}, {"type": "FailPauseComp"}], "children": [
-      )" + button("ResumeButton", "[540, 250, 200, 100]", "Resume") + R"(,
-      )" + button("MenuButton", "[540, 400, 200, 100]", "MainMenub") + R"(]},
+      )" + button("ResumeButton", "[540, 250, 200, 100]", "Resume") +
+           R"(,
+      )" + button("MenuButton", "[540, 400, 200, 100]", "MainMenub") +
+           R"(]},
     {"name": "FailPanel", "active": false, "components": [
       {"type": "UIRect", "rect": [0, 0, 1280, 720]}, {"type": "FailPauseComp"}], "children": [
-      )" + button("RestartButton", "[540, 250, 200, 100]", "Restart") + R"(,
-      )" + button("MenuButton", "[540, 400, 200, 100]", "MainMenub") + R"(]},
+      )" + button("RestartButton", "[540, 250, 200, 100]", "Restart") +
+           R"(,
+      )" + button("MenuButton", "[540, 400, 200, 100]", "MainMenub") +
+           R"(]},
     {"name": "WinPanel", "active": false, "components": [
       {"type": "UIRect", "rect": [0, 0, 1280, 720]},
       {"type": "level_complete_analytics", "Levelnumber": [{"ref": "UI/WinPanel/Level1"},
@@ -80,8 +89,10 @@ inline std::string level_scene_json() {
       {"name": "Level1", "active": false}, {"name": "Level2", "active": false},
       {"name": "Level3", "active": false}, {"name": "Level4", "active": false},
       {"name": "Reward", "components": [{"type": "Text", "text": "?"}]},
-      )" + button("NextButton", "[540, 250, 200, 100]", "NextLevel") + R"(,
-      )" + button("MenuButton", "[540, 400, 200, 100]", "MainMenub") + R"(]}
+      )" + button("NextButton", "[540, 250, 200, 100]", "NextLevel") +
+           R"(,
+      )" + button("MenuButton", "[540, 400, 200, 100]", "MainMenub") +
+           R"(]}
   ]}
 ]})";
 }

@@ -1,10 +1,11 @@
 // The stand-alone briefing typewriter and objective panel that content binds.
+#include "level/TypingText.h"
+
 #include <gtest/gtest.h>
 
 #include "core/MatchState.h"
-#include "level/Objective_Pnl.h"
-#include "level/TypingText.h"
 #include "level/LevelFixture.h"
+#include "level/Objective_Pnl.h"
 
 namespace dg {
 namespace {

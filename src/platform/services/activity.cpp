@@ -6,11 +6,16 @@ namespace dg {
 
 const char* activity_style_name(ActivityStyle s) {
     switch (s) {
-        case ActivityStyle::DontShow: return "dont_show";
-        case ActivityStyle::Large: return "large";
-        case ActivityStyle::InversedLarge: return "inversed_large";
-        case ActivityStyle::Small: return "small";
-        case ActivityStyle::InversedSmall: return "inversed_small";
+        case ActivityStyle::DontShow:
+            return "dont_show";
+        case ActivityStyle::Large:
+            return "large";
+        case ActivityStyle::InversedLarge:
+            return "inversed_large";
+        case ActivityStyle::Small:
+            return "small";
+        case ActivityStyle::InversedSmall:
+            return "inversed_small";
     }
     return "dont_show";
 }

@@ -8,9 +8,8 @@
 //   start_activity_indicator(world());
 #pragma once
 
-#include <vector>
-
 #include <nlohmann/json_fwd.hpp>
+#include <vector>
 
 #include "platform/loop/world.h"
 

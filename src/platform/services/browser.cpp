@@ -4,9 +4,7 @@
 
 namespace dg {
 
-const char* web_page_name(WebPage p) {
-    return p == WebPage::Store ? "store" : "developer_page";
-}
+const char* web_page_name(WebPage p) { return p == WebPage::Store ? "store" : "developer_page"; }
 
 void BrowserSystem::open(World& w, WebPage page) {
     const std::string& url = settings_.url(page);
@@ -19,7 +17,9 @@ void BrowserSystem::open(World& w, WebPage page) {
 void BrowserSystem::report(World&, nlohmann::json& out) {
     nlohmann::json list = nlohmann::json::array();
     for (const OpenedUrl& o : opened_)
-        list.push_back({{"page", web_page_name(o.page)}, {"url", o.url}, {"time", o.time},
+        list.push_back({{"page", web_page_name(o.page)},
+                        {"url", o.url},
+                        {"time", o.time},
                         {"frame", o.frame}});
     out["opened_urls"] = std::move(list);
 }

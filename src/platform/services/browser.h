@@ -14,10 +14,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "platform/loop/world.h"
 
@@ -52,7 +51,7 @@ public:
 struct OpenedUrl {
     WebPage page;
     std::string url;
-    double time = 0;     ///< game clock
+    double time = 0;  ///< game clock
     uint64_t frame = 0;
 };
 

@@ -15,8 +15,11 @@ void DesktopShareBridge::share(const std::string& headline, const std::string& s
 void ShareSystem::report(World& w, nlohmann::json& out) {
     nlohmann::json list = nlohmann::json::array();
     for (const ShareCall& c : share_calls(w))
-        list.push_back({{"headline", c.headline}, {"subject", c.subject}, {"text", c.text},
-                        {"time", c.time}, {"frame", c.frame}});
+        list.push_back({{"headline", c.headline},
+                        {"subject", c.subject},
+                        {"text", c.text},
+                        {"time", c.time},
+                        {"frame", c.frame}});
     out["shares"] = std::move(list);
 }
 

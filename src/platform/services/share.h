@@ -18,11 +18,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "platform/loop/world.h"
 
@@ -45,7 +44,7 @@ public:
 /// One share as the desktop bridge saw it.
 struct ShareCall {
     std::string headline, subject, text;
-    double time = 0;     ///< game clock
+    double time = 0;  ///< game clock
     uint64_t frame = 0;
 };
 
