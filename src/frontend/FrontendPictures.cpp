@@ -24,7 +24,8 @@ constexpr Plate kPlates[] = {
     {"more_apps_btn", 256, 64, 150, 90, 170}, {"Sound_On_Btn", 256, 64, 60, 150, 70},
     {"Sound_Off_Btn", 256, 64, 120, 60, 60},  {"texTitle", 256, 64, 190, 170, 120},
     {"texQuit", 256, 128, 70, 40, 40},        {"loadingTex", 128, 72, 20, 28, 24},
-    {"splash", 128, 72, 60, 80, 50},
+    {"splash", 128, 72, 60, 80, 50},          {"Quit_Yes_Btn", 128, 48, 60, 150, 70},
+    {"Quit_No_Btn", 128, 48, 170, 60, 50},
 };
 
 Texture make_plate(const Plate& p) {
@@ -51,6 +52,20 @@ Texture make_plate(const Plate& p) {
 
 void add_frontend_pictures(Resources& r) {
     for (const Plate& p : kPlates) r.add_texture_maker(p.name, [p] { return make_plate(p); });
+    r.add_skin_maker("ClassicMenuSkin", [](Resources& res) {
+        GuiSkin s;
+        s.name = "ClassicMenuSkin";
+        s.custom_styles.resize(6);
+        s.custom_styles[0].name = "picture";  // picture buttons: the picture only
+        s.custom_styles[1].name = "unused1";
+        s.custom_styles[2].name = "unused2";
+        s.custom_styles[3] = {"quit_no", 0, TextAnchor::MiddleCenter, Color::white(),
+                              res.texture("Quit_No_Btn")};
+        s.custom_styles[4] = {"quit_yes", 0, TextAnchor::MiddleCenter, Color::white(),
+                              res.texture("Quit_Yes_Btn")};
+        s.custom_styles[5] = {"loading", 48, TextAnchor::MiddleCenter, Color::white(), nullptr};
+        return s;
+    });
 }
 
 }  // namespace dg

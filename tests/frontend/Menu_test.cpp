@@ -1,4 +1,6 @@
 // The classic immediate-mode menu: switches, layout, quit confirmation, loading screen.
+#include "frontend/Menu.h"
+
 #include <gtest/gtest.h>
 
 #include "core/MatchState.h"
@@ -180,6 +182,21 @@ TEST(Menu, LayoutIsAFractionOfTheScreenTakenAtCreation) {
     m.t.step();
     EXPECT_NEAR(m.drawn_picture("Play_Btn")->rect.x, 695.04f, 1e-3f)
         << "a later size moves nothing";
+}
+
+TEST(Menu, TheGeneratedSkinDrawsTheQuitButtonsAndTheLoadingLabel) {
+    ClassicMenu m;
+    m.t->find("ClassicMenu")->get_component<Menu>()->mySkin.skin =
+        m.t->resources().skin("ClassicMenuSkin");
+    press_escape(m.t);
+    EXPECT_EQ(m.drawn(),
+              (std::vector<std::string>{"buttonsBg", "texQuit", "Quit_Yes_Btn", "Quit_No_Btn"}));
+    press_escape(m.t);
+    m.press(kPlay);
+    EXPECT_EQ(m.drawn(), (std::vector<std::string>{"loadingTex", "Loading..."}));
+    EXPECT_EQ(m.t->system<GuiSystem>()->draw_list().back().font_size, 48);
+    for (const std::string& line : m.t.log())
+        EXPECT_EQ(line.find("has no custom style"), std::string::npos) << line;
 }
 
 TEST(Menu, ShareAndMoreAppsButtons) {
