@@ -40,7 +40,7 @@ const MethodTable* HeliSoldierAI::methods() const {
 
 void HeliSoldierAI::start() {
     tempspeed = localSpeed;
-    Animation* a = soldier::anim_of(model);
+    Animation* a = parts_.model_anim(model);
     if (!a) return;
     a->state(moveAnim).wrap = WrapMode::Loop;
     a->state(attackAnim).wrap = WrapMode::Once;
@@ -50,21 +50,21 @@ void HeliSoldierAI::update() {
     using namespace soldier;
     World& w = world();
     if (GameManagerStatics::isPause) {
-        if (Animation* a = anim_of(model)) a->stop();
+        if (Animation* a = parts_.model_anim(model)) a->stop();
         return;
     }
     if (!(GameManagerStatics::MAX_HEALTH > 0)) {
-        if (Animation* a = anim_of(model)) a->play(idleAnim);
+        if (Animation* a = parts_.model_anim(model)) a->play(idleAnim);
         return;
     }
     float d = 0;
     if (!distance_between(model, player, d)) return;
     if (d > attackDist && jump) {
-        Animation* a = anim_of(model);
+        Animation* a = parts_.model_anim(model);
         if (!a) return;
         if (playing_any(*a, {kDayingOnBelt, kDayingSquat, kDayingOnBack})) {
             a->stop(moveAnim);
-        } else if (!advance(w, object(), model, player, localSpeed, moveAnim, Vec3::forward())) {
+        } else if (!advance(w, parts_, object(), model, player, localSpeed, moveAnim, Vec3::forward())) {
             return;
         }
     }
@@ -74,11 +74,11 @@ void HeliSoldierAI::update() {
 
     // Landed: this runs again every frame the trooper is still within the landing radius.
     jump = false;
-    Animation* a = anim_of(model);
+    Animation* a = parts_.model_anim(model);
     if (!a) return;
     a->stop(moveAnim);
     a->play(runAnim);
-    RigidBody* body = object().get_component<RigidBody>();
+    RigidBody* body = parts_.own_body(object());
     if (!body) return;
     body->set_freeze_all(true);
 
@@ -98,7 +98,7 @@ void HeliSoldierAI::update() {
 }
 
 void HeliSoldierAI::Attack() {
-    soldier::attack(world(), object(), model, attackAnim, idleAnim, flame, posGo,
+    soldier::attack(world(), parts_, object(), model, attackAnim, idleAnim, flame, posGo,
                     checkHitByEnemy, kDamage);
 }
 

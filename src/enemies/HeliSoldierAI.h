@@ -5,6 +5,7 @@
 #pragma once
 
 #include "enemies/SoldierAI.h"
+#include "enemies/soldier_steps.h"
 #include "platform/reflect/reflect.h"
 #include "platform/scene/component.h"
 
@@ -49,6 +50,9 @@ public:
 
     /// One frame of fire (see soldier::attack).
     void Attack();
+
+private:
+    soldier::Parts parts_;  ///< lookup cache of the components used every frame
 };
 
 }  // namespace dg

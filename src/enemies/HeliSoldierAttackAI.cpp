@@ -35,7 +35,7 @@ const MethodTable* HeliSoldierAttackAI::methods() const {
 
 void HeliSoldierAttackAI::start() {
     tempspeed = localSpeed;
-    Animation* a = soldier::anim_of(model);
+    Animation* a = parts_.model_anim(model);
     if (!a) return;
     a->state(moveAnim).wrap = WrapMode::Loop;
     a->state(attackAnim).wrap = WrapMode::Once;
@@ -45,28 +45,28 @@ void HeliSoldierAttackAI::update() {
     using namespace soldier;
     World& w = world();
     if (GameManagerStatics::isPause) {
-        if (Animation* a = anim_of(model)) a->stop();
+        if (Animation* a = parts_.model_anim(model)) a->stop();
         return;
     }
     if (!(GameManagerStatics::MAX_HEALTH > 0)) {
-        if (Animation* a = anim_of(model)) a->play(idleAnim);
+        if (Animation* a = parts_.model_anim(model)) a->play(idleAnim);
         return;
     }
     float d = 0;
     if (!distance_between(model, player, d)) return;
     if (d > attackDist) {
-        Animation* a = anim_of(model);
+        Animation* a = parts_.model_anim(model);
         if (!a) return;
         if (playing_any(*a, {kDayingOnBelt, kDayingSquat})) {
             a->stop(moveAnim);  // the shot soldier stands still
-        } else if (!advance(w, object(), model, player, localSpeed, moveAnim, Vec3::forward())) {
+        } else if (!advance(w, parts_, object(), model, player, localSpeed, moveAnim, Vec3::forward())) {
             return;
         }
     }
     float d2 = 0;
     if (!distance_between(model, player, d2)) return;
     if (d2 > attackDist) {
-        Animation* a = anim_of(model);
+        Animation* a = parts_.model_anim(model);
         if (!a) return;
         a->state(attackAnim).layer = -1;  // under the walk clip
         localSpeed = tempspeed;
@@ -76,11 +76,11 @@ void HeliSoldierAttackAI::update() {
     face_heading(transform(), target->transform().position());
     localSpeed = 0;
     Attack();
-    if (RigidBody* b = object().get_component<RigidBody>()) b->set_freeze_all(true);
+    if (RigidBody* b = parts_.own_body(object())) b->set_freeze_all(true);
 }
 
 void HeliSoldierAttackAI::Attack() {
-    soldier::attack(world(), object(), model, attackAnim, idleAnim, flame, posGo,
+    soldier::attack(world(), parts_, object(), model, attackAnim, idleAnim, flame, posGo,
                     checkHitByEnemy, kDamage);
 }
 

@@ -3,6 +3,7 @@
 // death clips and fires exactly like SoldierAI.
 #pragma once
 
+#include "enemies/soldier_steps.h"
 #include "platform/reflect/reflect.h"
 #include "platform/scene/component.h"
 
@@ -42,6 +43,9 @@ public:
 
     /// One frame of fire (see soldier::attack).
     void Attack();
+
+private:
+    soldier::Parts parts_;  ///< lookup cache of the components used every frame
 };
 
 }  // namespace dg

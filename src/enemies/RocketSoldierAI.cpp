@@ -60,7 +60,7 @@ const MethodTable* RocketSoldierAI::methods() const {
 
 void RocketSoldierAI::start() {
     tempspeed = localSpeed;
-    Animation* a = soldier::anim_of(model);
+    Animation* a = parts_.model_anim(model);
     if (!a) return;
     a->state(moveAnim).wrap = WrapMode::Loop;
     a->state(attackAnim).wrap = WrapMode::Once;
@@ -79,7 +79,7 @@ void RocketSoldierAI::start() {
 void RocketSoldierAI::update() {
     using namespace soldier;
     if (GameManagerStatics::isPause || !(GameManagerStatics::MAX_HEALTH > 0)) {
-        Animation* a = anim_of(model);
+        Animation* a = parts_.model_anim(model);
         if (!a) return;
         a->play(IdleAnim);
         cancel_invoke("Anim");
@@ -89,13 +89,13 @@ void RocketSoldierAI::update() {
     float d = 0;
     if (!distance_between(model, player, d)) return;
     if (d > attackDist) {
-        Animation* a = anim_of(model);
+        Animation* a = parts_.model_anim(model);
         if (!a) return;
         if (a->is_playing(kMrgDayingSquat)) {
             a->stop(moveAnim);  // the shot soldier stands still
         } else {
             isZombieHitPlayer = false;
-            if (!advance(world(), object(), model, player, localSpeed, moveAnim, Vec3::forward()))
+            if (!advance(world(), parts_, object(), model, player, localSpeed, moveAnim, Vec3::forward()))
                 return;
             if (!isZombieRun) {
                 isZombieRun = true;
@@ -106,7 +106,7 @@ void RocketSoldierAI::update() {
     float d2 = 0;
     if (!distance_between(model, player, d2)) return;
     if (d2 > attackDist) {
-        Animation* a = anim_of(model);
+        Animation* a = parts_.model_anim(model);
         if (!a) return;
         a->state(attackAnim).layer = -1;
         localSpeed = tempspeed;
@@ -117,7 +117,7 @@ void RocketSoldierAI::update() {
     target = p;
     localSpeed = 0;
     Attack();
-    if (RigidBody* b = object().get_component<RigidBody>()) b->set_freeze_all(true);
+    if (RigidBody* b = parts_.own_body(object())) b->set_freeze_all(true);
 }
 
 void RocketSoldierAI::Attack() {
@@ -164,7 +164,7 @@ void RocketSoldierAI::Anim() {
         RigidBody* flying = prefebRL ? prefebRL->get_component<RigidBody>() : nullptr;
         if (flying) {
             flying->add_force(transform().rotation() * Vec3{-10, 100, 500});
-            Animation* ma = soldier::anim_of(model);
+            Animation* ma = parts_.model_anim(model);
             if (!ma) return;
             ma->stop(moveAnim);
             ma->state(attackAnim).layer = 2;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/MatchState.h"
+#include "enemies/soldier_steps.h"
 #include "platform/reflect/reflect.h"
 #include "platform/scene/component.h"
 
@@ -64,6 +65,9 @@ public:
     void ZombieRun();
     /// The firing cycle: launches every rocket object of the rocket trooper object.
     void Anim();
+
+private:
+    soldier::Parts parts_;  ///< lookup cache of the components used every frame
 };
 
 }  // namespace dg

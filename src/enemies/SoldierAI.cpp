@@ -44,7 +44,7 @@ const MethodTable* SoldierAI::methods() const {
 
 void SoldierAI::start() {
     tempspeed = localSpeed;
-    Animation* a = soldier::anim_of(model);
+    Animation* a = parts_.model_anim(model);
     if (!a) return;
     a->state(moveAnim).wrap = WrapMode::Loop;
     a->state(attackAnim).wrap = WrapMode::Once;
@@ -58,11 +58,11 @@ void SoldierAI::update() {
     using namespace soldier;
     World& w = world();
     if (GameManagerStatics::isPause) {
-        if (Animation* a = anim_of(model)) a->stop();
+        if (Animation* a = parts_.model_anim(model)) a->stop();
         return;
     }
     if (!(GameManagerStatics::MAX_HEALTH > 0)) {
-        Animation* a = anim_of(model);
+        Animation* a = parts_.model_anim(model);
         if (!a) return;
         a->play(idleAnim);
         mute_enemy_fire_sound(w, true);
@@ -71,18 +71,18 @@ void SoldierAI::update() {
     float d = 0;
     if (!distance_between(model, player, d)) return;
     if (d > attackDist) {
-        Animation* a = anim_of(model);
+        Animation* a = parts_.model_anim(model);
         if (!a) return;
         if (playing_any(*a, {kDayingOnBelt, kDayingSquat})) {
             a->stop(moveAnim);  // the shot soldier stands still
-        } else if (!advance(w, object(), model, player, localSpeed, moveAnim, Vec3::forward())) {
+        } else if (!advance(w, parts_, object(), model, player, localSpeed, moveAnim, Vec3::forward())) {
             return;
         }
     }
     float d2 = 0;
     if (!distance_between(model, player, d2)) return;
     if (d2 > attackDist) {
-        Animation* a = anim_of(model);
+        Animation* a = parts_.model_anim(model);
         if (!a) return;
         a->state(attackAnim).layer = -1;  // under the walk clip
         localSpeed = tempspeed;
@@ -93,11 +93,11 @@ void SoldierAI::update() {
     localSpeed = 0;
     Attack();
     // Nothing in the soldier family lifts this freeze again.
-    if (RigidBody* b = object().get_component<RigidBody>()) b->set_freeze_all(true);
+    if (RigidBody* b = parts_.own_body(object())) b->set_freeze_all(true);
 }
 
 void SoldierAI::Attack() {
-    soldier::attack(world(), object(), model, attackAnim, idleAnim, flame, posGo,
+    soldier::attack(world(), parts_, object(), model, attackAnim, idleAnim, flame, posGo,
                     checkHitByEnemy, kDamage);
 }
 

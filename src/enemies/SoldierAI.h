@@ -6,6 +6,7 @@
 // player is dead.
 #pragma once
 
+#include "enemies/soldier_steps.h"
 #include "platform/reflect/reflect.h"
 #include "platform/scene/component.h"
 
@@ -47,6 +48,9 @@ public:
     void Attack();
     /// Unmutes "EnemyFireSound" (the delayed call "EnemySound", 3 s after start).
     void EnemySound();
+
+private:
+    soldier::Parts parts_;  ///< lookup cache of the components used every frame
 };
 
 }  // namespace dg

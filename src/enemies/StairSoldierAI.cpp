@@ -40,7 +40,7 @@ const MethodTable* StairSoldierAI::methods() const {
 
 void StairSoldierAI::start() {
     tempspeed = localSpeed;
-    Animation* a = soldier::anim_of(model);
+    Animation* a = parts_.model_anim(model);
     if (!a) return;
     a->state(moveAnim).wrap = WrapMode::Loop;
     a->state(attackAnim).wrap = WrapMode::Once;
@@ -49,26 +49,26 @@ void StairSoldierAI::start() {
 void StairSoldierAI::update() {
     using namespace soldier;
     if (GameManagerStatics::isPause) {
-        if (Animation* a = anim_of(model)) a->stop();
+        if (Animation* a = parts_.model_anim(model)) a->stop();
         return;
     }
     if (!(GameManagerStatics::MAX_HEALTH > 0)) {
-        if (Animation* a = anim_of(model)) a->play(idleAnim);
+        if (Animation* a = parts_.model_anim(model)) a->play(idleAnim);
         return;
     }
     float d = 0;
     if (!distance_between(model, player, d)) return;
     if (d > attackDist && climbUp) {
-        Animation* a = anim_of(model);
+        Animation* a = parts_.model_anim(model);
         if (!a) return;
         if (playing_any(*a, {kDayingOnBelt, kDayingSquat, kDayingOnBack})) {
             // The shot climber falls off: gravity, and a push every frame it is still up.
-            RigidBody* b = body_of(model);
+            RigidBody* b = parts_.model_body(model);
             if (!b) return;
             b->set_use_gravity(true);
             b->add_force({-10, 0, 0});
             a->stop(moveAnim);
-        } else if (!advance(world(), object(), model, player, localSpeed, moveAnim, Vec3::up())) {
+        } else if (!advance(world(), parts_, object(), model, player, localSpeed, moveAnim, Vec3::up())) {
             return;
         }
     }
@@ -81,7 +81,7 @@ void StairSoldierAI::update() {
 }
 
 void StairSoldierAI::Attack() {
-    soldier::attack(world(), object(), model, attackAnim, idleAnim, flame, posGo,
+    soldier::attack(world(), parts_, object(), model, attackAnim, idleAnim, flame, posGo,
                     checkHitByEnemy, kDamage);
 }
 

@@ -32,8 +32,8 @@ bool distance_between(ObjectRef a, ObjectRef b, float& out) {
     return true;
 }
 
-bool advance(World& w, SceneObject& own, ObjectRef model, ObjectRef goal, float localSpeed,
-             const ClipRef& moveAnim, Vec3 axis) {
+bool advance(World& w, Parts& parts, SceneObject& own, ObjectRef model, ObjectRef goal,
+             float localSpeed, const ClipRef& moveAnim, Vec3 axis) {
     SceneObject* m = model.get();
     SceneObject* g = goal.get();
     if (!m || !g) return false;
@@ -43,10 +43,10 @@ bool advance(World& w, SceneObject& own, ObjectRef model, ObjectRef goal, float 
     mt.set_rotation(slerp(mt.rotation(), r, 9.0f * dt));  // slerp clamps a long frame to 1
     mt.set_euler_angles({0, mt.euler_angles().y, 0});
     Vec3 step = (mt.rotation() * axis) * (localSpeed * dt);
-    RigidBody* body = own.get_component<RigidBody>();
+    RigidBody* body = parts.own_body(own);
     if (!body) return false;
     body->move_position(body->position() + step);
-    Animation* a = m->get_component<Animation>();
+    Animation* a = parts.model_anim(model);
     if (!a) return false;
     a->play(moveAnim);
     return true;
@@ -67,10 +67,10 @@ bool find_player_and_aim_point(World& w, ObjectRef& target, ObjectRef& checkHitB
     return true;
 }
 
-bool attack(World& w, SceneObject& own, ObjectRef model, const ClipRef& attackAnim,
+bool attack(World& w, Parts& parts, SceneObject& own, ObjectRef model, const ClipRef& attackAnim,
             const ClipRef& idleAnim, const TemplateRef& flame, ObjectRef posGo,
             ObjectRef checkHitByEnemy, float damage) {
-    Animation* ma = anim_of(model);
+    Animation* ma = parts.model_anim(model);
     if (!ma) return false;
     ObjectRef flash;
     if (!ma->is_playing(attackAnim) &&
@@ -83,7 +83,7 @@ bool attack(World& w, SceneObject& own, ObjectRef model, const ClipRef& attackAn
     ma->play(attackAnim);
     if (flash) w.destroy(flash, 0.07f);
 
-    Animation* oa = own.get_component<Animation>();
+    Animation* oa = parts.own_anim(own);
     if (!oa) return false;
     oa->cross_fade(idleAnim, 0.2f);
     ma->stop(idleAnim);

@@ -8,13 +8,12 @@
 #include <initializer_list>
 
 #include "platform/loop/world.h"
+#include "platform/anim/anim.h"
+#include "platform/physics/physics.h"
 #include "platform/reflect/reflect.h"
 #include "platform/scene/scene_object.h"
 
 namespace dg {
-
-class Animation;
-class RigidBody;
 
 namespace soldier {
 
@@ -29,6 +28,35 @@ Animation* anim_of(ObjectRef o);
 /// The rigid body on `o`; nullptr when the object or the component is missing.
 RigidBody* body_of(ObjectRef o);
 
+/// The components a soldier reaches every frame (the model's animation player, its own
+/// animation player and rigid body), remembered so that the per-frame path does not search
+/// the objects' component lists each time. Each entry is checked against the object it is
+/// asked for and looked up again when that differs (a copied soldier, a new `model`) or the
+/// component is gone; a missing component is looked up again on every call. Not game
+/// state, so not a reflected field.
+class Parts {
+public:
+    Animation* model_anim(ObjectRef model) { return get(model_anim_, model.get()); }
+    Animation* own_anim(SceneObject& own) { return get(own_anim_, &own); }
+    RigidBody* own_body(SceneObject& own) { return get(own_body_, &own); }
+    RigidBody* model_body(ObjectRef model) { return get(model_body_, model.get()); }
+
+private:
+    template <class T>
+    static T* get(Ref<T>& slot, SceneObject* o) {
+        if (!o) return nullptr;
+        T* c = slot.get();
+        if (c && &c->object() == o) return c;
+        c = o->get_component<T>();
+        slot = Ref<T>(c);
+        return c;
+    }
+    Ref<Animation> model_anim_;
+    Ref<Animation> own_anim_;
+    Ref<RigidBody> own_body_;
+    Ref<RigidBody> model_body_;
+};
+
 /// Whether `a` plays any of `clips`.
 bool playing_any(const Animation& a, std::initializer_list<const char*> clips);
 
@@ -40,8 +68,8 @@ bool distance_between(ObjectRef a, ObjectRef b, float& out);
 /// rigid body of `own` by `localSpeed` x frame time along the model's `axis` (local axes:
 /// forward for walkers, up for climbers) and plays `moveAnim` on `model`.
 /// False when `model`, `goal`, the rigid body or the model's animation is missing.
-bool advance(World& w, SceneObject& own, ObjectRef model, ObjectRef goal, float localSpeed,
-             const ClipRef& moveAnim, Vec3 axis);
+bool advance(World& w, Parts& parts, SceneObject& own, ObjectRef model, ObjectRef goal,
+             float localSpeed, const ClipRef& moveAnim, Vec3 axis);
 
 /// Turns `own` to the heading of the look rotation from its position towards `target`:
 /// about the vertical axis only, no tilt.
@@ -62,7 +90,7 @@ bool find_player_and_aim_point(World& w, ObjectRef& target, ObjectRef& checkHitB
 ///     first collider it meets is tagged "Player", the player loses `damage` health.
 /// A missing animation component skips the rest; a missing flash template or muzzle point
 /// only means no flash. Returns whether the ray counted as a hit.
-bool attack(World& w, SceneObject& own, ObjectRef model, const ClipRef& attackAnim,
+bool attack(World& w, Parts& parts, SceneObject& own, ObjectRef model, const ClipRef& attackAnim,
             const ClipRef& idleAnim, const TemplateRef& flame, ObjectRef posGo,
             ObjectRef checkHitByEnemy, float damage);
 

@@ -44,7 +44,7 @@ std::string sortie_scene() {
         seq[riders[i]] = {{"ref", "Heli/" + name}, {"component", "HeliSoldierAI"}};
         json ai = soldier_fields("HeliSoldierAI", "Heli/" + name, "Land", 0.5f);
         ai["enabled"] = false;
-        json rider = soldier(name, {float(i), 0, 0}, {ai}, false, "HeliStandingEnemy");
+        json rider = make_soldier(name, {float(i), 0, 0}, {ai}, false, "HeliStandingEnemy");
         rider["components"].erase(0);  // riders sit in the cabin: no rigid body of their own
         children.push_back(rider);
     }

@@ -23,7 +23,7 @@ void load_trooper(TestWorld& t, float land_z, float p2_z) {
     take_over["enabled"] = false;
     t.load(scene({player_station({0, 1, 20}), capsule({0, 1, 20}), fire_sound(),
                   point("Land", {0, 0, land_z}), point("P2", {0, 0, p2_z}), point("Far", {0, 0, 50}),
-                  soldier("H", {0, 0, 0}, {jump, take_over}, false, "HeliStandingEnemy")}));
+                  make_soldier("H", {0, 0, 0}, {jump, take_over}, false, "HeliStandingEnemy")}));
 }
 
 TEST(HeliSoldierAI, LandedItHandsOverFiresOrBothByItsDistanceToPlayer2) {

@@ -25,7 +25,7 @@ json rocket_soldier(const std::string& name, Vec3 at, const std::string& goal, i
                {"dieAnim", {{"clip", "Die"}}},
                {"IdleAnim", {{"clip", "Idle"}}},
                {"zombieFootStep", {{"sound", "footsteps"}}}};
-    json s = soldier(name, at, {ai, json{{"type", "AudioSource"}, {"play_on_awake", false}}});
+    json s = make_soldier(name, at, {ai, json{{"type", "AudioSource"}, {"play_on_awake", false}}});
     json rocket = {{"name", "Rocket"}, {"position", vec({0.3f, 1.4f, 0.3f})},
                    {"components", json::array({json{{"type", "TrailRenderer"}},
                                                json{{"type", "RocketCollision"}}})}};

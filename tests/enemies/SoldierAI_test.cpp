@@ -27,7 +27,7 @@ void load_camp(TestWorld& t, const char* type, float goal_z, float attackDist = 
     add_flash(t);
     json objs = json::array({player_station({0, 1, 20}), capsule({0, 1, 20}), fire_sound(),
                              point("Goal", {0, 0, goal_z}),
-                             soldier("S", {0, 0, 0}, {soldier_fields(type, "S", "Goal", attackDist)})});
+                             make_soldier("S", {0, 0, 0}, {soldier_fields(type, "S", "Goal", attackDist)})});
     if (wall_tag)
         objs.push_back(json{{"name", "Wall"}, {"tag", wall_tag}, {"position", vec({0, 1, 10})},
                             {"components", json::array({json{{"type", "BoxCollider"},
@@ -116,8 +116,8 @@ TEST(SoldierAI, PauseFreezesMovementAnimationAndDamage) {
         add_flash(t);
         t.load(scene({player_station({0, 1, 20}), capsule({0, 1, 20}), fire_sound(),
                       point("Near", {5, 0, 2}), point("Far", {-5, 0, 10}),
-                      soldier("A", {5, 0, 0}, {soldier_fields(k.type, "A", "Near", 2)}),
-                      soldier("W", {-5, 0, 0}, {soldier_fields(k.type, "W", "Far", 2)})}));
+                      make_soldier("A", {5, 0, 0}, {soldier_fields(k.type, "A", "Near", 2)}),
+                      make_soldier("W", {-5, 0, 0}, {soldier_fields(k.type, "W", "Far", 2)})}));
         t.step(10);
         ASSERT_LT(health(), 1000.0f);
         ASSERT_TRUE(anim(t, "W").is_playing("Walk"));
@@ -208,7 +208,7 @@ TEST(SoldierAI, ALongFrameCompletesTheTurnAShortOneDoesNot) {
     for (const Case& c : cases) {
         TestWorld t;
         add_flash(t);
-        json s = soldier("S", {0, 0, 0}, {soldier_fields("SoldierAI", "S", "Goal", 0.5f)});
+        json s = make_soldier("S", {0, 0, 0}, {soldier_fields("SoldierAI", "S", "Goal", 0.5f)});
         s["rotation"] = vec({0, 180, 0});
         t.load(scene({player_station({0, 1, 20}), capsule({0, 1, 20}), point("Goal", {6, 4, 6}), s}));
         t.step(1, c.dt);
@@ -222,11 +222,11 @@ TEST(SoldierAI, ALongFrameCompletesTheTurnAShortOneDoesNot) {
 TEST(SoldierAI, EveryStartMutesTheFireSoundForThreeSeconds) {
     TestWorld t;
     add_flash(t);
-    json late = soldier("B", {3, 0, 0}, {soldier_fields("SoldierAI", "B", "Goal", 0.5f)});
+    json late = make_soldier("B", {3, 0, 0}, {soldier_fields("SoldierAI", "B", "Goal", 0.5f)});
     late["components"].back()["enabled"] = false;
     t.load(scene({player_station({0, 1, 20}), capsule({0, 1, 20}), fire_sound(),
                   point("Goal", {0, 0, 15}),
-                  soldier("A", {0, 0, 0}, {soldier_fields("SoldierAI", "A", "Goal", 0.5f)}), late}));
+                  make_soldier("A", {0, 0, 0}, {soldier_fields("SoldierAI", "A", "Goal", 0.5f)}), late}));
     AudioSource& fire = *t.find("EnemyFireSound")->get_component<AudioSource>();
     t.step();
     EXPECT_TRUE(fire.mute);
@@ -253,7 +253,7 @@ TEST(SoldierAI, MissingPlayerOrCapsuleSkipsTheStanceUntilTheyAppear) {
     json station = player_station({0, 1, 20});
     station["active"] = false;
     t.load(scene({station, capsule({0, 1, 20}), point("Goal", {0, 0, 2}),
-                  soldier("S", {0, 0, 0}, {soldier_fields("SoldierAI", "S", "Goal", 2)})}));
+                  make_soldier("S", {0, 0, 0}, {soldier_fields("SoldierAI", "S", "Goal", 2)})}));
     t.step(5);
     EXPECT_FALSE(body(t, "S").frozen());
     EXPECT_FLOAT_EQ(health(), 1000.0f);

@@ -18,7 +18,7 @@ void load_stairs(TestWorld& t) {
     json take_over = soldier_fields("SoldierAI", "C", "Top", 0.5f);
     take_over["enabled"] = false;
     t.load(scene({player_station({0, 6, 20}), capsule({0, 6, 20}), fire_sound(),
-                  point("Top", {0, 5, 0}), soldier("C", {0, 0, 0}, {climb, take_over})}));
+                  point("Top", {0, 5, 0}), make_soldier("C", {0, 0, 0}, {climb, take_over})}));
 }
 
 TEST(StairSoldierAI, ClimbsStraightUpAndHandsOverAtTheTop) {

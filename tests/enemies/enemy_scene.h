@@ -79,7 +79,7 @@ inline json soldier_fields(const std::string& type, const std::string& name,
 
 /// A soldier at `at` with a rigid body (no gravity unless asked), a capsule collider, the
 /// clips and the given behaviours; a child "Muzzle" in front of it.
-inline json soldier(const std::string& name, Vec3 at, std::initializer_list<json> behaviours,
+inline json make_soldier(const std::string& name, Vec3 at, std::initializer_list<json> behaviours,
                     bool gravity = false, const std::string& tag = "Enemy1") {
     json comps = json::array({json{{"type", "Rigidbody"}, {"useGravity", gravity}},
                               json{{"type", "CapsuleCollider"}, {"radius", 0.3}, {"height", 1.8}},
