@@ -9,7 +9,8 @@
 using dg::test::run_binary;
 
 TEST(Cli, HeadlessRunWritesTheReport) {
-    auto r = run_binary({"--headless", "--scene", "2", "--seconds", "2", "--seed", "7"},
+    std::string content = std::string(DG_SOURCE_DIR) + "/tests/e2e/fixtures/cli";
+    auto r = run_binary({"--headless", "--content", content, "--seconds", "2", "--seed", "7"},
                         "0.5 dump early\n1 key escape down\n1.5 dump late\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto& j = r.report;
@@ -17,7 +18,7 @@ TEST(Cli, HeadlessRunWritesTheReport) {
     EXPECT_EQ(j["frames"], 120);
     EXPECT_NEAR(j["real_seconds"].get<double>(), 2.0, 1e-6);
     EXPECT_NEAR(j["game_clock"].get<double>(), 2.0, 1e-6);
-    EXPECT_EQ(j["scene"], 2);
+    EXPECT_EQ(j["scene"], 0);
     for (const char* k : {"log", "adverts", "sounds", "snapshots"}) EXPECT_TRUE(j[k].is_array()) << k;
     EXPECT_TRUE(j["prefs"].is_object());
     EXPECT_EQ(j["statics"]["GameManager.MAX_HEALTH"], 1000.0);
