@@ -9,6 +9,8 @@
 #include "game/autopilot.h"
 #include "game/setup.h"
 #include "platform/reflect/dump.h"
+#include "platform/services/browser.h"
+#include "platform/services/share.h"
 #include "platform/content/loader.h"
 #include "platform/input/script.h"
 #include "platform/loop/world.h"
@@ -121,6 +123,11 @@ int run_game(const Options& o) {
         wo.headless = false;
     }
     if (!setup_world(w, wo, error)) return fail(error);
+    if (window) {
+        // A player at a desk gets the real browser and clipboard; headless runs record them.
+        use_system_browser(w);
+        use_clipboard_share(w);
+    }
     if (o.level > 0) MainMenuStatics::Levelselected = o.level;
     if (!w.load_scene_now(o.scene, error)) return fail(error);
 
