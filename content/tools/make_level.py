@@ -91,22 +91,25 @@ DEPOT_ROOF = 5.0             # the two-storey depot's roof, where post 3 stands
 TOWER_DECK = 4.55            # the watchtower deck, top of the climbers' ladder
 TOP_ENEMY_SPOT = (-3.352, -0.021, -2.119)   # where the spawner drops the top enemy
 
-ORIGINS = {                  # gates, tent doors and the depot stairhead
-    "Enemy_Origin_pt1": (-11.0, 0, 7.0),
-    "Enemy_Origin_pt2": (9.0, 0, 10.0),
-    "Enemy_Origin_pt3": (9.0, DEPOT_ROOF, -7.6),
-    "Enemy_Origin_pt4": (-10.0, 0, -9.0),
-    "Enemy_Origin_pt5": (1.0, 0, 12.5),
-    "Enemy_Origin_pt6": (3.0, 0, -11.0),
+TENTS = {"Tent1": (-11.6, 7.8), "Tent2": (9.8, 11.0), "Tent3": (-10.8, -10.2)}
+HQ_AT = (4.2, 2.2)
+STAIRHEAD = (8.63, DEPOT_ROOF, -9.56)
+ORIGINS = {                  # inside the tents, the HQ and the depot's stairhead: troops come out
+    "Enemy_Origin_pt1": (TENTS["Tent1"][0], 0, TENTS["Tent1"][1]),
+    "Enemy_Origin_pt2": (TENTS["Tent2"][0], 0, TENTS["Tent2"][1]),
+    "Enemy_Origin_pt3": STAIRHEAD,
+    "Enemy_Origin_pt4": (TENTS["Tent3"][0], 0, TENTS["Tent3"][1]),
+    "Enemy_Origin_pt5": (HQ_AT[0], 0, HQ_AT[1]),
+    "Enemy_Origin_pt6": (-1.0, 0, -10.6),
 }
 GOALS = {                    # where each slot's troop takes up its firing position
     "G1": (-6.5, 0, 4.2),    # slot 1, from pt1
     "G2": (6.2, 0, 6.6),     # slot 2, from pt2
     "G3": (-6.0, 0, -6.0),   # slot 3, from pt4
-    "G4": (0.8, 0, 7.8),     # slot 4, from pt5
+    "G4": (3.0, 0, 8.5),     # slot 4, from pt5, out of the HQ door
     "G5": (10.0, DEPOT_ROOF, -6.6),   # slot 5, from pt3, on the depot roof
     "RocketGoal": (11.2, DEPOT_ROOF, -6.8),
-    "TopGoal": (TOP_ENEMY_SPOT[0], 0, TOP_ENEMY_SPOT[2]),
+    "TopGoal": (TOP_ENEMY_SPOT[0] - 1.9, 0, TOP_ENEMY_SPOT[2]),   # level 1's top enemy, by the tower
     # the climber stops attackDist short of this: feet just above the deck, clear of its edge
     "LadderTop": (TOP_ENEMY_SPOT[0], TOWER_DECK + 0.3, TOP_ENEMY_SPOT[2]),
 }
@@ -585,13 +588,19 @@ def enemy_helicopter():
         part("TailBladeA", "Box", (0.12, 0.12, 0.12), (0, 0, 0), (0.05, 1.8, 0.18)),
         part("TailBladeB", "Box", (0.12, 0.12, 0.12), (0, 0, 0), (0.05, 0.18, 1.8)),
     ])
+    def shell(name, shape, color, pos, scale):
+        # the hull stops bullets: the troopers inside can be hit only through the open door
+        p = part(name, shape, color, pos, scale)
+        p["components"].append(box_collider((1, 1, 1)))
+        return p
+
     hull = obj("Hull", None, None, None, None, [
-        part("Roof", "Box", OLIVE, (0, 2.45, 0), (2.0, 0.25, 2.8)),
-        part("Nose", "Sphere", OLIVE, (0, 1.45, 1.9), (2.0, 1.9, 2.4)),
+        shell("Roof", "Box", OLIVE, (0, 2.45, 0), (2.0, 0.25, 2.8)),
+        shell("Nose", "Sphere", OLIVE, (0, 1.45, 1.9), (2.0, 1.9, 2.4)),
         part("Glass", "Sphere", GLASS, (0, 1.75, 2.35), (1.7, 1.2, 1.6)),
-        part("Belly", "Box", OLIVE, (0, 0.35, 0), (2.0, 0.4, 3.0)),
-        part("WallLeft", "Box", OLIVE, (-1.0, 1.45, 0), (0.08, 2.0, 2.8)),
-        part("BackWall", "Box", OLIVE, (0, 1.45, -1.45), (2.0, 2.0, 0.1)),
+        shell("Belly", "Box", OLIVE, (0, 0.3, 0), (2.0, 0.5, 3.0)),
+        shell("WallLeft", "Box", OLIVE, (-1.0, 1.45, 0), (0.08, 2.0, 2.8)),
+        shell("BackWall", "Box", OLIVE, (0, 1.45, -1.45), (2.0, 2.0, 0.1)),
         part("Engine", "Box", DARK_OLIVE, (0, 2.75, -0.5), (1.2, 0.5, 1.9)),
         part("Mast", "Cylinder", GUNMETAL, (0, 2.95, 0.1), (0.2, 0.15, 0.2)),
         obj("TailBoom", (0, 1.7, -3.4), None, None, None, [
@@ -682,8 +691,39 @@ def drums(name, x, z):
     return obj(name, (x, GROUND_Y, z), None, None, None, kids)
 
 
-def sandbags(name, x, z, length, yaw):
-    return metal_box(name, (x, GROUND_Y + 0.45, z), (length, 0.9, 0.7), (0.58, 0.52, 0.38), (0, yaw, 0))
+def sandbags(name, x, z, length, yaw, height=0.9):
+    return metal_box(name, (x, GROUND_Y + height / 2, z), (length, height, 0.7), (0.58, 0.52, 0.38), (0, yaw, 0))
+
+
+def facing(frm, to):
+    return math.degrees(math.atan2(to[0] - frm[0], to[2] - frm[2]))
+
+
+def foxhole(name, goal, towards, sides=True):
+    """A three-sided sandbag post around a goal point, open on the side its trooper comes
+    from: he is covered while the helicopter is across the camp or off to a side, and in
+    the open while it passes behind him. `towards` is the unit (x, z) of the closed front."""
+    fx, fz = towards
+    tx, tz = -fz, fx            # along the front wall
+    gx, _, gz = goal
+    yaw = math.degrees(math.atan2(fx, fz))
+    h = 1.45
+    walls = [sandbags("Front", gx + 0.8 * fx, gz + 0.8 * fz, 2.2 if not sides else 1.9, yaw, height=h)]
+    if sides:
+        walls += [sandbags("Left", gx + 0.8 * tx, gz + 0.8 * tz, 1.6, yaw + 90, height=h),
+                  sandbags("Right", gx - 0.8 * tx, gz - 0.8 * tz, 1.6, yaw + 90, height=h)]
+    return obj(name, None, None, None, None, walls)
+
+
+def goal_cover():
+    out = []
+    for k in range(1, 5):
+        gx, _, gz = GOALS["G%d" % k]
+        d = math.hypot(gx, gz)
+        # posts 1 and 3 are dug in on three sides, 2 and 4 have a front wall only
+        out.append(foxhole("Post%d" % k, GOALS["G%d" % k], (-gx / d, -gz / d), sides=k in (1, 3)))
+    out.append(foxhole("TowerPost", GOALS["TopGoal"], (-1.0, 0.0), sides=False))
+    return out
 
 
 def watchtower():
@@ -714,7 +754,10 @@ def depot():
         metal_box("Walls", (0, DEPOT_ROOF / 2, 0), (5.0, DEPOT_ROOF, 4.2), (0.55, 0.5, 0.44)),
         part("Band", "Box", (0.4, 0.36, 0.3), (0, DEPOT_ROOF * 0.5, 0), (5.05, 0.15, 4.25)),
         part("DoorDepot", "Box", (0.25, 0.2, 0.15), (-1, 1.1, -2.12), (1.4, 2.2, 0.05)),
-        metal_box("Stairhead", (-2.0, DEPOT_ROOF + 0.9, -1.5), (1.0, 1.8, 1.2), (0.5, 0.45, 0.4)),
+        metal_box("Stairhead", (-2.0, DEPOT_ROOF + 0.9, -1.5), (1.2, 1.8, 1.2), (0.5, 0.45, 0.4)),
+        metal_box("ParapetN", (0, DEPOT_ROOF + 0.6, 2.05), (5.0, 1.2, 0.12), (0.5, 0.46, 0.4)),
+        metal_box("ParapetW", (-2.45, DEPOT_ROOF + 0.6, 0), (0.12, 1.2, 4.2), (0.5, 0.46, 0.4)),
+        part("StairDoor", "Box", (0.25, 0.2, 0.15), (-1.39, DEPOT_ROOF + 0.85, -1.2), (0.03, 1.6, 0.7)),
         part("Antenna", "Cylinder", GUNMETAL, (1.8, DEPOT_ROOF + 1.5, -1.5), (0.05, 1.5, 0.05)),
         *[part("Win%d" % i, "Box", (0.15, 0.18, 0.2), (-1.6 + i * 1.6, 3.6, 2.12), (0.9, 0.7, 0.05)) for i in range(3)],
     ])
@@ -780,7 +823,7 @@ def camp():
             metal_box("CrateTop", (0.2, 2.25, -0.1), (1.4, 0.9, 1.2), (0.45, 0.38, 0.22), (0, 18, 0)),
             part("Tarp", "Box", (0.3, 0.34, 0.22), (0, 1.82, 0), (2.5, 0.06, 2.3)),
         ]),
-        building("HQ", 4.2, 2.2, 5.0, 4.0, 3.4, CONCRETE, 0, 1),
+        building("HQ", HQ_AT[0], HQ_AT[1], 5.0, 4.0, 3.4, CONCRETE, 0, 1),
         building("Barracks", -9.2, -1.0, 3.6, 7.0, 3.0, (0.52, 0.5, 0.4), 90, 1),
         obj("Flag", (4.2, GROUND_Y, 4.9), None, None, None, [
             part("Pole", "Cylinder", GUNMETAL, (0, 3.0, 0), (0.08, 3.0, 0.08)),
@@ -788,18 +831,15 @@ def camp():
         ]),
         depot(),
         watchtower(),
-        tent("Tent1", -11.6, 7.8, 100),
-        tent("Tent2", 9.8, 11.0, -20),
-        tent("Tent3", -10.8, -10.2, 60),
+        *[tent(n, x, z, facing((x, 0, z), GOALS[g])) for (n, (x, z)), g in zip(TENTS.items(), ("G1", "G2", "G3"))],
         crate_stack("Crates1", 1.6, -5.5, 4, 12),
         crate_stack("Crates2", -5.8, 9.5, 3, -30),
         crate_stack("Crates3", 7.5, -1.8, 2, 40),
         drums("Drums1", -3.6, 5.6),
         drums("Drums2", 3.8, 9.2),
         drums("Drums3", -12.4, -4.6),
-        sandbags("Sandbags1", -4.4, -7.8, 3.0, 20),
-        sandbags("Sandbags2", 11.8, 4.4, 3.0, 80),
-        sandbags("Sandbags3", -1.0, 10.8, 2.4, -10),
+        *goal_cover(),
+        sandbags("Sandbags5", 11.8, 4.4, 3.0, 80),
         obj("Truck", (-1.0, GROUND_Y, -10.6), (0, 75, 0), None, None, [
             metal_box("Cargo", (0, 1.3, -0.8), (2.2, 1.6, 3.2), (0.3, 0.34, 0.26)),
             metal_box("Cab", (0, 1.1, 1.5), (2.1, 1.6, 1.4), (0.33, 0.37, 0.28)),
@@ -842,7 +882,7 @@ CAM = PLAYER + "/Main Camera"
 
 def gun0():
     """The door gun: a heavy machine gun on its pintle."""
-    return obj("Gun0", (0.24, -0.2, 0.72), None, None, [
+    return obj("Gun0", (0.27, -0.24, 0.8), None, None, [
         {"type": "Animation", "playAutomatically": False, "clips": [
             {"name": "Fire", "length": 0.1, "wrapMode": "Once", "tracks": [
                 {"path": "Model", "position": [{"time": 0, "value": [0, 0, 0]}, {"time": 0.03, "value": [0, 0.006, -0.05]},
@@ -858,7 +898,7 @@ def gun0():
                                                        {"time": 0.7, "value": [0.25, -0.3, 0.02]}, {"time": 0.95, "value": [0.25, -0.3, 0.02]},
                                                        {"time": 1.15, "value": [0.09, -0.06, 0.02]}]}]},
         ]},
-    ], [obj("Model", None, None, None, None, [
+    ], [obj("Model", None, None, 0.8, None, [
         part("Receiver", "Box", GUNMETAL, (0, 0, 0), (0.11, 0.12, 0.34)),
         part("Barrel", "Cylinder", (0.1, 0.1, 0.11), (0, 0.01, 0.42), (0.035, 0.26, 0.035), (90, 0, 0)),
         part("Jacket", "Cylinder", (0.2, 0.2, 0.21), (0, 0.01, 0.28), (0.07, 0.12, 0.07), (90, 0, 0)),
@@ -874,7 +914,7 @@ def gun1():
     barrels = [part("Barrel%d" % i, "Cylinder", (0.1, 0.1, 0.11),
                     (0.03 * math.cos(i * math.pi / 3), 0.03 * math.sin(i * math.pi / 3), 0.36), (0.018, 0.24, 0.018), (90, 0, 0))
                for i in range(6)]
-    return obj("Gun1", (0.24, -0.2, 0.72), None, None, [
+    return obj("Gun1", (0.27, -0.24, 0.8), None, None, [
         {"type": "Animation", "playAutomatically": False, "clips": [
             {"name": "Fire", "length": 0.067, "wrapMode": "Once", "tracks": [
                 {"path": "Model/Barrels", "rotation": [{"time": 0, "value": [0, 0, 0]}, {"time": 0.067, "value": [0, 0, 60]}]},
@@ -886,7 +926,7 @@ def gun1():
                  "rotation": [{"time": 0, "value": [0, 0, 0]}, {"time": 0.3, "value": [24, 10, -20]},
                               {"time": 1.0, "value": [24, 10, -20]}, {"time": 1.4, "value": [0, 0, 0]}]}]},
         ]},
-    ], [obj("Model", None, None, None, None, [
+    ], [obj("Model", None, None, 0.8, None, [
         part("Housing", "Box", (0.22, 0.23, 0.2), (0, 0, 0), (0.13, 0.13, 0.3)),
         part("Motor", "Cylinder", GUNMETAL, (0, 0.0, -0.2), (0.09, 0.06, 0.09), (90, 0, 0)),
         part("Grips", "Box", (0.12, 0.1, 0.08), (0, -0.03, -0.26), (0.18, 0.05, 0.05)),
@@ -906,18 +946,18 @@ def player_rig():
     guns = obj("Guns", None, None, None, None, [gun0(), gun1()])
     fx = obj("FX", None, None, None, None, [
         # smoke and sparks at the muzzle while the gun works
-        fx_particles("FE", (0.24, -0.19, 1.42), None, duration=0.5, emissionRate=28, lifetime=0.5, speed=1.6,
+        fx_particles("FE", (0.27, -0.23, 1.39), None, duration=0.5, emissionRate=28, lifetime=0.5, speed=1.6,
                      spreadAngle=30, startSize=0.05, endSize=0.28, startColor=[0.75, 0.72, 0.68, 0.55],
                      endColor=[0.7, 0.7, 0.7, 0], gravity=-0.05, maxParticles=40),
         # the flickering fire ball at the muzzle
-        fx_particles("GolaFire", (0.24, -0.19, 1.4), None, duration=0.2, emissionRate=60, lifetime=0.06, speed=0.6,
+        fx_particles("GolaFire", (0.27, -0.23, 1.37), None, duration=0.2, emissionRate=60, lifetime=0.06, speed=0.6,
                      spreadAngle=40, startSize=0.12, endSize=0.03, startColor=[1, 0.8, 0.35, 1],
                      endColor=[1, 0.4, 0.1, 0], maxParticles=20, additive=True),
         # spent cases thrown to the right and falling out of the door
-        fx_particles("Shell1", (0.3, -0.22, 0.7), (0, 75, 0), duration=0.5, emissionRate=14, lifetime=0.7, speed=1.4,
+        fx_particles("Shell1", (0.33, -0.26, 0.8), (0, 75, 0), duration=0.5, emissionRate=14, lifetime=0.7, speed=1.4,
                      spreadAngle=15, startSize=0.025, endSize=0.025, startColor=[0.85, 0.65, 0.25, 1],
                      endColor=[0.75, 0.55, 0.2, 1], gravity=0.9, maxParticles=20),
-        fx_particles("Shell2", (0.28, -0.2, 0.66), (-20, 100, 0), duration=0.5, emissionRate=10, lifetime=0.7, speed=1.1,
+        fx_particles("Shell2", (0.31, -0.25, 0.76), (-20, 100, 0), duration=0.5, emissionRate=10, lifetime=0.7, speed=1.1,
                      spreadAngle=20, startSize=0.02, endSize=0.02, startColor=[0.9, 0.7, 0.3, 1],
                      endColor=[0.8, 0.6, 0.25, 1], gravity=0.9, maxParticles=20),
     ])

@@ -21,6 +21,16 @@ Vec3 aim_point(SceneObject& o) {
     return o.transform().position() + Vec3{0, 0.9f, 0};
 }
 
+/// A person sees what the top-most full-screen camera shows: while a camera drawn after the
+/// gun camera covers the whole view (the level's intro fly-over), there is nothing to aim at.
+bool view_hidden(World& w, const Camera& gun) {
+    for (Camera* c : w.find_components<Camera>()) {
+        if (c == &gun || !c->is_active_and_enabled() || c->depth <= gun.depth) continue;
+        if (c->rect.x <= 0 && c->rect.y <= 0 && c->rect.width >= 1 && c->rect.height >= 1) return true;
+    }
+    return false;
+}
+
 bool same_body(SceneObject* a, SceneObject* b) {
     // The ray may meet a child collider of the enemy or the enemy's parent body.
     for (SceneObject* p = a; p; p = p->transform().parent().get())
@@ -37,36 +47,67 @@ void Autopilot::feed(World& w, InputState& in) {
     Camera* cam = main_camera(w);
     MouseLock* look = w.find_component<MouseLock>();
     if (!cam || !look) return;
+    if (view_hidden(w, *cam)) {
+        frames_without_target_ = 0;
+        return;
+    }
 
     Transform& ct = cam->transform();
     Vec3 eye = ct.position();
     Quat inv = ct.rotation().inverse();
-    float best = 1e9f, best_yaw = 0, best_pitch = 0;
-    for (const char* tag : kEnemyTags) {
-        for (ObjectRef e : w.find_all_with_tag(tag)) {
-            Vec3 p = aim_point(*e);
-            Vec3 d = inv * (p - eye);
-            if (d.z <= 0.1f) continue;  // behind the gun
-            float yaw = std::atan2(d.x, d.z) * kRad2Deg;
-            float pitch = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * kRad2Deg;
-            float err = std::sqrt(yaw * yaw + pitch * pitch);
-            if (err >= best || err > cam->fieldOfView) continue;
-            RayHit hit;
-            if (raycast(w, eye, p - eye, hit) && !same_body(hit.object.get(), e.get())) continue;
-            best = err;
-            best_yaw = yaw;
-            best_pitch = pitch;
+    // Where an enemy lies from the cross-hair (yaw, pitch in degrees), if it can be seen.
+    auto sight = [&](ObjectRef e, float& yaw, float& pitch) {
+        if (!e || !e->active_in_hierarchy()) return false;
+        Vec3 p = aim_point(*e);
+        Vec3 d = inv * (p - eye);
+        if (d.z <= 0.1f) return false;  // behind the gun
+        yaw = std::atan2(d.x, d.z) * kRad2Deg;
+        pitch = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * kRad2Deg;
+        if (std::sqrt(yaw * yaw + pitch * pitch) > cam->fieldOfView) return false;
+        RayHit hit;
+        return !(raycast(w, eye, p - eye, hit) && !same_body(hit.object.get(), e.get()));
+    };
+
+    // Stay on the enemy already chosen while it can be seen; otherwise take the visible one
+    // nearest to the cross-hair, and take a moment to react to it.
+    float best_yaw = 0, best_pitch = 0;
+    bool seen = sight(target_, best_yaw, best_pitch);
+    if (!seen) {
+        float best = 1e9f;
+        for (const char* tag : kEnemyTags) {
+            for (ObjectRef e : w.find_all_with_tag(tag)) {
+                float yaw, pitch;
+                if (!sight(e, yaw, pitch)) continue;
+                float err = std::sqrt(yaw * yaw + pitch * pitch);
+                if (err >= best) continue;
+                best = err;
+                target_ = e;
+                best_yaw = yaw;
+                best_pitch = pitch;
+            }
         }
+        seen = best < 1e9f;
+        if (seen) reaction_left_ = kReactionFrames;
+        else target_ = ObjectRef{};
     }
 
     float turn_x = 0, turn_y = 0;  // degrees of yaw and pitch to turn this frame
-    if (best < 1e9f) {
+    if (seen) {
         has_target_ = true;
-        aim_error_ = best;
+        aim_error_ = std::sqrt(best_yaw * best_yaw + best_pitch * best_pitch);
         frames_without_target_ = 0;
-        // Close most of the gap each frame; the look control's limits do the rest.
-        turn_x = best_yaw * 0.35f;
-        turn_y = best_pitch * 0.35f;
+        if (reaction_left_ > 0) {
+            --reaction_left_;
+        } else {
+            // A steady hand: close part of the gap each frame, no faster than a wrist turns.
+            turn_x = best_yaw * 0.25f;
+            turn_y = best_pitch * 0.25f;
+            float len = std::sqrt(turn_x * turn_x + turn_y * turn_y);
+            if (len > kMaxTurnPerFrame) {
+                turn_x *= kMaxTurnPerFrame / len;
+                turn_y *= kMaxTurnPerFrame / len;
+            }
+        }
     } else if (++frames_without_target_ > 30) {
         // Sweep the camp, turning back at the yaw limits.
         if (look->rotationX > look->maximumX - 5) search_dir_ = -1;

@@ -5,11 +5,16 @@
 // sight ray), picks the visible enemy nearest to the cross-hair and moves the mouse (desktop
 // platforms) or drags a finger on the left of the screen (the phone) to bring it under the
 // cross-hair; the gun's automatic fire mode does the shooting. It never writes game state.
-// Where no enemy is visible it pans slowly to search.
+// It plays at a person's pace: it stays on the enemy it has chosen while it can see it, takes
+// about 0.4 s to react to a new one and turns no faster than about 80 degrees a second, so
+// its times say something about how long a level takes a player.
+// Where no enemy is visible it pans slowly to search. While another camera covers the screen
+// (the intro fly-over) it keeps its hands off, as a person who cannot see the gun's view.
 #pragma once
 
 #include "platform/input/input.h"
 #include "platform/math/math.h"
+#include "platform/scene/handle.h"
 
 namespace dg {
 
@@ -26,7 +31,12 @@ public:
     float aim_error() const { return aim_error_; }
 
 private:
+    static constexpr int kReactionFrames = 24;       ///< frames from seeing an enemy to moving
+    static constexpr float kMaxTurnPerFrame = 1.35f; ///< degrees
+
     bool has_target_ = false;
+    ObjectRef target_;       ///< the enemy being aimed at
+    int reaction_left_ = 0;  ///< frames still to wait before turning towards target_
     float aim_error_ = 0;
     bool touching_ = false;
     Vec2 finger_;
