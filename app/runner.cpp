@@ -179,6 +179,10 @@ int run_game(const Options& o) {
                 continue;
             }
         }
+        if (o.fps && !w.find("FPS Counter")) {
+            // The frame-rate readout rides along into every scene.
+            if (const auto* e = w.registry().find("FPS")) w.create_object("FPS Counter")->attach(e->make());
+        }
         auto cmds = script.apply(w.real_time(), w.input(), w.screen_height(), w.platform());
         if (o.autopilot) autopilot.feed(w, w.input());
         w.step(dt);
