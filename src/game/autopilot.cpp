@@ -45,7 +45,9 @@ bool same_body(SceneObject* a, SceneObject* b) {
 void Autopilot::feed(World& w, InputState& in) {
     has_target_ = false;
     Camera* cam = main_camera(w);
-    MouseLock* look = w.find_component<MouseLock>();
+    MouseLock* look = nullptr;
+    for (Component* c : w.components_of_type(MouseLock::kTypeName))
+        if (c->is_active_and_enabled()) look = static_cast<MouseLock*>(c);
     if (!cam || !look) return;
     if (view_hidden(w, *cam)) {
         frames_without_target_ = 0;

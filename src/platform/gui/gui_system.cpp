@@ -56,14 +56,22 @@ bool clickable(const Button& b) {
 std::vector<GuiSystem::UiElement> GuiSystem::collect_ui(World& w) const {
     std::vector<UiElement> out;
     const float sw = float(w.screen_width()), sh = float(w.screen_height());
-    size_t index = 0;
-    w.walk_scene([&](SceneObject& o) {
-        size_t my_index = index++;
-        if (!o.active_in_hierarchy() || !is_ui_object(o)) return;
+    if (ui_version_ != w.structure_version()) {
+        ui_objects_.clear();
+        size_t index = 0;
+        w.walk_scene([&](SceneObject& o) {
+            size_t my_index = index++;
+            if (is_ui_object(o)) ui_objects_.push_back({&o, my_index});
+        });
+        ui_version_ = w.structure_version();
+    }
+    for (auto [obj, my_index] : ui_objects_) {
+        SceneObject& o = *obj;
+        if (!o.active_in_hierarchy()) continue;
         Vec2 ref{1280, 720};
         int order = 0;
         if (Canvas* c = nearest<Canvas>(o)) {
-            if (!c->enabled()) return;
+            if (!c->enabled()) continue;
             ref = c->referenceResolution;
             order = c->sortOrder;
         }
@@ -73,7 +81,7 @@ std::vector<GuiSystem::UiElement> GuiSystem::collect_ui(World& w) const {
         if (UIRect* r = nearest<UIRect>(o))
             screen = {r->rect.x * kx, r->rect.y * ky, r->rect.width * kx, r->rect.height * ky};
         out.push_back({&o, screen, ky, order, my_index});
-    });
+    }
     std::stable_sort(out.begin(), out.end(), [](const UiElement& a, const UiElement& b) {
         return a.sort_order < b.sort_order;
     });

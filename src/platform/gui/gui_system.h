@@ -60,6 +60,10 @@ private:
         ComponentId button;  ///< none: pressed where no button was
     };
     std::vector<Press> presses_;
+    /// UI objects in scene order with their scene index, rebuilt when the scene's structure
+    /// changes (activity is checked each frame).
+    mutable std::vector<std::pair<SceneObject*, size_t>> ui_objects_;
+    mutable uint64_t ui_version_ = 0;
     Gui gui_;
     bool have_last_ = false;
     Vec2 last_pointer_;

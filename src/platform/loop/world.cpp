@@ -91,7 +91,7 @@ ObjectRef World::create_object(std::string name, ObjectRef parent) {
     if (!raw->is_template_) index_add(*raw);
     else --live_objects_;  // templates are not scene objects
     if (batch_depth_ > 0) to_wake_.push_back(raw->id_);
-    order_dirty_ = true;
+    touch_structure();
     return raw->ref();
 }
 
@@ -213,7 +213,7 @@ void World::reparent(SceneObject& o, ObjectId new_parent) {
         o.transform_.parent_ = {};
         roots_.push_back(o.id_);
     }
-    order_dirty_ = true;
+    touch_structure();
 }
 
 void World::attach_component(SceneObject& o, std::unique_ptr<Component> c) {
@@ -221,8 +221,9 @@ void World::attach_component(SceneObject& o, std::unique_ptr<Component> c) {
     raw->world_ = this;
     raw->object_ = &o;
     raw->id_ = alloc_component(raw);
+    by_type_[raw->type_name()].push_back(raw);
     o.components_.push_back(std::move(c));
-    order_dirty_ = true;
+    touch_structure();
     if (batch_depth_ == 0 && !o.is_template_ && o.active_in_hierarchy()) {
         if (!raw->awoken_) {
             raw->awoken_ = true;
@@ -263,6 +264,12 @@ void World::sibling_path(ObjectId id, std::vector<uint32_t>& out) const {
         o = p;
     }
     std::reverse(out.begin(), out.end());
+}
+
+const std::vector<Component*>& World::components_of_type(std::string_view type_name) const {
+    static const std::vector<Component*> none;
+    auto it = by_type_.find(type_name);
+    return it == by_type_.end() ? none : it->second;
 }
 
 bool World::scene_order_less(ObjectId a, ObjectId b) const {
@@ -614,7 +621,7 @@ void World::remove_object(ObjectId id) {
         }
     }
     for (ObjectId oid : tree) free_object_storage(oid);
-    order_dirty_ = true;
+    touch_structure();
 }
 
 void World::free_object_storage(ObjectId oid) {
@@ -643,6 +650,11 @@ void World::free_object_storage(ObjectId oid) {
                                             [&](Component* c) { return c->object_ == o; }),
                              pending_start_.end());
         for (auto& c : o->components_) {
+            auto bt = by_type_.find(c->type_name());
+            if (bt != by_type_.end()) {
+                auto& v = bt->second;
+                v.erase(std::remove(v.begin(), v.end(), c.get()), v.end());
+            }
             ComponentSlot& cs = components_[c->id_.index];
             cs.ptr = nullptr;
             if (++cs.gen == 0) cs.gen = 1;
@@ -693,7 +705,7 @@ void World::clear_scene() {
     pending_start_.clear();
     to_wake_.clear();
     for (auto& s : systems_) s->scene_unloaded(*this);
-    order_dirty_ = true;
+    touch_structure();
 }
 
 // ---------------------------------------------------------------- copies

@@ -271,7 +271,15 @@ public:
     void attach_component(SceneObject& o, std::unique_ptr<Component> c);
     void on_name_changed(SceneObject& o, const std::string& old_name);
     void on_tag_changed(SceneObject& o, const std::string& old_tag);
-    void mark_structure_dirty() { order_dirty_ = true; }
+    void mark_structure_dirty() { touch_structure(); }
+    /// Changes whenever objects or components are added or removed, or objects re-parented:
+    /// systems cache scene walks against it.
+    uint64_t structure_version() const { return structure_version_; }
+    /// Every component whose content name is `type_name`, scene and templates alike, in no
+    /// particular order (callers filter by activity and order by scene order as they need).
+    const std::vector<Component*>& components_of_type(std::string_view type_name) const;
+    /// Whether object `a` comes before `b` in scene order.
+    bool before_in_scene_order(ObjectId a, ObjectId b) const { return scene_order_less(a, b); }
     void reparent(SceneObject& o, ObjectId new_parent);
 
 private:
@@ -332,7 +340,13 @@ private:
     std::unordered_map<std::string, std::vector<ObjectId>> by_tag_;
     size_t live_objects_ = 0;
 
+    void touch_structure() {
+        order_dirty_ = true;
+        ++structure_version_;
+    }
     bool order_dirty_ = true;
+    uint64_t structure_version_ = 1;
+    std::map<std::string, std::vector<Component*>, std::less<>> by_type_;
     std::vector<Component*> update_order_;
     std::vector<Component*> late_order_;
     std::vector<Component*> gui_order_;

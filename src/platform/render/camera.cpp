@@ -111,20 +111,19 @@ RenderCamera Camera::render_camera() const {
 }
 
 Camera* main_camera(World& w) {
+    // Cameras are few: look at each and keep the first in scene order.
     Camera* tagged = nullptr;
     Camera* first = nullptr;
-    w.walk_scene([&](SceneObject& o) {
-        if (tagged || !o.active_in_hierarchy()) return;
-        for (auto& c : o.components()) {
-            auto* cam = dynamic_cast<Camera*>(c.get());
-            if (!cam || !cam->enabled()) continue;
-            if (!first) first = cam;
-            if (o.compare_tag("MainCamera")) {
-                tagged = cam;
-                return;
-            }
-        }
-    });
+    auto earlier = [&](Camera* a, Camera* b) {
+        return !b || w.before_in_scene_order(a->object().id(), b->object().id());
+    };
+    for (Component* c : w.components_of_type(Camera::kTypeName)) {
+        auto* cam = static_cast<Camera*>(c);
+        SceneObject& o = cam->object();
+        if (!cam->enabled() || o.is_template() || !o.active_in_hierarchy()) continue;
+        if (earlier(cam, first)) first = cam;
+        if (o.compare_tag("MainCamera") && earlier(cam, tagged)) tagged = cam;
+    }
     return tagged ? tagged : first;
 }
 
