@@ -24,7 +24,8 @@ Vec3 aim_point(SceneObject& o) {
 /// A person sees what the top-most full-screen camera shows: while a camera drawn after the
 /// gun camera covers the whole view (the level's intro fly-over), there is nothing to aim at.
 bool view_hidden(World& w, const Camera& gun) {
-    for (Camera* c : w.find_components<Camera>()) {
+    for (Component* comp : w.components_of_type(Camera::kTypeName)) {
+        auto* c = static_cast<Camera*>(comp);
         if (c == &gun || !c->is_active_and_enabled() || c->depth <= gun.depth) continue;
         if (c->rect.x <= 0 && c->rect.y <= 0 && c->rect.width >= 1 && c->rect.height >= 1) return true;
     }

@@ -40,21 +40,28 @@ struct Canvas {
     /// Fills every pixel whose centre has signed distance d (negative inside) from `sdf`.
     template <class F>
     void fill(Color c, F sdf) {
-        for (int y = 0; y < t.height; ++y)
-            for (int x = 0; x < t.width; ++x) {
-                float d = sdf(x + 0.5f, y + 0.5f);
-                float cov = std::clamp(0.5f - d, 0.0f, 1.0f);
-                if (cov > 0) blend(x, y, c, cov);
-            }
+        cover(sdf, [&](int x, int y, float cov) { blend(x, y, c, cov); });
     }
     /// Like fill(), with the colour chosen per pixel.
     template <class F, class G>
     void fill_shaded(F sdf, G shade) {
-        for (int y = 0; y < t.height; ++y)
-            for (int x = 0; x < t.width; ++x) {
-                float d = sdf(x + 0.5f, y + 0.5f);
-                float cov = std::clamp(0.5f - d, 0.0f, 1.0f);
-                if (cov > 0) blend(x, y, shade(x + 0.5f, y + 0.5f), cov);
+        cover(sdf, [&](int x, int y, float cov) { blend(x, y, shade(x + 0.5f, y + 0.5f), cov); });
+    }
+    /// Calls `paint` for each covered pixel. The shapes are distance fields, so a block of
+    /// pixels whose centre lies farther from the shape than the block's half diagonal is
+    /// skipped whole: thin lines cost their own area, not the picture's.
+    template <class F, class P>
+    void cover(F sdf, P paint) {
+        constexpr int B = 8;
+        const float reach = B * 0.7072f + 0.5f;
+        for (int by = 0; by < t.height; by += B)
+            for (int bx = 0; bx < t.width; bx += B) {
+                if (sdf(bx + B * 0.5f, by + B * 0.5f) > reach) continue;
+                for (int y = by; y < std::min(by + B, t.height); ++y)
+                    for (int x = bx; x < std::min(bx + B, t.width); ++x) {
+                        float cov = std::clamp(0.5f - sdf(x + 0.5f, y + 0.5f), 0.0f, 1.0f);
+                        if (cov > 0) paint(x, y, cov);
+                    }
             }
     }
     void flip_horizontal() {
