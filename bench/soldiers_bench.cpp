@@ -1,15 +1,14 @@
 // One frame of a camp full of soldiers: N walking towards a far goal and N in the attack
 // stance, each of those casting its damage ray at the player's station every frame (and
-// making a muzzle flash each time its fire clip starts anew). The counter us_per_soldier
+// making a muzzle flash each time its fire clip starts anew). The counter per_soldier
 // is the whole frame's cost (physics step, updates, animation, end-of-frame removals)
 // divided by the 2N soldiers; it should stay flat as N grows and below 2 us at N = 1,000.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "core/MatchState.h"
 #include "game/setup.h"
@@ -40,9 +39,11 @@ json soldier_anim() {
 /// above the middle so every attacker's ray rises clear of its neighbours and meets it.
 std::string camp(int n) {
     json objs = json::array();
-    objs.push_back(json{{"name", "Player"}, {"tag", "Player"}, {"position", vec(0, 200, 0)},
-                        {"components", json::array({json{{"type", "BoxCollider"},
-                                                         {"size", vec(40, 4, 40)}}})}});
+    objs.push_back(json{
+        {"name", "Player"},
+        {"tag", "Player"},
+        {"position", vec(0, 200, 0)},
+        {"components", json::array({json{{"type", "BoxCollider"}, {"size", vec(40, 4, 40)}}})}});
     objs.push_back(json{{"name", "Capsule"}, {"position", vec(0, 200, 0)}});
     objs.push_back(json{{"name", "FarGoal"}, {"position", vec(0, 0, 1e5f)}});
     int side = int(std::ceil(std::sqrt(2.0 * n)));
@@ -59,12 +60,16 @@ std::string camp(int n) {
                    {"idleAnim", "Idle"},
                    {"flame", {{"template", "Flash"}}},
                    {"posGo", {{"ref", name + "/Muzzle"}}}};
-        objs.push_back(json{
-            {"name", name}, {"tag", "Enemy1"}, {"position", vec(x, 0, z)},
-            {"components", json::array({json{{"type", "Rigidbody"}, {"useGravity", false}},
-                                        json{{"type", "CapsuleCollider"}, {"radius", 0.3}, {"height", 1.8}},
-                                        soldier_anim(), ai})},
-            {"children", json::array({json{{"name", "Muzzle"}, {"position", vec(0, 0.4f, 0.6f)}}})}});
+        objs.push_back(
+            json{{"name", name},
+                 {"tag", "Enemy1"},
+                 {"position", vec(x, 0, z)},
+                 {"components",
+                  json::array({json{{"type", "Rigidbody"}, {"useGravity", false}},
+                               json{{"type", "CapsuleCollider"}, {"radius", 0.3}, {"height", 1.8}},
+                               soldier_anim(), ai})},
+                 {"children",
+                  json::array({json{{"name", "Muzzle"}, {"position", vec(0, 0.4f, 0.6f)}}})}});
     }
     return json{{"objects", objs}}.dump();
 }
@@ -82,16 +87,20 @@ void BM_SoldiersFrame(benchmark::State& state) {
         return;
     }
     for (int i = 0; i < 10; ++i) w.step(1.0f / 60);  // starts, stances taken
-    float health = GameManagerStatics::MAX_HEALTH;
     for (auto _ : state) {
         GameManagerStatics::MAX_HEALTH = 1e9f;  // the player never dies here
         w.step(1.0f / 60);
     }
-    state.counters["us_per_soldier"] = benchmark::Counter(
-        2.0 * n * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    (void)health;
+    // Seconds per soldier per frame (printed with an SI prefix: "2u" is 2 microseconds).
+    state.counters["per_soldier"] = benchmark::Counter(
+        2.0 * n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_SoldiersFrame)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoldiersFrame)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

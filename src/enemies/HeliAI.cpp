@@ -33,8 +33,8 @@ void HeliAI::update() {
     Vec3 goal = t->transform().position();
     goal.y -= verticalDistance;
     Vec3 here = transform().position();
-    transform().set_position(here + heli::flight_step(here, goal, maxMovementSpeed,
-                                                      world().delta_time()));
+    transform().set_position(here +
+                             heli::flight_step(here, goal, maxMovementSpeed, world().delta_time()));
 }
 
 void HeliAI::heliReadyToFly() {

@@ -20,8 +20,8 @@ void HeliAIReturn::update() {
         Vec3 goal = t->transform().position();
         goal.y += verticalDistance;
         Vec3 here = transform().position();
-        transform().set_position(here + heli::flight_step(here, goal, maxMovementSpeed,
-                                                          world().delta_time()));
+        transform().set_position(
+            here + heli::flight_step(here, goal, maxMovementSpeed, world().delta_time()));
     }
     HeliAIStatics::heliEnemiesJumpOut = false;
     HeliScriptInvokeStatics::shouldInstanteH_enemy = false;

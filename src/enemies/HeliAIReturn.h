@@ -17,7 +17,7 @@ public:
     float maxMovementSpeed = 0;  ///< units per second (see heli::flight_step)
     ObjectRef target;            ///< exit reference point
     // heliDepart: static, in HeliAIReturnStatics
-    ObjectRef heliChild;         ///< kept for the content; not read
+    ObjectRef heliChild;  ///< kept for the content; not read
 
     void fields(FieldVisitor& v) override;
     void start() override;

@@ -13,8 +13,8 @@ namespace dg {
 class HeliBackWingSpin : public Component {
     DG_COMPONENT(HeliBackWingSpin, "HeliBackWingSpin")
 public:
-    ObjectRef backFan;         ///< the tail rotor
-    float wingsSpeed = 1000;   ///< degrees per second
+    ObjectRef backFan;        ///< the tail rotor
+    float wingsSpeed = 1000;  ///< degrees per second
 
     void fields(FieldVisitor& v) override {
         v.field("backFan", backFan);

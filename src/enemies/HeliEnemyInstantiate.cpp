@@ -20,9 +20,9 @@ void HeliEnemyInstantiate::start() {
     ObjectRef* copies[4] = {&enemySittingIns, &enemyIns1, &enemyIns2, &enemyIns3};
     for (int i = 0; i < 4; ++i) {
         ObjectRef ins = world().find("ins");  // looked up again for each copy
-        if (!ins) return;                    // required content
-        *copies[i] = world().instantiate(*templates[i], ins->transform().position(),
-                                         Quat::identity());
+        if (!ins) return;                     // required content
+        *copies[i] =
+            world().instantiate(*templates[i], ins->transform().position(), Quat::identity());
     }
 }
 

@@ -11,8 +11,8 @@ namespace dg {
 class HeliMainWing : public Component {
     DG_COMPONENT(HeliMainWing, "HeliMainWing")
 public:
-    ObjectRef topfan;          ///< the main rotor
-    float wingsSpeed = 1000;   ///< degrees per second
+    ObjectRef topfan;         ///< the main rotor
+    float wingsSpeed = 1000;  ///< degrees per second
 
     void fields(FieldVisitor& v) override {
         v.field("topfan", topfan);

@@ -25,15 +25,15 @@ public:
     /// Runs before the departure behaviour (order 0) within a frame.
     static constexpr int kUpdateOrder = -100;
 
-    Ref<HeliAI> ArrivingScript;                    ///< disabled in content until 35 s
-    Ref<HeliAIReturn> DepartingScript;             ///< disabled in content until it leaves
-    Ref<HeliSoldierAI> heliSittingEnemyScriptOn;   ///< switched on at the jump-out
-    Ref<HeliSoldierAI> heliStandingEnemy2ScriptOn; ///< switched on at the jump-out
-    Ref<HeliSoldierAI> heliStandingEnemy1ScriptOn; ///< switched on at the jump-out
-    Ref<HeliSoldierAI> heliStandingEnemy3ScriptOn; ///< switched on at the jump-out
+    Ref<HeliAI> ArrivingScript;                     ///< disabled in content until 35 s
+    Ref<HeliAIReturn> DepartingScript;              ///< disabled in content until it leaves
+    Ref<HeliSoldierAI> heliSittingEnemyScriptOn;    ///< switched on at the jump-out
+    Ref<HeliSoldierAI> heliStandingEnemy2ScriptOn;  ///< switched on at the jump-out
+    Ref<HeliSoldierAI> heliStandingEnemy1ScriptOn;  ///< switched on at the jump-out
+    Ref<HeliSoldierAI> heliStandingEnemy3ScriptOn;  ///< switched on at the jump-out
     // shouldInstanteH_enemy: static, in HeliScriptInvokeStatics
     Ref<HeliEnemyInstantiate> heliEnemyInstantiation;  ///< disabled in content until the drop
-    SoundRef enemyHeliAudio;                       ///< the engine sound
+    SoundRef enemyHeliAudio;                           ///< the engine sound
 
     int update_order() const override { return kUpdateOrder; }
     void fields(FieldVisitor& v) override;

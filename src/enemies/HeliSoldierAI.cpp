@@ -64,7 +64,8 @@ void HeliSoldierAI::update() {
         if (!a) return;
         if (playing_any(*a, {kDayingOnBelt, kDayingSquat, kDayingOnBack})) {
             a->stop(moveAnim);
-        } else if (!advance(w, parts_, object(), model, player, localSpeed, moveAnim, Vec3::forward())) {
+        } else if (!advance(w, parts_, object(), model, player, localSpeed, moveAnim,
+                            Vec3::forward())) {
             return;
         }
     }

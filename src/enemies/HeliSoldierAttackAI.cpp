@@ -59,7 +59,8 @@ void HeliSoldierAttackAI::update() {
         if (!a) return;
         if (playing_any(*a, {kDayingOnBelt, kDayingSquat})) {
             a->stop(moveAnim);  // the shot soldier stands still
-        } else if (!advance(w, parts_, object(), model, player, localSpeed, moveAnim, Vec3::forward())) {
+        } else if (!advance(w, parts_, object(), model, player, localSpeed, moveAnim,
+                            Vec3::forward())) {
             return;
         }
     }

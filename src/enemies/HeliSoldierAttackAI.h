@@ -15,26 +15,26 @@ public:
     /// Health the player loses per frame in which the damage ray meets it.
     static constexpr float kDamage = 0.08f;
 
-    float attackDist = 0.1f;     ///< attack range, from `model` to `player`
-    ObjectRef player;            ///< goal point walked to and measured to
-    ObjectRef target;            ///< "Player", set in the attack stance
-    ObjectRef checkHitByEnemy;   ///< "Capsule", the damage ray's aim point
-    ClipRef moveAnim;            ///< walk clip (looped)
-    ClipRef attackAnim;          ///< firing clip (once)
-    ClipRef idleAnim;            ///< idle clip
-    SoundRef zombieFootStep;     ///< kept for the content; not played here
-    SoundRef zombieAttack1;      ///< kept for the content; not played here
-    SoundRef zombieAttack2;      ///< kept for the content; not played here
-    ObjectRef model;             ///< the animated body (this object or a child)
+    float attackDist = 0.1f;    ///< attack range, from `model` to `player`
+    ObjectRef player;           ///< goal point walked to and measured to
+    ObjectRef target;           ///< "Player", set in the attack stance
+    ObjectRef checkHitByEnemy;  ///< "Capsule", the damage ray's aim point
+    ClipRef moveAnim;           ///< walk clip (looped)
+    ClipRef attackAnim;         ///< firing clip (once)
+    ClipRef idleAnim;           ///< idle clip
+    SoundRef zombieFootStep;    ///< kept for the content; not played here
+    SoundRef zombieAttack1;     ///< kept for the content; not played here
+    SoundRef zombieAttack2;     ///< kept for the content; not played here
+    ObjectRef model;            ///< the animated body (this object or a child)
 private:
-    float tempspeed = 0;         ///< walking speed remembered at start
+    float tempspeed = 0;  ///< walking speed remembered at start
 public:
-    float localSpeed = 0.8f;     ///< units per second; 0 in the attack stance
+    float localSpeed = 0.8f;           ///< units per second; 0 in the attack stance
     ComponentRefBase pauseCheck;       ///< GameManager; kept for the content
     ComponentRefBase gameManager_var;  ///< GameManager; kept for the content
-    TemplateRef flame;           ///< muzzle-flash effect copied at `posGo`
-    ObjectRef rocketPostion;     ///< kept for the content; not read here
-    ObjectRef posGo;             ///< muzzle point
+    TemplateRef flame;                 ///< muzzle-flash effect copied at `posGo`
+    ObjectRef rocketPostion;           ///< kept for the content; not read here
+    ObjectRef posGo;                   ///< muzzle point
 
     void fields(FieldVisitor& v) override;
     const MethodTable* methods() const override;

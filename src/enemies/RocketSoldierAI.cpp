@@ -50,11 +50,10 @@ void RocketSoldierAI::fields(FieldVisitor& v) {
 }
 
 const MethodTable* RocketSoldierAI::methods() const {
-    static const MethodTable t{DG_METHOD(RocketSoldierAI, HideRocket),
-                               DG_METHOD(RocketSoldierAI, Attack),
-                               DG_METHOD(RocketSoldierAI, ZombieHitPlayer),
-                               DG_METHOD(RocketSoldierAI, ZombieRun),
-                               DG_METHOD(RocketSoldierAI, Anim)};
+    static const MethodTable t{
+        DG_METHOD(RocketSoldierAI, HideRocket), DG_METHOD(RocketSoldierAI, Attack),
+        DG_METHOD(RocketSoldierAI, ZombieHitPlayer), DG_METHOD(RocketSoldierAI, ZombieRun),
+        DG_METHOD(RocketSoldierAI, Anim)};
     return &t;
 }
 
@@ -95,7 +94,8 @@ void RocketSoldierAI::update() {
             a->stop(moveAnim);  // the shot soldier stands still
         } else {
             isZombieHitPlayer = false;
-            if (!advance(world(), parts_, object(), model, player, localSpeed, moveAnim, Vec3::forward()))
+            if (!advance(world(), parts_, object(), model, player, localSpeed, moveAnim,
+                         Vec3::forward()))
                 return;
             if (!isZombieRun) {
                 isZombieRun = true;
@@ -121,8 +121,10 @@ void RocketSoldierAI::update() {
 }
 
 void RocketSoldierAI::Attack() {
-    if (SceneObject* t = target.get()) soldier::face_heading(transform(), t->transform().position());
-    else return;
+    if (SceneObject* t = target.get())
+        soldier::face_heading(transform(), t->transform().position());
+    else
+        return;
     if (!isAttackAnimationStart) {
         invoke_repeating("Anim", 0, 10);  // the first rocket leaves in this very frame
         isAttackAnimationStart = true;

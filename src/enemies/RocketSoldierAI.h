@@ -20,30 +20,30 @@ public:
     /// Name of the rocket trooper object whose "Rocket" objects every soldier launches.
     static constexpr const char* kTrooperName = "Marine_Troop_RocketGun(Clone)";
 
-    float attackDist = 5;        ///< attack range, from `model` to `player`
+    float attackDist = 5;  ///< attack range, from `model` to `player`
 private:
-    float tempspeed = 0;         ///< walking speed remembered at start
+    float tempspeed = 0;  ///< walking speed remembered at start
 public:
-    float localSpeed = 9;        ///< units per second; 0 in the attack stance
-    ClipRef moveAnim;            ///< walk clip (looped)
-    ClipRef attackAnim;          ///< firing clip (once)
-    ClipRef dieAnim;             ///< death clip, tested on this object's own animation
-    ClipRef IdleAnim;            ///< idle clip (once)
+    float localSpeed = 9;  ///< units per second; 0 in the attack stance
+    ClipRef moveAnim;      ///< walk clip (looped)
+    ClipRef attackAnim;    ///< firing clip (once)
+    ClipRef dieAnim;       ///< death clip, tested on this object's own animation
+    ClipRef IdleAnim;      ///< idle clip (once)
 private:
-    ObjectRef rocket;            ///< not read
-    ObjectRef rocketObject;      ///< the rocket object last launched from
-    ObjectRef prefebRL;          ///< the flying rocket launched last
+    ObjectRef rocket;        ///< not read
+    ObjectRef rocketObject;  ///< the rocket object last launched from
+    ObjectRef prefebRL;      ///< the flying rocket launched last
 public:
-    ObjectRef rocketPostion;     ///< launch point: position and rotation of each rocket
-    SoundRef zombieFootStep;     ///< footstep, played once when the soldier first walks
-    SoundRef zombieAttack1;      ///< first sound of ZombieHitPlayer
-    SoundRef zombieAttack2;      ///< second sound of ZombieHitPlayer
-    ObjectRef target;            ///< "Player", set in the attack stance; faced by Attack
-    ObjectRef model;             ///< the animated body (this object or a child)
-    ObjectRef player;            ///< goal point walked to and measured to
+    ObjectRef rocketPostion;  ///< launch point: position and rotation of each rocket
+    SoundRef zombieFootStep;  ///< footstep, played once when the soldier first walks
+    SoundRef zombieAttack1;   ///< first sound of ZombieHitPlayer
+    SoundRef zombieAttack2;   ///< second sound of ZombieHitPlayer
+    ObjectRef target;         ///< "Player", set in the attack stance; faced by Attack
+    ObjectRef model;          ///< the animated body (this object or a child)
+    ObjectRef player;         ///< goal point walked to and measured to
 private:
-    bool isZombieHit = false;          ///< not read
-    bool isZombieRun = false;          ///< the footstep has been scheduled (never cleared)
+    bool isZombieHit = false;  ///< not read
+    bool isZombieRun = false;  ///< the footstep has been scheduled (never cleared)
     // isZombieHitPlayer: static, in RocketSoldierAIStatics
     bool isRocketInstantiate = false;  ///< launch guard that nothing sets
     bool isRigidBodyAdd = false;       ///< this soldier has equipped the rocket with physics

@@ -68,7 +68,8 @@ void StairSoldierAI::update() {
             b->set_use_gravity(true);
             b->add_force({-10, 0, 0});
             a->stop(moveAnim);
-        } else if (!advance(world(), parts_, object(), model, player, localSpeed, moveAnim, Vec3::up())) {
+        } else if (!advance(world(), parts_, object(), model, player, localSpeed, moveAnim,
+                            Vec3::up())) {
             return;
         }
     }

@@ -100,9 +100,7 @@ bool attack(World& w, Parts& parts, SceneObject& own, ObjectRef model, const Cli
 }
 
 namespace {
-bool is_game_manager(Component* c) {
-    return c && std::strcmp(c->type_name(), "GameManager") == 0;
-}
+bool is_game_manager(Component* c) { return c && std::strcmp(c->type_name(), "GameManager") == 0; }
 }  // namespace
 
 void game_manager_field(FieldVisitor& v, const char* name, ComponentRefBase& ref) {

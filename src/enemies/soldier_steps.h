@@ -7,8 +7,8 @@
 
 #include <initializer_list>
 
-#include "platform/loop/world.h"
 #include "platform/anim/anim.h"
+#include "platform/loop/world.h"
 #include "platform/physics/physics.h"
 #include "platform/reflect/reflect.h"
 #include "platform/scene/scene_object.h"

@@ -18,7 +18,8 @@ using test::TestWorld;
 
 void load_camp_fixture(TestWorld& t) {
     std::string text, err;
-    ASSERT_TRUE(read_text_file(test::content_dir() + "/fixtures/enemy_camp.json", text, err)) << err;
+    ASSERT_TRUE(read_text_file(test::content_dir() + "/fixtures/enemy_camp.json", text, err))
+        << err;
     json doc = json::parse(text);
     add_sounds(t);
     for (const json& tpl : doc["templates"]) add_template(t, tpl);

@@ -1,9 +1,10 @@
 // The ground spawner: the first wave and its slot pairing, the top enemy's timers, refills,
 // the budget with its overshoot, and a missing origin point.
+#include "enemies/EnemyInstantiate.h"
+
 #include <algorithm>
 #include <map>
 
-#include "enemies/EnemyInstantiate.h"
 #include "enemies/enemy_scene.h"
 
 namespace dg {
@@ -22,9 +23,11 @@ void load_spawner(TestWorld& t, int budget, bool startInsTopEnemy = false,
         if (skip_origin && name == skip_origin) continue;
         objs.push_back(point(name, {float(i), 0, 10.0f * i}));
     }
-    json sp = {{"type", "Enemy Instantiate"}, {"enemytoinstaniate", budget},
+    json sp = {{"type", "Enemy Instantiate"},
+               {"enemytoinstaniate", budget},
                {"startInsTopEnemy", startInsTopEnemy}};
-    for (int i = 1; i <= 5; ++i) sp["enemy" + std::to_string(i)] = {{"template", "E" + std::to_string(i)}};
+    for (int i = 1; i <= 5; ++i)
+        sp["enemy" + std::to_string(i)] = {{"template", "E" + std::to_string(i)}};
     sp["top_enemy"] = {{"template", "Top"}};
     objs.push_back(json{{"name", "Spawner"}, {"components", json::array({sp})}});
     t.load(json{{"objects", objs}}.dump());

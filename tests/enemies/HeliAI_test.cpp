@@ -1,6 +1,7 @@
 // The helicopter's flight step (arrival below its target, departure above it) and the two
 // rotors.
 #include "enemies/HeliAI.h"
+
 #include "enemies/HeliAIReturn.h"
 #include "enemies/enemy_scene.h"
 
@@ -75,8 +76,9 @@ TEST(HeliRotors, MainRotorFollowsGameTimeTailRotorFlipsEveryFrameEvenWhenStopped
     Quat tail_before = tail.local_rotation();
     t.step();
     EXPECT_NEAR(angle_between(top.local_rotation(), main_before), 0, 1e-3f) << "main rotor stands";
-    EXPECT_NEAR(angle_between(tail.local_rotation(), tail_before * Quat::angle_axis(180, {1, 0, 0})),
-                0, 0.01f)
+    EXPECT_NEAR(
+        angle_between(tail.local_rotation(), tail_before * Quat::angle_axis(180, {1, 0, 0})), 0,
+        0.01f)
         << "tail rotor turns 180 about its local x";
     t.step();
     EXPECT_NEAR(angle_between(tail.local_rotation(), tail_before), 0, 0.01f);

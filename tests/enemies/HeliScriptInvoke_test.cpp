@@ -1,9 +1,10 @@
 // The enemy helicopter's sortie as a whole: the timetable, the flags in their frames, a
 // pause of a minute, and a stuck troop-drop request carried into the next level scene.
+#include "enemies/HeliScriptInvoke.h"
+
 #include "enemies/HeliAI.h"
 #include "enemies/HeliAIReturn.h"
 #include "enemies/HeliEnemyInstantiate.h"
-#include "enemies/HeliScriptInvoke.h"
 #include "enemies/HeliSoldierAI.h"
 #include "enemies/enemy_scene.h"
 #include "platform/audio/audio.h"
@@ -23,19 +24,26 @@ std::string sortie_scene() {
     json heli = {{"name", "Heli"}, {"position", vec({0, 60, -100})}};
     json comps = json::array();
     comps.push_back(json{{"type", "AudioSource"}, {"play_on_awake", false}});
-    comps.push_back(json{{"type", "HeliAI"}, {"enabled", false}, {"verticalDistance", 5},
-                         {"maxMovementSpeed", 20}, {"target", obj_ref("HoverTarget")}});
-    comps.push_back(json{{"type", "HeliAIReturn"}, {"enabled", false}, {"verticalDistance", 30},
-                         {"maxMovementSpeed", 20}, {"target", obj_ref("ExitTarget")}});
+    comps.push_back(json{{"type", "HeliAI"},
+                         {"enabled", false},
+                         {"verticalDistance", 5},
+                         {"maxMovementSpeed", 20},
+                         {"target", obj_ref("HoverTarget")}});
+    comps.push_back(json{{"type", "HeliAIReturn"},
+                         {"enabled", false},
+                         {"verticalDistance", 30},
+                         {"maxMovementSpeed", 20},
+                         {"target", obj_ref("ExitTarget")}});
     json spawner = {{"type", "HeliEnemyInstantiate"}, {"enabled", false}};
     const char* slots[] = {"sittingEnemy", "enemy1", "enemy2", "enemy3"};
     for (int i = 0; i < 4; ++i) spawner[slots[i]] = {{"template", "T" + std::to_string(i + 1)}};
     comps.push_back(spawner);
-    json seq = {{"type", "HeliScriptInvoke"},
-                {"ArrivingScript", {{"ref", "Heli"}, {"component", "HeliAI"}}},
-                {"DepartingScript", {{"ref", "Heli"}, {"component", "HeliAIReturn"}}},
-                {"heliEnemyInstantiation", {{"ref", "Heli"}, {"component", "HeliEnemyInstantiate"}}},
-                {"enemyHeliAudio", {{"sound", "heli_engine"}}}};
+    json seq = {
+        {"type", "HeliScriptInvoke"},
+        {"ArrivingScript", {{"ref", "Heli"}, {"component", "HeliAI"}}},
+        {"DepartingScript", {{"ref", "Heli"}, {"component", "HeliAIReturn"}}},
+        {"heliEnemyInstantiation", {{"ref", "Heli"}, {"component", "HeliEnemyInstantiate"}}},
+        {"enemyHeliAudio", {{"sound", "heli_engine"}}}};
     const char* riders[] = {"heliSittingEnemyScriptOn", "heliStandingEnemy2ScriptOn",
                             "heliStandingEnemy1ScriptOn", "heliStandingEnemy3ScriptOn"};
     json children = json::array();
@@ -66,7 +74,8 @@ HeliAIReturn& departure(TestWorld& t) { return *t.find("Heli")->get_component<He
 int troops(TestWorld& t) {
     int n = 0;
     t->walk_scene([&](SceneObject& o) {
-        for (const char* c : {"T1(Clone)", "T2(Clone)", "T3(Clone)", "T4(Clone)"}) n += o.name() == c;
+        for (const char* c : {"T1(Clone)", "T2(Clone)", "T3(Clone)", "T4(Clone)"})
+            n += o.name() == c;
     });
     return n;
 }

@@ -1,6 +1,7 @@
 // The helicopter trooper: making for its landing point, and what it does once landed by
 // its distance to `player2`.
 #include "enemies/HeliSoldierAI.h"
+
 #include "enemies/SoldierAI.h"
 #include "enemies/enemy_scene.h"
 
@@ -21,9 +22,10 @@ void load_trooper(TestWorld& t, float land_z, float p2_z) {
     jump["AIScriptInvoke"] = {{"ref", "H"}, {"component", "SoldierAI"}};
     json take_over = soldier_fields("SoldierAI", "H", "Far", 0.1f);
     take_over["enabled"] = false;
-    t.load(scene({player_station({0, 1, 20}), capsule({0, 1, 20}), fire_sound(),
-                  point("Land", {0, 0, land_z}), point("P2", {0, 0, p2_z}), point("Far", {0, 0, 50}),
-                  make_soldier("H", {0, 0, 0}, {jump, take_over}, false, "HeliStandingEnemy")}));
+    t.load(
+        scene({player_station({0, 1, 20}), capsule({0, 1, 20}), fire_sound(),
+               point("Land", {0, 0, land_z}), point("P2", {0, 0, p2_z}), point("Far", {0, 0, 50}),
+               make_soldier("H", {0, 0, 0}, {jump, take_over}, false, "HeliStandingEnemy")}));
 }
 
 TEST(HeliSoldierAI, LandedItHandsOverFiresOrBothByItsDistanceToPlayer2) {

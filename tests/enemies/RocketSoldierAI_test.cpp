@@ -1,6 +1,7 @@
 // The rocket trooper and its rocket with real physics: the 10-second firing cycle, the
 // health cost per launch, pause and death, the rocket's contacts, the first-trooper lookups.
 #include "enemies/RocketSoldierAI.h"
+
 #include "enemies/enemy_scene.h"
 #include "platform/anim/renderers.h"
 #include "platform/audio/audio.h"
@@ -26,7 +27,8 @@ json rocket_soldier(const std::string& name, Vec3 at, const std::string& goal, i
                {"IdleAnim", {{"clip", "Idle"}}},
                {"zombieFootStep", {{"sound", "footsteps"}}}};
     json s = make_soldier(name, at, {ai, json{{"type", "AudioSource"}, {"play_on_awake", false}}});
-    json rocket = {{"name", "Rocket"}, {"position", vec({0.3f, 1.4f, 0.3f})},
+    json rocket = {{"name", "Rocket"},
+                   {"position", vec({0.3f, 1.4f, 0.3f})},
                    {"components", json::array({json{{"type", "TrailRenderer"}},
                                                json{{"type", "RocketCollision"}}})}};
     s["children"].push_back(point("Launch", {0, 1.5f, 1}));
@@ -46,9 +48,12 @@ void load_range(TestWorld& t, float player_z = 40, const char* block_tag = nullp
                 int rockets = 1) {
     add_flash(t);
     json objs = json::array({player_station({0, 2, player_z}), capsule({0, 2, player_z}),
-                             point("Goal", {0, 0, 5}), rocket_soldier(kTrooper, {0, 0, 0}, "Goal", rockets)});
+                             point("Goal", {0, 0, 5}),
+                             rocket_soldier(kTrooper, {0, 0, 0}, "Goal", rockets)});
     if (block_tag)
-        objs.push_back(json{{"name", "Block"}, {"tag", block_tag}, {"position", vec({0, 2, 6})},
+        objs.push_back(json{{"name", "Block"},
+                            {"tag", block_tag},
+                            {"position", vec({0, 2, 6})},
                             {"components", json::array({json{{"type", "BoxCollider"},
                                                              {"size", vec({4, 4, 1})}}})}});
     t.load(json{{"objects", objs}}.dump());
@@ -115,16 +120,20 @@ TEST(RocketSoldierAI, PauseOrDeathCancelsTheCycleAndResumingLaunchesAtOnce) {
         t.step();
         ASSERT_FLOAT_EQ(health(), 999.0f);
         t.run_for(3);
-        if (by_death) GameManagerStatics::MAX_HEALTH = 0;
-        else GameManagerStatics::isPause = true;
+        if (by_death)
+            GameManagerStatics::MAX_HEALTH = 0;
+        else
+            GameManagerStatics::isPause = true;
         t.step();
         EXPECT_FALSE(ai.is_invoking("Anim"));
         EXPECT_TRUE(anim(t, kTrooper).is_playing("Idle"));
         float before = health();
         t.run_for(12);  // the old cycle's 10 s pass
         EXPECT_EQ(health(), before);
-        if (by_death) GameManagerStatics::MAX_HEALTH = 500;
-        else GameManagerStatics::isPause = false;
+        if (by_death)
+            GameManagerStatics::MAX_HEALTH = 500;
+        else
+            GameManagerStatics::isPause = false;
         float resumed = health();
         t.step();
         EXPECT_FLOAT_EQ(health(), resumed - 1) << "a rocket at once on resuming";
@@ -168,7 +177,8 @@ TEST(RocketSoldierAI, TheRocketObjectIsEquippedOnceThenCopiedAndParked) {
                   rocket_soldier(kTrooper, {0, 0, 0}, "Goal")}));
     ObjectRef rocket = t.path(std::string(kTrooper) + "/Rocket");
     t.step();
-    EXPECT_FLOAT_EQ(rocket->get_component<TrailRenderer>()->time, 0.0f) << "no trail on the launcher";
+    EXPECT_FLOAT_EQ(rocket->get_component<TrailRenderer>()->time, 0.0f)
+        << "no trail on the launcher";
     EXPECT_EQ(rocket->get_component<RigidBody>(), nullptr);
     EXPECT_FLOAT_EQ(health(), 1000.0f) << "still walking";
     t.run_for(0.5f);
@@ -236,7 +246,8 @@ TEST(RocketSoldierAI, EverySoldierFiresTheFirstTroopersRocketFromItsOwnLaunchPoi
 }
 
 TEST(RocketSoldierAI, OnlyMrgDayingSquatStopsItsWalkAndTheFootstepPlaysOnce) {
-    for (const char* clip : {"MRG_Daying_squat", "Daying_on_belt", "Daying_squat", "Daying_on_back"}) {
+    for (const char* clip :
+         {"MRG_Daying_squat", "Daying_on_belt", "Daying_squat", "Daying_on_back"}) {
         TestWorld t;
         add_flash(t);
         t.load(scene({player_station({0, 2, 400}), capsule({0, 2, 400}), point("Goal", {0, 0, 300}),

@@ -1,10 +1,11 @@
 // The ground soldiers (SoldierAI and its double-damage twin HeliSoldierAttackAI) in a
 // headless world with real physics: range, attack stance, damage ray, death clips, pause,
 // the player's death and the shared fire sound.
+#include "enemies/SoldierAI.h"
+
 #include <cmath>
 
 #include "enemies/HeliSoldierAttackAI.h"
-#include "enemies/SoldierAI.h"
 #include "enemies/enemy_scene.h"
 #include "platform/audio/audio.h"
 
@@ -25,11 +26,14 @@ const Kind kKinds[] = {{"SoldierAI", 0.04f}, {"HeliSoldierAttackAI", 0.08f}};
 void load_camp(TestWorld& t, const char* type, float goal_z, float attackDist = 2,
                const char* wall_tag = nullptr) {
     add_flash(t);
-    json objs = json::array({player_station({0, 1, 20}), capsule({0, 1, 20}), fire_sound(),
-                             point("Goal", {0, 0, goal_z}),
-                             make_soldier("S", {0, 0, 0}, {soldier_fields(type, "S", "Goal", attackDist)})});
+    json objs = json::array(
+        {player_station({0, 1, 20}), capsule({0, 1, 20}), fire_sound(),
+         point("Goal", {0, 0, goal_z}),
+         make_soldier("S", {0, 0, 0}, {soldier_fields(type, "S", "Goal", attackDist)})});
     if (wall_tag)
-        objs.push_back(json{{"name", "Wall"}, {"tag", wall_tag}, {"position", vec({0, 1, 10})},
+        objs.push_back(json{{"name", "Wall"},
+                            {"tag", wall_tag},
+                            {"position", vec({0, 1, 10})},
                             {"components", json::array({json{{"type", "BoxCollider"},
                                                              {"size", vec({3, 3, 0.5f})}}})}});
     t.load(json{{"objects", objs}}.dump());
@@ -210,7 +214,8 @@ TEST(SoldierAI, ALongFrameCompletesTheTurnAShortOneDoesNot) {
         add_flash(t);
         json s = make_soldier("S", {0, 0, 0}, {soldier_fields("SoldierAI", "S", "Goal", 0.5f)});
         s["rotation"] = vec({0, 180, 0});
-        t.load(scene({player_station({0, 1, 20}), capsule({0, 1, 20}), point("Goal", {6, 4, 6}), s}));
+        t.load(
+            scene({player_station({0, 1, 20}), capsule({0, 1, 20}), point("Goal", {6, 4, 6}), s}));
         t.step(1, c.dt);
         Vec3 e = t.find("S")->transform().euler_angles();
         EXPECT_NEAR(e.x, 0, 1e-3f) << "heading only";
@@ -224,9 +229,9 @@ TEST(SoldierAI, EveryStartMutesTheFireSoundForThreeSeconds) {
     add_flash(t);
     json late = make_soldier("B", {3, 0, 0}, {soldier_fields("SoldierAI", "B", "Goal", 0.5f)});
     late["components"].back()["enabled"] = false;
-    t.load(scene({player_station({0, 1, 20}), capsule({0, 1, 20}), fire_sound(),
-                  point("Goal", {0, 0, 15}),
-                  make_soldier("A", {0, 0, 0}, {soldier_fields("SoldierAI", "A", "Goal", 0.5f)}), late}));
+    t.load(scene(
+        {player_station({0, 1, 20}), capsule({0, 1, 20}), fire_sound(), point("Goal", {0, 0, 15}),
+         make_soldier("A", {0, 0, 0}, {soldier_fields("SoldierAI", "A", "Goal", 0.5f)}), late}));
     AudioSource& fire = *t.find("EnemyFireSound")->get_component<AudioSource>();
     t.step();
     EXPECT_TRUE(fire.mute);

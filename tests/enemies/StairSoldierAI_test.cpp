@@ -1,7 +1,8 @@
 // The climber: straight up under physics, the hand-over at the top, and the fall of a
 // climber that is shot on the way up.
-#include "enemies/SoldierAI.h"
 #include "enemies/StairSoldierAI.h"
+
+#include "enemies/SoldierAI.h"
 #include "enemies/enemy_scene.h"
 
 namespace dg {

@@ -6,9 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "core/MatchState.h"
 #include "platform/anim/anim.h"
@@ -32,8 +31,11 @@ inline json point(const std::string& name, Vec3 at) {
 /// The player's station: a box tagged "Player" around `at` and the aim point "Capsule"
 /// inside it, so a ray aimed at "Capsule" meets the box first.
 inline json player_station(Vec3 at) {
-    return json{{"name", "Player"}, {"tag", "Player"}, {"position", vec(at)},
-                {"components", json::array({json{{"type", "BoxCollider"}, {"size", vec({4, 4, 1})}}})}};
+    return json{
+        {"name", "Player"},
+        {"tag", "Player"},
+        {"position", vec(at)},
+        {"components", json::array({json{{"type", "BoxCollider"}, {"size", vec({4, 4, 1})}}})}};
 }
 inline json capsule(Vec3 at) { return point("Capsule", at); }
 
@@ -41,8 +43,8 @@ inline json capsule(Vec3 at) { return point("Capsule", at); }
 inline json fire_sound() {
     return json{{"name", "EnemyFireSound"},
                 {"components", json::array({json{{"type", "AudioSource"},
-                                                  {"clip", {{"sound", "enemy_fire"}}},
-                                                  {"loop", true}}})}};
+                                                 {"clip", {{"sound", "enemy_fire"}}},
+                                                 {"loop", true}}})}};
 }
 
 /// An animation player with the soldier clips and the four death clips (long, so they
@@ -80,12 +82,15 @@ inline json soldier_fields(const std::string& type, const std::string& name,
 /// A soldier at `at` with a rigid body (no gravity unless asked), a capsule collider, the
 /// clips and the given behaviours; a child "Muzzle" in front of it.
 inline json make_soldier(const std::string& name, Vec3 at, std::initializer_list<json> behaviours,
-                    bool gravity = false, const std::string& tag = "Enemy1") {
+                         bool gravity = false, const std::string& tag = "Enemy1") {
     json comps = json::array({json{{"type", "Rigidbody"}, {"useGravity", gravity}},
                               json{{"type", "CapsuleCollider"}, {"radius", 0.3}, {"height", 1.8}},
                               soldier_anim()});
     for (const json& b : behaviours) comps.push_back(b);
-    return json{{"name", name}, {"tag", tag}, {"position", vec(at)}, {"components", comps},
+    return json{{"name", name},
+                {"tag", tag},
+                {"position", vec(at)},
+                {"components", comps},
                 {"children", json::array({point("Muzzle", {0, 0.4f, 0.6f})})}};
 }
 
