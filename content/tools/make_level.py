@@ -113,16 +113,16 @@ GOALS = {                    # where each slot's troop takes up its firing posit
     # the climber stops attackDist short of this: feet just above the deck, clear of its edge
     "LadderTop": (TOP_ENEMY_SPOT[0], TOWER_DECK + 0.3, TOP_ENEMY_SPOT[2]),
 }
-HOVER = (-5.0, 6.5, 6.0)     # the enemy helicopter's drop hover; "ins" lies under it
+HOVER = (-1.6, 2.6, 5.2)     # the enemy helicopter's drop hover; "ins" lies under it
 HOVER_VERTICAL = 8.0
 EXIT = (80.0, 34.0, 72.0)
 EXIT_VERTICAL = 10.0
 HELI_START = (HOVER[0] - 46, HOVER[1] + 18, HOVER[2] - 36)
 LANDING = {
-    "Land1": (-7.2, 0, 8.6),
-    "Land2": (-2.6, 0, 8.2),
-    "Land3": (-8.4, 0, 3.0),
-    "Land4": (-2.2, 0, 4.4),
+    "Land1": (-3.6, 0, 7.9),
+    "Land2": (0.6, 0, 7.7),
+    "Land3": (-4.2, 0, 3.2),
+    "Land4": (1.0, 0, 2.6),
 }
 CAMP_CENTRE = (0, 1.0, 0)
 
@@ -835,7 +835,7 @@ def camp():
         crate_stack("Crates1", 1.6, -5.5, 4, 12),
         crate_stack("Crates2", -5.8, 9.5, 3, -30),
         crate_stack("Crates3", 7.5, -1.8, 2, 40),
-        drums("Drums1", -3.6, 5.6),
+        drums("Drums1", -4.4, 9.6),
         drums("Drums2", 3.8, 9.2),
         drums("Drums3", -12.4, -4.6),
         *goal_cover(),
@@ -847,7 +847,7 @@ def camp():
             *[part("Wheel%d" % i, "Cylinder", (0.1, 0.1, 0.1), (sx * 1.05, 0.42, sz), (0.84, 0.15, 0.84), (0, 0, 90))
               for i, (sx, sz) in enumerate([(-1, 1.4), (1, 1.4), (-1, -1.4), (1, -1.4)])],
         ]),
-        obj("Helipad", (-5.0, GROUND_Y + 0.02, 6.0), None, None, None, [
+        obj("Helipad", (HOVER[0], GROUND_Y + 0.02, HOVER[2]), None, None, None, [
             part("Pad", "Cylinder", (0.42, 0.42, 0.4), (0, 0, 0), (5.0, 0.02, 5.0)),
             part("HBarA", "Box", (0.85, 0.82, 0.7), (-0.7, 0.03, 0), (0.3, 0.02, 2.0)),
             part("HBarB", "Box", (0.85, 0.82, 0.7), (0.7, 0.03, 0), (0.3, 0.02, 2.0)),
@@ -1189,7 +1189,7 @@ def hud():
         ui("ObjTitle", (390, 232, 500, 40), [text("OBJECTIVE", 30, [1, 0.85, 0.35, 1])]),
         ui("ObjText", (400, 280, 480, 80), [text("Eliminate %d enemies at the base camp." % (4 * i + 4), 24)]),
     ], active=False) for i in range(1, LEVELS + 1)]
-    briefings = [ui("Briefing_L%d" % i, (250, 622, 780, 56), [text("", 22, [0.85, 1, 0.8, 1], 3, enabled=False)])
+    briefings = [ui("Briefing_L%d" % i, (198, 622, 740, 56), [text("", 21, [0.85, 1, 0.8, 1], 3, enabled=False)])
                  for i in range(1, LEVELS + 1)]
     gm = CAM
     controls = obj("Controls", None, None, None, None, [
@@ -1207,7 +1207,7 @@ def hud():
     return obj("HUD", None, None, None, [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 0}], [
         ui("KillText", (440, 14, 400, 48), [text("KILL :0/8", 32, [1, 1, 1, 1])]),
         button("PauseButton", (1196, 100, 64, 56), "II", "GameController", "GameInner", "pause", size=28),
-        ui("BriefingBar", (240, 616, 800, 68), [image((0, 0, 0, 0.55))], briefings),
+        ui("BriefingBar", (186, 616, 760, 68), [image((0, 0, 0, 0.55))], briefings),
         obj("Objectives", None, None, None, None, objectives),
         controls,
         obj("Panels", None, None, None, [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 10}],
