@@ -233,6 +233,7 @@ public:
         viewproj_ = Mat4::perspective(cam.fov_y, float(kW) / kH, cam.near_clip, cam.far_clip) *
                     Mat4::view(cam.position, cam.rotation);
 
+        TextSystem text;
         std::vector<RefVertex> kinds[kMeshKindCount];
         for (const MeshDraw& d : f.meshes) {
             static MeshData meshes[kMeshKindCount];
@@ -260,7 +261,7 @@ public:
         for (const DrawCmd2D& d : f.draw2d) {
             glyphs.clear();
             if (d.kind == DrawCmd2D::Kind::Text)
-                TextSystem::get().layout(d.text, d.font_size, d.rect, d.alignment, d.word_wrap, glyphs);
+                text.layout(d.text, d.font_size, d.rect, d.alignment, d.word_wrap, glyphs);
             else
                 glyphs.push_back({d.rect.x, d.rect.y, d.rect.x + d.rect.width * d.fill_amount,
                                   d.rect.y + d.rect.height, 0, 0, 1, 1});

@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Size{MeshKind::Quad, {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}}));
 
 TEST(TextLayoutTest, SizeGrowsWithTheFontSizeAndLines) {
-    TextSystem& ts = TextSystem::get();
+    TextSystem ts;
     if (!ts.ok()) GTEST_SKIP() << ts.error();
     Vec2 small = ts.text_size("Score", 14), big = ts.text_size("Score", 28);
     EXPECT_GT(small.x, 20);
@@ -56,7 +56,7 @@ TEST(TextLayoutTest, SizeGrowsWithTheFontSizeAndLines) {
 }
 
 TEST(TextLayoutTest, WordWrapBreaksAtBlanksWithinTheWidth) {
-    TextSystem& ts = TextSystem::get();
+    TextSystem ts;
     if (!ts.ok()) GTEST_SKIP() << ts.error();
     std::vector<GlyphQuad> q;
     ts.layout("one two three four five six", 16, {0, 0, 80, 200}, TextAnchor::UpperLeft, true, q);

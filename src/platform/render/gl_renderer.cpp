@@ -317,6 +317,7 @@ float det3(const Mat4& m) {
 class GlRenderer final : public GlRendererBase {
 public:
     GlRenderer(bool present) : present_(present) {}
+    TextSystem text_;
     ~GlRenderer() override { release(); }
 
     bool init(GlProcLoader load, std::string& error);
@@ -949,7 +950,7 @@ void GlRenderer::draw_2d(const RenderFrame& f) {
         if (cmd.kind == DrawCmd2D::Kind::Text) {
             if (cmd.text.empty() || cmd.color.a <= 0) continue;
             glyphs_.clear();
-            const GlyphAtlas* atlas = TextSystem::get().layout(cmd.text, cmd.font_size, cmd.rect,
+            const GlyphAtlas* atlas = text_.layout(cmd.text, cmd.font_size, cmd.rect,
                                                                cmd.alignment, cmd.word_wrap, glyphs_);
             if (!atlas || glyphs_.empty()) continue;
             batch_for(atlas_id(atlas), cmd.clip);

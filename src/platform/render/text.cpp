@@ -80,11 +80,6 @@ std::string find_font_file(const std::string& family) {
     return path;
 }
 
-TextSystem& TextSystem::get() {
-    static TextSystem instance;
-    return instance;
-}
-
 TextSystem::TextSystem() {
     font_path_ = find_font_file("DejaVu Sans");
     if (font_path_.empty()) {

@@ -33,12 +33,10 @@ struct GlyphAtlas {
     uint64_t generation = 0;        ///< unique per atlas, for GPU caches
 };
 
-/// The process-wide font. Not thread-safe (one frame loop thread).
+/// The UI font with its baked glyph atlases. Each renderer owns one (the font is loaded
+/// when it is made); not thread-safe (one frame loop thread).
 class TextSystem {
 public:
-    /// The shared instance (loads the font on first use).
-    static TextSystem& get();
-
     /// False when no font could be found (text then draws nothing); error() says why.
     bool ok() const { return !font_data_.empty(); }
     const std::string& error() const { return error_; }
