@@ -1150,6 +1150,9 @@ def button(name, rect, label, target, component, method, color=(0.12, 0.14, 0.12
     ], [ui(name + "Label", rect, [text(label, size)])], active=active)
 
 
+PANEL_BUTTON = (0.22, 0.36, 0.22, 0.95)
+
+
 def panel(name, title, title_color, buttons, extra=None, comps=None):
     box = (390, 170, 500, 380)
     kids = [ui("Dim", (0, 0, 1280, 720), [image((0, 0, 0, 0.55))]),
@@ -1164,21 +1167,21 @@ def hud():
     gc = "GameController"
     bx = 490
     pause_panel = panel("PausePanel", "PAUSED", [1, 1, 1, 1], [
-        button("Resume", (bx, 290, 300, 64), "RESUME", gc, "GameInner", "Resume", size=26),
-        button("Restart", (bx, 370, 300, 64), "RESTART", gc, "GameInner", "Restart", size=26),
-        button("MainMenu", (bx, 450, 300, 64), "MAIN MENU", gc, "GameInner", "MainMenub", size=26),
+        button("Resume", (bx, 290, 300, 64), "RESUME", gc, "GameInner", "Resume", size=26, color=PANEL_BUTTON),
+        button("Restart", (bx, 370, 300, 64), "RESTART", gc, "GameInner", "Restart", size=26, color=PANEL_BUTTON),
+        button("MainMenu", (bx, 450, 300, 64), "MAIN MENU", gc, "GameInner", "MainMenub", size=26, color=PANEL_BUTTON),
     ], comps=[{"type": "FailPauseComp"}])
     fail_panel = panel("GameOverPanel", "MISSION FAILED", [1, 0.35, 0.3, 1], [
-        button("Restart", (bx, 330, 300, 64), "TRY AGAIN", gc, "GameInner", "Restart", size=26),
-        button("MainMenu", (bx, 410, 300, 64), "MAIN MENU", gc, "GameInner", "MainMenub", size=26),
+        button("Restart", (bx, 330, 300, 64), "TRY AGAIN", gc, "GameInner", "Restart", size=26, color=PANEL_BUTTON),
+        button("MainMenu", (bx, 410, 300, 64), "MAIN MENU", gc, "GameInner", "MainMenub", size=26, color=PANEL_BUTTON),
     ], extra=[ui("Reason", (390, 250, 500, 50), [text("Your helicopter went down.", 22, [0.9, 0.9, 0.85, 1])])],
         comps=[{"type": "FailPauseComp"}])
     numbers = [ui("Level%dNumber" % i, (390, 240, 500, 44), [text("LEVEL %d" % i, 30, [1, 0.85, 0.35, 1])], active=False)
                for i in range(1, LEVELS + 1)]
     win_panel = panel("GameWinPanel", "MISSION COMPLETE", [0.5, 1, 0.5, 1], [
-        button("NextLevel", (bx, 340, 300, 60), "NEXT LEVEL", gc, "GameInner", "NextLevel", size=26),
-        button("Restart", (bx, 408, 300, 56), "PLAY AGAIN", gc, "GameInner", "Restart", size=24),
-        button("MainMenu", (bx, 472, 300, 56), "MAIN MENU", gc, "GameInner", "MainMenub", size=24),
+        button("NextLevel", (bx, 340, 300, 60), "NEXT LEVEL", gc, "GameInner", "NextLevel", size=26, color=PANEL_BUTTON),
+        button("Restart", (bx, 408, 300, 56), "PLAY AGAIN", gc, "GameInner", "Restart", size=24, color=PANEL_BUTTON),
+        button("MainMenu", (bx, 472, 300, 56), "MAIN MENU", gc, "GameInner", "MainMenub", size=24, color=PANEL_BUTTON),
     ], extra=[obj("LevelNumbers", None, None, None, None, numbers),
               ui("RewardLabel", (390, 288, 250, 40), [text("REWARD", 22, [0.9, 0.9, 0.85, 1], 5)]),
               ui("Reward", (650, 288, 200, 40), [text("0", 24, [1, 0.85, 0.35, 1], 3)])],
