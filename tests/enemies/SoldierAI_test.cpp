@@ -270,3 +270,25 @@ TEST(SoldierAI, MissingPlayerOrCapsuleSkipsTheStanceUntilTheyAppear) {
 
 }  // namespace
 }  // namespace dg
+
+namespace dg {
+namespace {
+
+TEST(SoldierAI, TheGunnerReferencesAcceptOnlyAGameManager) {
+    using namespace test::enemies;
+    for (const char* comp : {"GameManager", "AudioSource"}) {
+        test::TestWorld t;
+        add_flash(t);
+        json ai = soldier_fields("SoldierAI", "S", "Goal", 1);
+        ai["pauseCheck"] = {{"ref", "GM"}, {"component", comp}};
+        std::string err = t.try_load(
+            scene({json{{"name", "GM"},
+                        {"components", json::array({json{{"type", "GameManager"}, {"enabled", false}},
+                                                    json{{"type", "AudioSource"}}})}},
+                   point("Goal", {0, 0, 5}), make_soldier("S", {0, 0, 0}, {ai})}));
+        EXPECT_EQ(err.empty(), std::string(comp) == "GameManager") << err;
+    }
+}
+
+}  // namespace
+}  // namespace dg
