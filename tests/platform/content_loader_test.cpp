@@ -108,7 +108,8 @@ TEST(ContentLoader, RefusesBadContentWithOneClearLine) {
          "test scene: object A, component Fielded, field tint: expected [r, g, b(, a)], got an object"},
         {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Fielded", "on": 1}]}]}]})",
          "test scene: object A/B, component Fielded, field on: expected a boolean, got a number"},
-        {R"({"objects": [{"template": "NoSuchTemplate"}]})", "test scene: object : unknown template \"NoSuchTemplate\""},
+        {R"({"objects": [{"template": "NoSuchTemplate"}]})",
+         "test scene: object NoSuchTemplate: unknown template \"NoSuchTemplate\""},
     };
     for (const auto& c : cases) {
         TestWorld t = make();
@@ -158,4 +159,19 @@ TEST(ContentLoader, EveryShippedSceneLoads) {
         EXPECT_TRUE(t->load_scene_now(int(i), e)) << files[i] << ": " << e;
         t.step(10);
     }
+}
+
+TEST(ContentLoader, ABrokenTemplateNamesItsOwnFault) {
+    std::string dir = dg::test::temp_dir("content");
+    std::filesystem::create_directories(dir + "/scenes");
+    std::filesystem::create_directories(dir + "/templates");
+    std::ofstream(dir + "/scenes/order.json") << R"({"scenes": ["s.json"]})";
+    std::ofstream(dir + "/templates/Bad.json") << R"({"name": "Bad", "components": [{"type": "Nope"}]})";
+    TestWorld t;
+    std::string err;
+    ASSERT_TRUE(install_content(t.world(), dir, err)) << err;
+    EXPECT_EQ(t.try_load(R"({"objects": [{"template": "Bad", "name": "B1"}]})"),
+              "test scene: object B1: unknown template \"Bad\" (" + dir +
+                  "/templates/Bad.json: object Bad: unknown component type \"Nope\")");
+    EXPECT_FALSE(t->template_ref("Bad")) << "a refused template is not kept half-built";
 }

@@ -525,7 +525,8 @@ private:
 
     ObjectRef place_template(const json& j, const std::string& name, ObjectRef parent,
                              const std::string& parent_path) {
-        std::string label_path = parent_path.empty() ? name : parent_path + "/" + name;
+        std::string shown = name.empty() && j["template"].is_string() ? j["template"].get<std::string>() : name;
+        std::string label_path = parent_path.empty() ? shown : parent_path + "/" + shown;
         if (!j["template"].is_string()) return obj_error(label_path, "template must be a name");
         std::string tname = j["template"].get<std::string>();
         for (auto it = j.begin(); it != j.end(); ++it) {
@@ -534,7 +535,11 @@ private:
             if (!keys.count(it.key())) return obj_error(label_path, "unknown key \"" + it.key() + "\" on a template copy");
         }
         TemplateRef t = ctx_.world.template_ref(tname);
-        if (!t) return obj_error(label_path, "unknown template \"" + tname + "\"");
+        if (!t) {
+            const std::string& why = ctx_.world.last_template_error();
+            return obj_error(label_path, "unknown template \"" + tname + "\"" +
+                                             (why.empty() ? "" : " (" + why + ")"));
+        }
         ObjectRef o = ctx_.world.instantiate(ObjectRef(&ctx_.world, t.proto), {}, {});
         if (!o) return obj_error(label_path, "template \"" + tname + "\" could not be copied");
         o->set_name(name.empty() ? tname : name);
@@ -665,6 +670,8 @@ bool install_content(World& w, const std::string& dir, std::string& error) {
             return false;
         }
         std::string path = dir + "/templates/" + name + ".json";
+        std::error_code ec;
+        if (!fs::exists(path, ec)) return false;  // simply unknown: no reason to add
         std::string text;
         if (!read_text_file(path, text, err)) return false;
         return load_template_text(world, text, path, err);
