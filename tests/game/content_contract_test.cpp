@@ -174,7 +174,9 @@ TEST(ContentContract, TroopTemplatesCarryTagColliderBodyAndClipsOnTheirRoot) {
             // the clips the behaviours name exist, and the animated body is this object
             for (const auto& c : o["components"])
                 for (const char* f : {"moveAnim", "attackAnim", "idleAnim", "IdleAnim", "runAnim", "dieAnim"})
-                    if (c.contains(f)) EXPECT_TRUE(clips.count(c[f]["clip"].get<std::string>())) << f;
+                    if (c.contains(f)) {
+                        EXPECT_TRUE(clips.count(c[f]["clip"].get<std::string>())) << f;
+                    }
             EXPECT_EQ((*ai)["model"]["ref"], path);
         });
     }
