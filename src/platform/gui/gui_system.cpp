@@ -56,14 +56,16 @@ bool clickable(const Button& b) {
 std::vector<GuiSystem::UiElement> GuiSystem::collect_ui(World& w) const {
     std::vector<UiElement> out;
     const float sw = float(w.screen_width()), sh = float(w.screen_height());
-    if (ui_version_ != w.structure_version()) {
+    uint64_t version = w.type_version(Image::kTypeName) + w.type_version(Text::kTypeName) +
+                       w.type_version(Button::kTypeName) + w.type_version(UIRect::kTypeName);
+    if (ui_version_ != version) {
         ui_objects_.clear();
         size_t index = 0;
         w.walk_scene([&](SceneObject& o) {
             size_t my_index = index++;
             if (is_ui_object(o)) ui_objects_.push_back({&o, my_index});
         });
-        ui_version_ = w.structure_version();
+        ui_version_ = version;
     }
     for (auto [obj, my_index] : ui_objects_) {
         SceneObject& o = *obj;

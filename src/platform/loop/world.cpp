@@ -214,6 +214,8 @@ void World::reparent(SceneObject& o, ObjectId new_parent) {
         roots_.push_back(o.id_);
     }
     touch_structure();
+    order_dirty_ = true;
+    ++hierarchy_version_;
 }
 
 void World::attach_component(SceneObject& o, std::unique_ptr<Component> c) {
@@ -222,8 +224,17 @@ void World::attach_component(SceneObject& o, std::unique_ptr<Component> c) {
     raw->object_ = &o;
     raw->id_ = alloc_component(raw);
     by_type_[raw->type_name()].push_back(raw);
+    ++type_versions_[raw->type_name()];
     o.components_.push_back(std::move(c));
     touch_structure();
+    if (!o.is_template_ && !order_dirty_) {
+        // A component on the newest top-level tree is last in scene order: it can join the
+        // walk lists in place. Anywhere else the lists are rebuilt before the next walk.
+        SceneObject* top = &o;
+        while (SceneObject* p = object_at(top->transform_.parent_)) top = p;
+        if (!roots_.empty() && roots_.back() == top->id_) order_insert(raw);
+        else order_dirty_ = true;
+    }
     if (batch_depth_ == 0 && !o.is_template_ && o.active_in_hierarchy()) {
         if (!raw->awoken_) {
             raw->awoken_ = true;
@@ -264,6 +275,44 @@ void World::sibling_path(ObjectId id, std::vector<uint32_t>& out) const {
         o = p;
     }
     std::reverse(out.begin(), out.end());
+}
+
+uint64_t World::type_version(std::string_view type_name) const {
+    auto it = type_versions_.find(type_name);
+    return hierarchy_version_ + (it == type_versions_.end() ? 0 : it->second);
+}
+
+void World::order_insert(Component* c) {
+    // Joins the walk lists before the next walk, never in the middle of one.
+    pending_inserts_.push_back(c);
+}
+
+void World::flush_order_inserts() {
+    if (order_dirty_) {
+        pending_inserts_.clear();
+        rebuild_order();
+        return;
+    }
+    std::vector<Component*> list = std::move(pending_inserts_);
+    pending_inserts_.clear();
+    for (Component* c : list) place_in_order(c);
+}
+
+void World::place_in_order(Component* c) {
+    int prio = c->update_order();
+    auto after = [prio](Component* other) { return prio < other->update_order(); };
+    if (!(c->skip_ & Component::kSkipUpdate))
+        update_order_.insert(std::find_if(update_order_.begin(), update_order_.end(), after), c);
+    if (!(c->skip_ & Component::kSkipLate))
+        late_order_.insert(std::find_if(late_order_.begin(), late_order_.end(), after), c);
+    if (!(c->skip_ & Component::kSkipGui)) gui_order_.push_back(c);
+}
+
+void World::order_remove(Component* c) {
+    for (auto* list : {&update_order_, &late_order_, &gui_order_, &pending_inserts_}) {
+        auto it = std::find(list->begin(), list->end(), c);
+        if (it != list->end()) list->erase(it);
+    }
 }
 
 const std::vector<Component*>& World::components_of_type(std::string_view type_name) const {
@@ -405,6 +454,7 @@ void World::end_batch() {
 }
 
 void World::rebuild_order() {
+    pending_inserts_.clear();
     std::vector<Component*> all;
     walk_scene([&](SceneObject& o) {
         for (auto& c : o.components_) all.push_back(c.get());
@@ -440,7 +490,7 @@ void World::run_starts() {
 }
 
 void World::run_gui_pass(const std::function<void(Component&)>& before_each) {
-    if (order_dirty_) rebuild_order();
+    flush_order_inserts();
     // Copy: a GUI step may switch panels or load content.
     std::vector<Component*> list = gui_order_;
     for (Component* c : list) {
@@ -650,6 +700,8 @@ void World::free_object_storage(ObjectId oid) {
                                             [&](Component* c) { return c->object_ == o; }),
                              pending_start_.end());
         for (auto& c : o->components_) {
+            if (!order_dirty_) order_remove(c.get());
+            ++type_versions_[c->type_name()];
             auto bt = by_type_.find(c->type_name());
             if (bt != by_type_.end()) {
                 auto& v = bt->second;
@@ -706,6 +758,7 @@ void World::clear_scene() {
     to_wake_.clear();
     for (auto& s : systems_) s->scene_unloaded(*this);
     touch_structure();
+    order_dirty_ = true;
 }
 
 // ---------------------------------------------------------------- copies
@@ -888,7 +941,7 @@ void World::step(float real_dt) {
     // 5. retained-UI clicks
     for (auto& s : systems_) s->ui_clicks(*this);
     // 6. per-frame updates
-    if (order_dirty_) rebuild_order();
+    flush_order_inserts();
     for (size_t i = 0; i < update_order_.size(); ++i) {
         Component* c = update_order_[i];
         if (c->live_ && c->started_ && !(c->skip_ & Component::kSkipUpdate)) c->update();
@@ -897,7 +950,7 @@ void World::step(float real_dt) {
     run_invokes();
     run_routines();
     // 9. late updates
-    if (order_dirty_) rebuild_order();
+    flush_order_inserts();
     for (size_t i = 0; i < late_order_.size(); ++i) {
         Component* c = late_order_[i];
         if (c->live_ && c->started_ && !(c->skip_ & Component::kSkipLate)) c->late_update();

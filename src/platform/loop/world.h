@@ -278,6 +278,9 @@ public:
     /// Every component whose content name is `type_name`, scene and templates alike, in no
     /// particular order (callers filter by activity and order by scene order as they need).
     const std::vector<Component*>& components_of_type(std::string_view type_name) const;
+    /// Changes whenever a component of that content name is added or removed, or any object
+    /// is re-parented (so caches of "these components in scene order" know when to rebuild).
+    uint64_t type_version(std::string_view type_name) const;
     /// Whether object `a` comes before `b` in scene order.
     bool before_in_scene_order(ObjectId a, ObjectId b) const { return scene_order_less(a, b); }
     void reparent(SceneObject& o, ObjectId new_parent);
@@ -340,13 +343,17 @@ private:
     std::unordered_map<std::string, std::vector<ObjectId>> by_tag_;
     size_t live_objects_ = 0;
 
-    void touch_structure() {
-        order_dirty_ = true;
-        ++structure_version_;
-    }
+    void touch_structure() { ++structure_version_; }
+    void order_insert(Component* c);
+    void order_remove(Component* c);
+    void flush_order_inserts();
+    void place_in_order(Component* c);
+    std::vector<Component*> pending_inserts_;
     bool order_dirty_ = true;
     uint64_t structure_version_ = 1;
     std::map<std::string, std::vector<Component*>, std::less<>> by_type_;
+    std::map<std::string, uint64_t, std::less<>> type_versions_;
+    uint64_t hierarchy_version_ = 0;
     std::vector<Component*> update_order_;
     std::vector<Component*> late_order_;
     std::vector<Component*> gui_order_;

@@ -104,6 +104,12 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     template <class T>
     T* get_component() const {
+        // Concrete types are found by their content name first: a pointer comparison, much
+        // cheaper than a dynamic cast; base types (Collider, Renderer) fall back to the cast.
+        if constexpr (requires { T::kTypeName; }) {
+            for (auto& c : components_)
+                if (c->type_name() == T::kTypeName) return static_cast<T*>(c.get());
+        }
         for (auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
