@@ -299,19 +299,24 @@ void World::flush_order_inserts() {
 }
 
 void World::place_in_order(Component* c) {
+    // New components are last in scene order: they go after the last entry of their
+    // priority, found from the back where they nearly always belong.
     int prio = c->update_order();
-    auto after = [prio](Component* other) { return prio < other->update_order(); };
-    if (!(c->skip_ & Component::kSkipUpdate))
-        update_order_.insert(std::find_if(update_order_.begin(), update_order_.end(), after), c);
-    if (!(c->skip_ & Component::kSkipLate))
-        late_order_.insert(std::find_if(late_order_.begin(), late_order_.end(), after), c);
+    auto place = [&](std::vector<Component*>& list) {
+        auto it = list.end();
+        while (it != list.begin() && (*(it - 1))->update_order() > prio) --it;
+        list.insert(it, c);
+    };
+    if (!(c->skip_ & Component::kSkipUpdate)) place(update_order_);
+    if (!(c->skip_ & Component::kSkipLate)) place(late_order_);
     if (!(c->skip_ & Component::kSkipGui)) gui_order_.push_back(c);
 }
 
 void World::order_remove(Component* c) {
+    // Removed components are mostly recent copies near the end: search from the back.
     for (auto* list : {&update_order_, &late_order_, &gui_order_, &pending_inserts_}) {
-        auto it = std::find(list->begin(), list->end(), c);
-        if (it != list->end()) list->erase(it);
+        auto it = std::find(list->rbegin(), list->rend(), c);
+        if (it != list->rend()) list->erase(std::next(it).base());
     }
 }
 
