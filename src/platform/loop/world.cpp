@@ -213,6 +213,7 @@ void World::reparent(SceneObject& o, ObjectId new_parent) {
         o.transform_.parent_ = {};
         roots_.push_back(o.id_);
     }
+    ++o.transform_.version_;
     touch_structure();
     order_dirty_ = true;
     ++hierarchy_version_;

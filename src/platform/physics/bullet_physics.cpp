@@ -183,6 +183,7 @@ struct ColliderRec {
     int body = -1;                                ///< body slot when part of its shape
     int dense = -1;                               ///< index in followers
     Pose pose;                                    ///< object pose last applied
+    uint64_t chain_version = ~uint64_t(0);        ///< transform chain at that pose
 };
 
 struct BodyRec {
@@ -315,6 +316,12 @@ struct Physics::Impl {
 
     /// Brings a follower to its object; rebuilds the shape if its size or scale changed.
     void sync_follower(ColliderRec& c) {
+        // Scenery never moves: skip the pose unless its transform chain changed.
+        uint64_t cv = c.comp->transform().chain_version();
+        if (cv == c.chain_version && c.center == c.comp->center &&
+            key_of(*c.comp, c.pose.scale) == c.key)
+            return;
+        c.chain_version = cv;
         Pose p = world_pose(c.comp->transform());
         ShapeKey k = key_of(*c.comp, p.scale);
         if (!(k == c.key)) {

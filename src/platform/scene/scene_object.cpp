@@ -58,7 +58,18 @@ Vec3 Transform::position() const { return world_trs(*this).pos; }
 Quat Transform::rotation() const { return world_trs(*this).rot; }
 Vec3 Transform::lossy_scale() const { return world_trs(*this).scale; }
 
+uint64_t Transform::chain_version() const {
+    uint64_t v = 0;
+    for (const Transform* t = this; t;) {
+        v += t->version_;
+        SceneObject* p = t->parent_.is_none() ? nullptr : owner_->world().object_at(t->parent_);
+        t = p ? &p->transform() : nullptr;
+    }
+    return v;
+}
+
 void Transform::set_position(Vec3 p) {
+    ++version_;
     ObjectRef par = parent();
     if (!par) {
         local_pos_ = p;
@@ -69,6 +80,7 @@ void Transform::set_position(Vec3 p) {
 }
 
 void Transform::set_rotation(Quat q) {
+    ++version_;
     ObjectRef par = parent();
     if (!par) {
         local_rot_ = q.normalized();
@@ -81,6 +93,7 @@ void Transform::rotate(Vec3 euler, bool world_space) {
     Quat r = Quat::euler(euler);
     if (!world_space) {
         local_rot_ = (local_rot_ * r).normalized();
+        ++version_;
     } else {
         Quat w = rotation();
         set_rotation(r * w);
@@ -127,6 +140,7 @@ void Transform::set_parent(ObjectRef parent, bool keep_world) {
         set_rotation(w.rot);
         ObjectRef p = this->parent();
         local_scale_ = p ? safe_div(w.scale, p->transform().lossy_scale()) : w.scale;
+        ++version_;
     }
 }
 

@@ -21,11 +21,11 @@ public:
     Vec3 local_position() const { return local_pos_; }
     Quat local_rotation() const { return local_rot_; }
     Vec3 local_scale() const { return local_scale_; }
-    void set_local_position(Vec3 p) { local_pos_ = p; }
-    void set_local_rotation(Quat q) { local_rot_ = q.normalized(); }
-    void set_local_scale(Vec3 s) { local_scale_ = s; }
+    void set_local_position(Vec3 p) { local_pos_ = p; ++version_; }
+    void set_local_rotation(Quat q) { local_rot_ = q.normalized(); ++version_; }
+    void set_local_scale(Vec3 s) { local_scale_ = s; ++version_; }
     Vec3 local_euler_angles() const { return local_rot_.euler_angles(); }
-    void set_local_euler_angles(Vec3 e) { local_rot_ = Quat::euler(e); }
+    void set_local_euler_angles(Vec3 e) { set_local_rotation(Quat::euler(e)); }
 
     Vec3 position() const;
     Quat rotation() const;
@@ -64,9 +64,14 @@ public:
 
     SceneObject& object() const { return *owner_; }
 
+    /// Grows whenever this transform or one above it changes (placement or parent): code
+    /// that caches a world pose (colliders that follow their objects) compares it.
+    uint64_t chain_version() const;
+
 private:
     friend class World;
     friend class SceneObject;
+    uint32_t version_ = 0;
     SceneObject* owner_ = nullptr;
     Vec3 local_pos_;
     Quat local_rot_;
