@@ -104,6 +104,9 @@ int run_game(const Options& o) {
     wo.screen_width = o.width;
     wo.screen_height = o.height;
     wo.headless = true;
+#ifdef DG_VOICE_DIR
+    wo.voice_dir = DG_VOICE_DIR;
+#endif
 
     World w;
     w.log().set_echo(o.verbose);
@@ -178,6 +181,10 @@ int run_game(const Options& o) {
                 limiter.wait();
                 continue;
             }
+        }
+        if (!w.find("Radio Captions")) {
+            // The words of the radio calls show as captions in every scene.
+            if (const auto* e = w.registry().find("RadioCaptions")) w.create_object("Radio Captions")->attach(e->make());
         }
         if (o.fps && !w.find("FPS Counter")) {
             // The frame-rate readout rides along into every scene.

@@ -7,6 +7,7 @@
 #include "gunner/register_gunner.h"
 #include "level/register_level.h"
 #include "game/DesktopControls.h"
+#include "game/RadioCaptions.h"
 #include "game/generated_sounds.h"
 #include "platform/anim/anim.h"
 #include "platform/audio/audio.h"
@@ -31,7 +32,7 @@ void register_everything(World& w, const WorldOptions& o) {
     register_physics(w);
     register_anim(w);
     register_audio_scene(w, !o.headless);
-    register_generated_sounds(w.resources());
+    register_generated_sounds(w.resources(), o.voice_dir);
     if (auto* audio = w.system<AudioSystem>()) {
         // One-shots at a point are heard from the gun camera.
         audio->listener_locator = [](World& world) -> std::optional<Vec3> {
@@ -49,6 +50,7 @@ void register_everything(World& w, const WorldOptions& o) {
     register_level(w);
     register_frontend(w);
     w.registry().add<DesktopControls>();
+    w.registry().add<RadioCaptions>();
 }
 
 bool setup_world(World& w, const WorldOptions& o, std::string& error) {

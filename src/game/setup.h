@@ -20,6 +20,8 @@ struct WorldOptions {
     int screen_width = 1280;
     int screen_height = 720;
     bool headless = true;                 ///< no window, no audio device
+    /// Where spoken radio calls (<name>.wav) may lie; empty or missing: synthesised ones.
+    std::string voice_dir;
 };
 
 /// False with a one-line error when the content folder is unusable.

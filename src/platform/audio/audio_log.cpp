@@ -41,4 +41,9 @@ const PlayRecord* AudioLog::last(std::string_view clip) const {
     return nullptr;
 }
 
+void AudioLog::note_caption(const std::string& words) {
+    caption_ = words;
+    caption_time_ = clock_ ? clock_() : 0;
+}
+
 }  // namespace dg

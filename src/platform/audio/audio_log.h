@@ -45,6 +45,11 @@ public:
     size_t count(std::string_view clip, PlayKind kind) const;
     /// The latest entry of that clip, nullptr if none.
     const PlayRecord* last(std::string_view clip) const;
+    /// The words of the latest clip played that has a caption (radio calls), with the game
+    /// clock when it started; kept however full the log is.
+    void note_caption(const std::string& words);
+    const std::string& last_caption() const { return caption_; }
+    double last_caption_time() const { return caption_time_; }
     /// Entries not kept because the log was full.
     size_t dropped() const { return dropped_; }
     void clear() {
@@ -57,6 +62,8 @@ private:
     std::function<double()> clock_;
     size_t capacity_;
     size_t dropped_ = 0;
+    std::string caption_;
+    double caption_time_ = -1;
 };
 
 }  // namespace dg

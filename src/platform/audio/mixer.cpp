@@ -73,6 +73,7 @@ VoiceId Mixer::play_one_shot(const SoundClip* clip, float volume, SourceId sourc
         const Voice* v = voice(id);
         bool audible = v && !v->muted && !paused_ && v->volume > 0 && listener_volume_ > 0;
         log_->record(clip->name, PlayKind::OneShot, v ? v->volume : 0, audible);
+        if (!clip->caption.empty() && audible) log_->note_caption(clip->caption);
     }
     return id;
 }

@@ -1,0 +1,20 @@
+// Shows the words of the latest radio call as a caption at the foot of the screen for a few
+// seconds, so the calls read as well as they sound (and show in headless draw lists).
+// The runner adds one to every scene (content name "RadioCaptions").
+#pragma once
+
+#include "platform/scene/component.h"
+
+namespace dg {
+
+class RadioCaptions : public Component {
+    DG_COMPONENT(RadioCaptions, "RadioCaptions")
+public:
+    /// Seconds of game time a caption stays up.
+    float seconds = 2.5f;
+
+    void fields(FieldVisitor& v) override { v.field("seconds", seconds); }
+    void on_gui() override;
+};
+
+}  // namespace dg
