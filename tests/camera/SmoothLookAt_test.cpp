@@ -87,7 +87,7 @@ TEST(SmoothLookAt, ATouchThatBeginsAndLiftsWithoutMovingOnlySetsStartPos) {
     o.t.step();
     auto before = o.f();
     o.touch([](InputState& in) { in.touch_begin(0, {200, 50}); });
-    o.touch([](InputState& in) {});  // resting
+    o.touch([](InputState&) {});  // resting
     o.touch([](InputState& in) { in.touch_end(0, {200, 50}); });
     auto after = o.f();
     EXPECT_EQ(after["startPos"], nlohmann::json::parse("[200, 50]"));

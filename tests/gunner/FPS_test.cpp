@@ -102,7 +102,9 @@ TEST_F(FPSWindow, DecimalsAreClampedToZeroThroughTen) {
         size_t decimals = dot == std::string::npos ? 0 : r.size() - dot - 1;
         EXPECT_EQ(decimals, c.shown) << r;
         EXPECT_EQ(r.substr(0, 2), "32");
-        if (c.shown == 0) EXPECT_EQ(r, "32");
+        if (c.shown == 0) {
+            EXPECT_EQ(r, "32");
+        }
     }
 }
 

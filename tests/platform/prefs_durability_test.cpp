@@ -51,7 +51,9 @@ TEST(PrefsDurability, KilledWritersNeverLeaveATornFile) {
         int score = q.get_int("bestScore", -1);
         EXPECT_GE(score, last_seen) << "no progress is ever lost";
         EXPECT_EQ(q.get_string("pad"), pad);
-        if (score > 0) EXPECT_EQ(q.get_int("unlockedLevels"), score % 4);
+        if (score > 0) {
+            EXPECT_EQ(q.get_int("unlockedLevels"), score % 4);
+        }
         last_seen = score;
     }
     EXPECT_GT(last_seen, 0) << "the writer made progress";
