@@ -1,6 +1,6 @@
 // Soak run: the autopilot plays levels 1-4 in a loop, headless, for hours of game time, and
-// checks that nothing grows from one round to the next: live objects, component slots,
-// pending calls and routines, right after each level has loaded and after its first second.
+// checks that nothing grows from one round to the next: live objects, pending calls and
+// routines one second into each level, compared from the second round on.
 //
 //   build/bench_soak [--game-hours H] [--level-minutes M]
 // Prints one line per level played and a verdict; exit status 1 when something grew.
@@ -65,9 +65,16 @@ int main(int argc, char** argv) {
         played_clock += w.time_precise() - start;
         ++played;
         won += GameInnerStatics::gamewin ? 1 : 0;
+        // The first round differs by design (a level can leave shared state behind for the
+        // next, such as a helicopter drop request still pending): compare from round two.
+        bool first_round = played <= 4;
         auto it = first_seen.find(level);
-        if (it == first_seen.end()) first_seen[level] = at_load;
-        else if (!(it->second == at_load)) grew = true;
+        if (first_round) {
+        } else if (it == first_seen.end()) {
+            first_seen[level] = at_load;
+        } else if (!(it->second == at_load)) {
+            grew = true;
+        }
         std::printf("level %d: %s after %.0f s; after 1 s: %zu objects, %zu calls, %zu routines\n",
                     level, GameInnerStatics::gamewin ? "won" : GameInnerStatics::gameOver ? "lost" : "unfinished",
                     w.time_precise() - start, at_load.objects, at_load.invokes, at_load.routines);
