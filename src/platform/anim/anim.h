@@ -129,7 +129,7 @@ private:
 };
 
 /// The animation player of a scene object (content name "Animation").
-class Animation : public Component {
+class Animation final : public Component {
     DG_COMPONENT(Animation, "Animation")
 public:
     /// Default clip, played on enable when `playAutomatically` is set.

@@ -29,7 +29,7 @@ public:
 };
 
 /// A built-in mesh drawn with the object's world transform (content name "MeshRenderer").
-class MeshRenderer : public Renderer {
+class MeshRenderer final : public Renderer {
     DG_COMPONENT(MeshRenderer, "MeshRenderer")
 public:
     /// "Box" (default), "Sphere", "Capsule", "Cylinder", "Cone", "Plane" or "Quad"
@@ -71,7 +71,7 @@ struct LiveParticle {
 /// then `emissionRate` per second; a looping system starts a new cycle (with its burst)
 /// each time one ends. stop() ends the emission; the particles out there live on.
 /// Deactivating the object stops it and clears its particles.
-class ParticleSystem : public Component {
+class ParticleSystem final : public Component {
     DG_COMPONENT(ParticleSystem, "ParticleSystem")
 public:
     float duration = 1;            ///< seconds of one emission cycle; default 1
@@ -137,7 +137,7 @@ struct TrailSample {
 /// A trail behind a moving object (content name "TrailRenderer"): records its object's
 /// world position as it moves and forgets points older than `time` seconds. A time of 0
 /// or less draws no trail. The newest point always follows the object.
-class TrailRenderer : public Renderer {
+class TrailRenderer final : public Renderer {
     DG_COMPONENT(TrailRenderer, "TrailRenderer")
 public:
     float time = 5;                 ///< seconds a point lives; default 5

@@ -44,7 +44,7 @@
 namespace dg {
 
 /// Reference resolution and draw order of the UI below it.
-class Canvas : public Component {
+class Canvas final : public Component {
     DG_COMPONENT(Canvas, "Canvas")
 public:
     /// Size in reference pixels that maps onto the whole screen; default 1280 x 720.
@@ -59,7 +59,7 @@ public:
 };
 
 /// The box of a UI element in reference pixels, top-left origin, y down.
-class UIRect : public Component {
+class UIRect final : public Component {
     DG_COMPONENT(UIRect, "UIRect")
 public:
     /// (x, y, width, height) in reference pixels; default (0, 0, 100, 100).
@@ -69,7 +69,7 @@ public:
 };
 
 /// A picture (or a plain coloured quad without sprite), optionally filled only in part.
-class Image : public Component {
+class Image final : public Component {
     DG_COMPONENT(Image, "Image")
 public:
     /// The picture; none draws a plain quad of `color`.
@@ -87,7 +87,7 @@ public:
 };
 
 /// A text field.
-class Text : public Component {
+class Text final : public Component {
     DG_COMPONENT(Text, "Text")
 public:
     std::string text;
@@ -131,7 +131,7 @@ struct ButtonBinding {
 };
 
 /// A clickable button. It tints its target image by its state.
-class Button : public Component {
+class Button final : public Component {
     DG_COMPONENT(Button, "Button")
 public:
     /// False: drawn in disabledColor and takes no clicks; default true.

@@ -62,7 +62,7 @@ class Collider;
 inline constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 /// A simulated body. Fields are designer-set (content) and may be changed at run time.
-class RigidBody : public Component {
+class RigidBody final : public Component {
     DG_COMPONENT(RigidBody, "Rigidbody")
 public:
     float mass = 1;              ///< kg; values below 1e-6 count as 1e-6
@@ -157,7 +157,7 @@ private:
     int slot_ = -1;
 };
 
-class BoxCollider : public Collider {
+class BoxCollider final : public Collider {
     DG_COMPONENT(BoxCollider, "BoxCollider")
 public:
     Vec3 size{1, 1, 1};  ///< edge lengths in the object's own axes
@@ -165,7 +165,7 @@ public:
     void fields(FieldVisitor& v) override;
 };
 
-class SphereCollider : public Collider {
+class SphereCollider final : public Collider {
     DG_COMPONENT(SphereCollider, "SphereCollider")
 public:
     float radius = 0.5f;  ///< scaled by the largest axis of the object's scale
@@ -173,7 +173,7 @@ public:
     void fields(FieldVisitor& v) override;
 };
 
-class CapsuleCollider : public Collider {
+class CapsuleCollider final : public Collider {
     DG_COMPONENT(CapsuleCollider, "CapsuleCollider")
 public:
     float radius = 0.5f;  ///< of the caps; scaled by the larger cross axis

@@ -37,7 +37,7 @@ struct Ray {
 };
 
 /// Content name "Camera". Public fields are designer-set (defaults as below).
-class Camera : public Component {
+class Camera final : public Component {
     DG_COMPONENT(Camera, "Camera")
 public:
     float fieldOfView = 60.0f;     ///< vertical field of view, degrees; default 60

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,7 @@ public:
         if constexpr (requires { T::kTypeName; }) {
             for (auto& c : components_)
                 if (c->type_name() == T::kTypeName) return static_cast<T*>(c.get());
+            if constexpr (std::is_final_v<T>) return nullptr;  // nothing derives from it
         }
         for (auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
@@ -122,8 +124,13 @@ public:
     template <class T>
     std::vector<T*> get_components() const {
         std::vector<T*> out;
-        for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (auto& c : components_) {
+            if constexpr (std::is_final_v<T> && requires { T::kTypeName; }) {
+                if (c->type_name() == T::kTypeName) out.push_back(static_cast<T*>(c.get()));
+            } else if (auto* t = dynamic_cast<T*>(c.get())) {
+                out.push_back(t);
+            }
+        }
         return out;
     }
     /// First component of that type on this object or its descendants (active ones unless
