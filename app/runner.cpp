@@ -8,6 +8,7 @@
 #include "core/MatchState.h"
 #include "game/autopilot.h"
 #include "game/setup.h"
+#include "platform/audio/audio.h"
 #include "platform/reflect/dump.h"
 #include "platform/services/browser.h"
 #include "platform/services/share.h"
@@ -176,8 +177,11 @@ int run_game(const Options& o) {
             auto now = std::chrono::steady_clock::now();
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
+            if (ev.focus_lost || ev.focus_gained) {
+                // In the background the game stands still and falls silent, as a phone app does.
+                if (auto* audio = w.system<AudioSystem>()) audio->set_suspended(!window->has_focus());
+            }
             if (!window->has_focus()) {
-                // In the background the game stands still, as a phone app does.
                 limiter.wait();
                 continue;
             }
