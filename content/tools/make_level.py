@@ -250,8 +250,8 @@ def death_clip(name, rest, keys):
     tracks = []
     for joint in ("body", "chest", "head", "armL", "armR", "foreL", "foreR", "weapon",
                   "legL", "legR", "shinL", "shinR"):
-        spec = keys.get(joint, [])
-        rot = [(0, rest[joint])] + [(t, v) for t, v in spec if not isinstance(v, dict)]
+        frames = keys.get(joint, [])
+        rot = [(0, rest[joint])] + [(t, v) for t, v in frames if not isinstance(v, dict)]
         rot.append((DEATH_LENGTH, rot[-1][1]))
         t = track(joint, rot)
         if joint == "body" and "body_pos" in keys:
