@@ -2,6 +2,7 @@
 
 #include "core/PrefKeys.h"
 #include "level/LevelTables.h"
+#include "level/typewriter.h"
 #include "platform/audio/audio_scene.h"
 #include "platform/loop/world.h"
 
@@ -156,20 +157,8 @@ void GameInner::ShowDlgBar(std::string messege) {
 }
 
 Routine GameInner::typeText() {
-    world().set_time_scale(1);
-    // A later ShowDlgBar takes the field over: this run stops once the text being typed or
-    // the part typed so far is no longer its own.
-    const std::vector<char> chars = CharText;
-    std::string typed = Complete_Text;
-    for (size_t i = 0; i <= chars.size(); ++i) {
-        if (CharText != chars || Complete_Text != typed) co_return;
-        if (i < chars.size()) {
-            Complete_Text += chars[i];
-            typed = Complete_Text;
-            if (Text* t = level_entry(obj_text, level()).get()) t->text = Complete_Text;
-        }
-        co_await wait_seconds(TimePause);
-    }
+    return type_characters(world(), CharText, Complete_Text, TimePause,
+                           [this] { return level_entry(obj_text, level()).get(); });
 }
 
 Routine GameInner::pnl_off() {

@@ -1,6 +1,7 @@
 #include "level/TypingText.h"
 
 #include "level/LevelTables.h"
+#include "level/typewriter.h"
 #include "platform/loop/world.h"
 
 namespace dg {
@@ -34,20 +35,8 @@ void TypingText::ShowDlgBar(std::string messege) {
 }
 
 Routine TypingText::typeText() {
-    world().set_time_scale(1);
-    // A later ShowDlgBar takes the widget over: this run stops once the text being typed or
-    // the part typed so far is no longer its own.
-    const std::vector<char> chars = CharText;
-    std::string typed = Complete_Text;
-    for (size_t i = 0; i <= chars.size(); ++i) {
-        if (CharText != chars || Complete_Text != typed) co_return;
-        if (i < chars.size()) {
-            Complete_Text += chars[i];
-            typed = Complete_Text;
-            if (Text* t = DlgBar_Text.get()) t->text = Complete_Text;
-        }
-        co_await wait_seconds(TimePause);
-    }
+    return type_characters(world(), CharText, Complete_Text, TimePause,
+                           [this] { return DlgBar_Text.get(); });
 }
 
 }  // namespace dg
