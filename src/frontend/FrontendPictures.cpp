@@ -1,9 +1,15 @@
 #include "frontend/FrontendPictures.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/content/resources.h"
+#include "platform/render/text.h"
 
 namespace dg {
 
@@ -14,6 +20,24 @@ struct Plate {
     int width, height;
     uint8_t r, g, b;
 };
+
+/// Words written on a plate (the classic menu draws its buttons as pictures only).
+struct Label {
+    const char* name;
+    const char* text;
+};
+constexpr Label kLabels[] = {
+    {"Play_Btn", "PLAY"},          {"helpBtn", "HELP"},           {"Music_On_Btn", "MUSIC ON"},
+    {"Music_Off_Btn", "MUSIC OFF"}, {"Share_Btn", "SHARE"},        {"more_apps_btn", "MORE APPS"},
+    {"texTitle", "DOOR GUNNER"},   {"texQuit", "QUIT THE GAME?"}, {"loadingTex", "LOADING"},
+    {"Quit_Yes_Btn", "YES"},       {"Quit_No_Btn", "NO"},
+};
+
+const char* label_of(const char* name) {
+    for (const Label& l : kLabels)
+        if (std::string_view(l.name) == name) return l.text;
+    return nullptr;
+}
 
 // Buttons are wide plates, the play button square, full-screen pictures small (stretched).
 constexpr Plate kPlates[] = {
@@ -51,7 +75,19 @@ Texture make_plate(const Plate& p) {
 }  // namespace
 
 void add_frontend_pictures(Resources& r) {
-    for (const Plate& p : kPlates) r.add_texture_maker(p.name, [p] { return make_plate(p); });
+    // One font for every label, shared by the makers (pictures are made on first use).
+    auto fonts = std::make_shared<std::optional<TextSystem>>();
+    for (const Plate& p : kPlates)
+        r.add_texture_maker(p.name, [p, fonts] {
+            Texture t = make_plate(p);
+            if (const char* text = label_of(p.name)) {
+                if (!*fonts) fonts->emplace();
+                int size = std::max(8, std::min(p.height / 2, p.width / (int(std::strlen(text)) + 2) * 2));
+                draw_text_into(**fonts, t, text, size, {0, 0, float(p.width), float(p.height)},
+                               TextAnchor::MiddleCenter, {1, 1, 1, 0.95f});
+            }
+            return t;
+        });
     r.add_skin_maker("ClassicMenuSkin", [](Resources& res) {
         GuiSkin s;
         s.name = "ClassicMenuSkin";

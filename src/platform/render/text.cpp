@@ -253,4 +253,29 @@ const GlyphAtlas* TextSystem::layout(const std::string& text, int font_size, Rec
     return &b->atlas;
 }
 
+void draw_text_into(TextSystem& fonts, Texture& pic, const std::string& text, int font_size,
+                    Rect rect, TextAnchor anchor, Color color) {
+    std::vector<GlyphQuad> quads;
+    const GlyphAtlas* atlas = fonts.layout(text, font_size, rect, anchor, false, quads);
+    if (!atlas || pic.rgba.size() < size_t(pic.width) * size_t(pic.height) * 4) return;
+    for (const GlyphQuad& q : quads) {
+        int x0 = std::max(0, int(std::floor(q.x0))), x1 = std::min(pic.width, int(std::ceil(q.x1)));
+        int y0 = std::max(0, int(std::floor(q.y0))), y1 = std::min(pic.height, int(std::ceil(q.y1)));
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                // Nearest texel of the glyph for this pixel's centre.
+                float fu = q.u0 + (x + 0.5f - q.x0) / std::max(q.x1 - q.x0, 1e-3f) * (q.u1 - q.u0);
+                float fv = q.v0 + (y + 0.5f - q.y0) / std::max(q.y1 - q.y0, 1e-3f) * (q.v1 - q.v0);
+                int ax = std::clamp(int(fu * atlas->width), 0, atlas->width - 1);
+                int ay = std::clamp(int(fv * atlas->height), 0, atlas->height - 1);
+                float a = atlas->coverage[size_t(ay) * size_t(atlas->width) + size_t(ax)] / 255.0f * color.a;
+                if (a <= 0) continue;
+                uint8_t* px = &pic.rgba[(size_t(y) * size_t(pic.width) + size_t(x)) * 4];
+                const float c[3] = {color.r, color.g, color.b};
+                for (int k = 0; k < 3; ++k) px[k] = uint8_t(std::lround(px[k] * (1 - a) + c[k] * 255 * a));
+                px[3] = uint8_t(std::max<float>(px[3], a * 255));
+            }
+    }
+}
+
 }  // namespace dg

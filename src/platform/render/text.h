@@ -64,6 +64,11 @@ private:
     std::map<int, std::unique_ptr<Baked>> sizes_;
 };
 
+/// Writes `text` into a picture (generated button labels): laid out in `rect` of the picture
+/// as the GUI would, blended over its pixels in `color`. Does nothing without a font.
+void draw_text_into(TextSystem& fonts, Texture& picture, const std::string& text, int font_size,
+                    Rect rect, TextAnchor anchor, Color color);
+
 /// Path of the font file fontconfig picks for `family` ("DejaVu Sans"); empty if none.
 std::string find_font_file(const std::string& family);
 
