@@ -9,6 +9,7 @@
 #include <memory>
 #include <type_traits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/math/math.h"
@@ -82,6 +83,12 @@ private:
 };
 
 class SceneObject {
+    /// Content names compare by text: the same literal may sit at different addresses in
+    /// different parts of the program (the pointer test is only the fast path).
+    static bool same_name(const char* a, const char* b) {
+        return a == b || std::string_view(a) == std::string_view(b);
+    }
+
 public:
     const std::string& name() const { return name_; }
     void set_name(std::string n);
@@ -110,11 +117,11 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     template <class T>
     T* get_component() const {
-        // Concrete types are found by their content name first: a pointer comparison, much
-        // cheaper than a dynamic cast; base types (Collider, Renderer) fall back to the cast.
+        // Concrete types are found by their content name first, much cheaper than a dynamic
+        // cast; base types (Collider, Renderer) fall back to the cast.
         if constexpr (requires { T::kTypeName; }) {
             for (auto& c : components_)
-                if (c->type_name() == T::kTypeName) return static_cast<T*>(c.get());
+                if (same_name(c->type_name(), T::kTypeName)) return static_cast<T*>(c.get());
             if constexpr (std::is_final_v<T>) return nullptr;  // nothing derives from it
         }
         for (auto& c : components_)
@@ -126,7 +133,7 @@ public:
         std::vector<T*> out;
         for (auto& c : components_) {
             if constexpr (std::is_final_v<T> && requires { T::kTypeName; }) {
-                if (c->type_name() == T::kTypeName) out.push_back(static_cast<T*>(c.get()));
+                if (same_name(c->type_name(), T::kTypeName)) out.push_back(static_cast<T*>(c.get()));
             } else if (auto* t = dynamic_cast<T*>(c.get())) {
                 out.push_back(t);
             }
