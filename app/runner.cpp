@@ -80,6 +80,12 @@ std::string result_line(World& w) {
     return buf;
 }
 
+/// Makes sure the scene has an object `name` carrying a component of content type `type`.
+void ride_along(World& w, const char* name, const char* type) {
+    if (w.find(name)) return;
+    if (const auto* e = w.registry().find(type)) w.create_object(name)->attach(e->make());
+}
+
 int fail(const std::string& msg) {
     std::fprintf(stderr, "doorgunner: %s\n", msg.c_str());
     return 2;
@@ -186,14 +192,10 @@ int run_game(const Options& o) {
                 continue;
             }
         }
-        if (!w.find("Radio Captions")) {
-            // The words of the radio calls show as captions in every scene.
-            if (const auto* e = w.registry().find("RadioCaptions")) w.create_object("Radio Captions")->attach(e->make());
-        }
-        if (o.fps && !w.find("FPS Counter")) {
-            // The frame-rate readout rides along into every scene.
-            if (const auto* e = w.registry().find("FPS")) w.create_object("FPS Counter")->attach(e->make());
-        }
+        // Behaviours that ride along into every scene: the radio-call captions, and the
+        // frame-rate readout with --fps.
+        ride_along(w, "Radio Captions", "RadioCaptions");
+        if (o.fps) ride_along(w, "FPS Counter", "FPS");
         auto cmds = script.apply(w.real_time(), w.input(), w.screen_height(), w.platform());
         if (o.autopilot) autopilot.feed(w, w.input());
         w.step(dt);

@@ -2,7 +2,6 @@
 
 #include "camera/camera_math.h"
 #include "platform/loop/world.h"
-#include "platform/physics/physics.h"
 
 namespace dg {
 
@@ -30,11 +29,7 @@ void SmoothLookAt::fields(FieldVisitor& v) {
 
 void SmoothLookAt::awake() {
     calibrateAccelerometer();
-    Vec3 e = transform().euler_angles();
-    x = e.y;
-    y = e.x;
-    distanceCurrent = distanceInitial;
-    if (auto* body = object().get_component<RigidBody>()) body->set_freeze_rotation(true);
+    camera_math::start_orbit(*this, x, y, distanceCurrent, distanceInitial);
 }
 
 float SmoothLookAt::ClampAngle(float angle, float min, float max) {

@@ -16,6 +16,10 @@ inline float clamp_angle(float angle, float min, float max) {
     return angle;
 }
 
+/// The creation step both orbit cameras share after their calibration: yaw and pitch from
+/// the object's Euler angles, the starting distance, and a rigid body's rotation frozen.
+void start_orbit(Component& self, float& yaw, float& pitch, float& distance, float initial);
+
 /// Limits v to [lo, hi], lo winning when the limits cross.
 inline float clamp(float v, float lo, float hi) {
     if (v < lo) return lo;

@@ -497,9 +497,10 @@ void World::run_starts() {
 
 void World::run_gui_pass(const std::function<void(Component&)>& before_each) {
     flush_order_inserts();
-    // Copy: a GUI step may switch panels or load content.
-    std::vector<Component*> list = gui_order_;
-    for (Component* c : list) {
+    // Like the update walk: the list does not change during a walk (new components join
+    // before the next one, removals wait for the end of the frame).
+    for (size_t i = 0; i < gui_order_.size(); ++i) {
+        Component* c = gui_order_[i];
         if (c->live_ && c->started_ && !(c->skip_ & Component::kSkipGui)) {
             if (before_each) before_each(*c);
             c->on_gui();

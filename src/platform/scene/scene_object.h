@@ -86,7 +86,7 @@ class SceneObject {
     /// Content names compare by text: the same literal may sit at different addresses in
     /// different parts of the program (the pointer test is only the fast path).
     static bool same_name(const char* a, const char* b) {
-        return a == b || std::string_view(a) == std::string_view(b);
+        return a == b || (a[0] == b[0] && std::string_view(a) == std::string_view(b));
     }
 
 public:
