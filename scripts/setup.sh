@@ -42,5 +42,5 @@ dg_build() {
   elif [ -n "${DG_CMAKE_ARGS:-}" ]; then
     cmake "$DG_BUILD_DIR" ${DG_CMAKE_ARGS} >/dev/null
   fi
-  cmake --build "$DG_BUILD_DIR" --parallel "$(nproc)" "$@"
+  cmake --build "$DG_BUILD_DIR" --parallel "${DG_JOBS:-$(nproc)}" "$@"
 }
