@@ -35,9 +35,8 @@ json build_report(World& w, const json& snapshots) {
         else prefs[k] = std::get<std::string>(v);
     }
     r["prefs"] = std::move(prefs);
-    json statics = json::object();
-    for (const auto& s : w.statics()) s.read(statics[s.name]);
-    r["statics"] = std::move(statics);
+    r["statics"] = json::object();
+    if (SharedState* s = w.shared_state()) dump_fields(*s, r["statics"]);
     r["snapshots"] = snapshots;
     for (const auto& sys : w.systems()) sys->report(w, r);
     return r;

@@ -60,22 +60,24 @@ std::string kills(World& w) {
 }
 
 std::string progress_line(World& w) {
+    const MatchState& m = match(w);
     char buf[160];
     std::snprintf(buf, sizeof buf, "[%5.0fs] scene %d  level %d  health %6.1f  kills %s%s%s",
-                  w.real_time(), w.scene_index(), MainMenuStatics::Levelselected,
-                  double(GameManagerStatics::MAX_HEALTH), kills(w).c_str(),
-                  GameInnerStatics::gamewin ? "  WON" : "",
-                  GameInnerStatics::gameOver ? "  GAME OVER" : "");
+                  w.real_time(), w.scene_index(), m.Levelselected,
+                  double(m.MAX_HEALTH), kills(w).c_str(),
+                  m.gamewin ? "  WON" : "",
+                  m.gameOver ? "  GAME OVER" : "");
     return buf;
 }
 
 std::string result_line(World& w) {
-    const char* what = GameInnerStatics::gameOver ? "lost"
-                       : GameInnerStatics::gamewin ? "won"
+    const MatchState& m = match(w);
+    const char* what = m.gameOver ? "lost"
+                       : m.gamewin ? "won"
                                                    : "not finished";
     char buf[160];
     std::snprintf(buf, sizeof buf, "Result: level %d %s after %.1f s of play (kills %s, best score %d)",
-                  MainMenuStatics::Levelselected, what, w.time_precise(), kills(w).c_str(),
+                  m.Levelselected, what, w.time_precise(), kills(w).c_str(),
                   w.prefs().get_int("bestScore"));
     return buf;
 }
@@ -138,7 +140,7 @@ int run_game(const Options& o) {
         use_system_browser(w);
         use_clipboard_share(w);
     }
-    if (o.level > 0) MainMenuStatics::Levelselected = o.level;
+    if (o.level > 0) match(w).Levelselected = o.level;
     if (!w.load_scene_now(o.scene, error)) return fail(error);
 
     bool wants_pictures = !o.screenshot.empty();
@@ -218,7 +220,7 @@ int run_game(const Options& o) {
         if (w.quit_requested()) quit = true;
         // The unscripted autopilot demo ends a moment after the level's result froze time.
         if (o.autopilot && o.script.empty() && w.time_scale() == 0 &&
-            (GameInnerStatics::gamewin || GameInnerStatics::gameOver)) {
+            (match(w).gamewin || match(w).gameOver)) {
             if (result_seen < 0) result_seen = w.real_time();
             if (w.real_time() - result_seen >= 1.0) quit = true;
         }

@@ -23,7 +23,7 @@ static void BM_LoadLevelScene(benchmark::State& state) {
     World w;
     std::string err;
     if (!make_world(w, err)) return state.SkipWithError(err.c_str());
-    MainMenuStatics::Levelselected = 4;
+    match(w).Levelselected = 4;
     for (auto _ : state)
         if (!w.load_scene_now(2, err)) return state.SkipWithError(err.c_str());
 }
@@ -33,8 +33,7 @@ static void BM_LevelFrameAtItsBusiest(benchmark::State& state) {
     World w;
     std::string err;
     if (!make_world(w, err)) return state.SkipWithError(err.c_str());
-    reset_match_state();
-    MainMenuStatics::Levelselected = int(state.range(0));
+    match(w).Levelselected = int(state.range(0));
     if (!w.load_scene_now(2, err)) return state.SkipWithError(err.c_str());
     Autopilot pilot;
     auto frame = [&] {
@@ -48,8 +47,8 @@ static void BM_LevelFrameAtItsBusiest(benchmark::State& state) {
         frame();
         if (w.time_scale() == 0) {  // the level ended: start it again, off the clock
             state.PauseTiming();
-            reset_match_state();
-            MainMenuStatics::Levelselected = int(state.range(0));
+            match(w).reset();
+            match(w).Levelselected = int(state.range(0));
             w.load_scene_now(2, err);
             for (int i = 0; i < 60 * 40; ++i) frame();
             state.ResumeTiming();

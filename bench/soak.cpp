@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     int played = 0, won = 0;
     double played_clock = 0;
     for (int level = 1; played_clock < hours * 3600; level = level % 4 + 1) {
-        MainMenuStatics::Levelselected = level;
+        match(w).Levelselected = level;
         if (!w.load_scene_now(2, err)) {
             std::fprintf(stderr, "soak: %s\n", err.c_str());
             return 2;
@@ -59,12 +59,12 @@ int main(int argc, char** argv) {
             pilot.feed(w, w.input());
             w.step(1.0f / 60);
             if (++frames == 60) at_load = counts(w);
-            if (w.time_scale() == 0 && (GameInnerStatics::gamewin || GameInnerStatics::gameOver)) break;
+            if (w.time_scale() == 0 && (match(w).gamewin || match(w).gameOver)) break;
             if (frames > 60 * 60 * 30) break;  // frozen without a result: give up on this round
         }
         played_clock += w.time_precise() - start;
         ++played;
-        won += GameInnerStatics::gamewin ? 1 : 0;
+        won += match(w).gamewin ? 1 : 0;
         // The first round differs by design (a level can leave shared state behind for the
         // next, such as a helicopter drop request still pending): compare from round two.
         bool first_round = played <= 4;
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
             grew = true;
         }
         std::printf("level %d: %s after %.0f s; after 1 s: %zu objects, %zu calls, %zu routines\n",
-                    level, GameInnerStatics::gamewin ? "won" : GameInnerStatics::gameOver ? "lost" : "unfinished",
+                    level, match(w).gamewin ? "won" : match(w).gameOver ? "lost" : "unfinished",
                     w.time_precise() - start, at_load.objects, at_load.invokes, at_load.routines);
         std::fflush(stdout);
     }

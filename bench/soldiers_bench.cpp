@@ -76,7 +76,6 @@ std::string camp(int n) {
 
 void BM_SoldiersFrame(benchmark::State& state) {
     const int n = int(state.range(0));
-    reset_match_state();
     World w;
     WorldOptions o;
     register_everything(w, o);
@@ -88,7 +87,7 @@ void BM_SoldiersFrame(benchmark::State& state) {
     }
     for (int i = 0; i < 10; ++i) w.step(1.0f / 60);  // starts, stances taken
     for (auto _ : state) {
-        GameManagerStatics::MAX_HEALTH = 1e9f;  // the player never dies here
+        match(w).MAX_HEALTH = 1e9f;  // the player never dies here
         w.step(1.0f / 60);
     }
     // Seconds per soldier per frame (printed with an SI prefix: "2u" is 2 microseconds).

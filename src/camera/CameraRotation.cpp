@@ -38,7 +38,7 @@ Vec3 CameraRotation::getAccelerometer(Vec3 accelerator) const {
 }
 
 void CameraRotation::late_update() {
-    if (world().time_scale() == 0 || GameManagerStatics::isPause || !target) return;
+    if (world().time_scale() == 0 || match(world()).isPause || !target) return;
     // Per late update, not per second: the circling speed follows the frame rate.
     x += right ? 0.1f : left ? -0.1f : -0.08f;
     distanceCurrent = camera_math::clamp(

@@ -18,7 +18,7 @@ const MethodTable* CamreScript::methods() const {
 void CamreScript::update() {
     // One request per frame the flag is seen, so a flag held for several frames queues
     // several shakes.
-    if (RocketSoldierAIStatics::isRocketFire) invoke("Shake", 0.1f);
+    if (match(world()).isRocketFire) invoke("Shake", 0.1f);
 }
 
 void CamreScript::Shake() {

@@ -41,7 +41,7 @@ float MouseLock::ClampAngle(float angle, float min, float max) {
 }
 
 void MouseLock::update() {
-    if (world().time_scale() == 0 || GameManagerStatics::isPause) return;
+    if (world().time_scale() == 0 || match(world()).isPause) return;
     if (world().is_desktop_platform())
         look_with_mouse();
     else

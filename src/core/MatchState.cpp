@@ -1,51 +1,34 @@
 #include "core/MatchState.h"
 
-#include <nlohmann/json.hpp>
+#include <memory>
 
 #include "platform/loop/world.h"
 
 namespace dg {
 
-void reset_match_state() {
-    GameManagerStatics::MAX_HEALTH = 1000;
-    GameManagerStatics::isSnipper = false;
-    GameManagerStatics::isPause = false;
-    GameInnerStatics::gamewin = false;
-    GameInnerStatics::gameOver = false;
-    GameInnerStatics::isnext = false;
-    MainMenuStatics::Levelselected = 0;
-    RocketSoldierAIStatics::isZombieHitPlayer = false;
-    RocketSoldierAIStatics::isRocketFire = false;
-    HeliAIStatics::heliArrival = false;
-    HeliAIStatics::heliEnemiesJumpOut = false;
-    HeliAIReturnStatics::heliDepart = false;
-    HeliScriptInvokeStatics::shouldInstanteH_enemy = false;
-    MenuStatics::isQuit = false;
+void MatchState::fields(FieldVisitor& v) {
+    v.field("GameManager.MAX_HEALTH", MAX_HEALTH);
+    v.field("GameManager.isSnipper", isSnipper);
+    v.field("GameManager.isPause", isPause);
+    v.field("GameInner.gamewin", gamewin);
+    v.field("GameInner.gameOver", gameOver);
+    v.field("GameInner.isnext", isnext);
+    v.field("MainMenu.Levelselected", Levelselected);
+    v.field("RocketSoldierAI.isZombieHitPlayer", isZombieHitPlayer);
+    v.field("RocketSoldierAI.isRocketFire", isRocketFire);
+    v.field("HeliAI.heliArrival", heliArrival);
+    v.field("HeliAI.heliEnemiesJumpOut", heliEnemiesJumpOut);
+    v.field("HeliAIReturn.heliDepart", heliDepart);
+    v.field("HeliScriptInvoke.shouldInstanteH_enemy", shouldInstanteH_enemy);
+    v.field("Menu.isQuit", isQuit);
 }
 
-namespace {
-template <class T>
-StaticValue value(const char* name, T* v) {
-    return {name, [v](nlohmann::json& out) { out = *v; }};
-}
-}  // namespace
+void install_match_state(World& w) { w.set_shared_state(std::make_unique<MatchState>()); }
 
-void register_match_state(World& w) {
-    auto& s = w.statics();
-    s.push_back(value("GameManager.MAX_HEALTH", &GameManagerStatics::MAX_HEALTH));
-    s.push_back(value("GameManager.isSnipper", &GameManagerStatics::isSnipper));
-    s.push_back(value("GameManager.isPause", &GameManagerStatics::isPause));
-    s.push_back(value("GameInner.gamewin", &GameInnerStatics::gamewin));
-    s.push_back(value("GameInner.gameOver", &GameInnerStatics::gameOver));
-    s.push_back(value("GameInner.isnext", &GameInnerStatics::isnext));
-    s.push_back(value("MainMenu.Levelselected", &MainMenuStatics::Levelselected));
-    s.push_back(value("RocketSoldierAI.isZombieHitPlayer", &RocketSoldierAIStatics::isZombieHitPlayer));
-    s.push_back(value("RocketSoldierAI.isRocketFire", &RocketSoldierAIStatics::isRocketFire));
-    s.push_back(value("HeliAI.heliArrival", &HeliAIStatics::heliArrival));
-    s.push_back(value("HeliAI.heliEnemiesJumpOut", &HeliAIStatics::heliEnemiesJumpOut));
-    s.push_back(value("HeliAIReturn.heliDepart", &HeliAIReturnStatics::heliDepart));
-    s.push_back(value("HeliScriptInvoke.shouldInstanteH_enemy", &HeliScriptInvokeStatics::shouldInstanteH_enemy));
-    s.push_back(value("Menu.isQuit", &MenuStatics::isQuit));
+MatchState& match(World& w) {
+    // Only the game sets the World's shared state, and only to a MatchState.
+    if (!w.shared_state()) install_match_state(w);
+    return static_cast<MatchState&>(*w.shared_state());
 }
 
 }  // namespace dg

@@ -1,61 +1,61 @@
-// The shared match state: the process-wide values through which behaviours of different
-// parts of the game talk. Each value is a static member of the class that owns it; the
-// owning behaviour inherits the matching struct below, so `GameManager::MAX_HEALTH` and
-// `GameManagerStatics::MAX_HEALTH` are the same value. They live for the whole process,
-// survive scene loads and are reset only by the behaviours that own the reset.
+// The shared match state: the values through which behaviours of different parts of the game
+// talk (the gunner's health, the win and loss flags, the chosen level, the helicopter
+// sortie's stages...). The World owns the one MatchState; behaviours reach it through their
+// world with `match(world())`. It survives scene loads, and a new World starts from the
+// values declared below, as a new process would.
+//
+// Each value keeps the name of the behaviour that owns it in the report's "statics"
+// ("GameManager.MAX_HEALTH"); the field list below is that one list of names, and the
+// declarations are the one list of start values (reset() goes back to them).
 #pragma once
+
+#include "platform/loop/shared_state.h"
 
 namespace dg {
 
 class World;
 
-struct GameManagerStatics {
+struct MatchState final : SharedState {
+    // ---- GameManager ----
     /// The player's remaining health points (despite the name, the current value).
-    static inline float MAX_HEALTH = 1000;
-    /// Sniper (zoomed) view on; never reset, so it carries into the next level.
-    static inline bool isSnipper = false;
+    float MAX_HEALTH = 1000;
+    /// Sniper (zoomed) view on; never reset by a level, so it carries into the next one.
+    bool isSnipper = false;
     /// The gunner's own pause flag; reset when the gunner starts.
-    static inline bool isPause = false;
-};
+    bool isPause = false;
 
-struct GameInnerStatics {
-    static inline bool gamewin = false;   ///< the level's kill target is met
-    static inline bool gameOver = false;  ///< the player's health is exhausted
-    static inline bool isnext = false;    ///< the menu is to open on level selection
-};
+    // ---- GameInner ----
+    bool gamewin = false;   ///< the level's kill target is met
+    bool gameOver = false;  ///< the player's health is exhausted
+    bool isnext = false;    ///< the menu is to open on level selection
 
-struct MainMenuStatics {
+    // ---- MainMenu ----
     /// The level being played, counted from 1 (0 before any choice).
-    static inline int Levelselected = 0;
-};
+    int Levelselected = 0;
 
-struct RocketSoldierAIStatics {
-    static inline bool isZombieHitPlayer = false;
+    // ---- RocketSoldierAI ----
+    bool isZombieHitPlayer = false;
     /// A rocket struck the helicopter and its explosion is not yet shown.
-    static inline bool isRocketFire = false;
+    bool isRocketFire = false;
+
+    // ---- HeliAI, HeliAIReturn, HeliScriptInvoke ----
+    bool heliArrival = false;
+    bool heliEnemiesJumpOut = false;
+    bool heliDepart = false;
+    bool shouldInstanteH_enemy = false;
+
+    // ---- Menu ----
+    bool isQuit = false;
+
+    void fields(FieldVisitor& v) override;
+    /// Every value back to its start value.
+    void reset() { *this = MatchState{}; }
 };
 
-struct HeliAIStatics {
-    static inline bool heliArrival = false;
-    static inline bool heliEnemiesJumpOut = false;
-};
+/// The World's match state, made at its start values on first use.
+MatchState& match(World& w);
 
-struct HeliAIReturnStatics {
-    static inline bool heliDepart = false;
-};
-
-struct HeliScriptInvokeStatics {
-    static inline bool shouldInstanteH_enemy = false;
-};
-
-struct MenuStatics {
-    static inline bool isQuit = false;
-};
-
-/// Puts every shared value back to its start value (a fresh process; used by tests).
-void reset_match_state();
-
-/// Lists the shared values for the report under "statics" ("GameManager.MAX_HEALTH").
-void register_match_state(World& w);
+/// Gives the World its match state (start values); the report then lists it.
+void install_match_state(World& w);
 
 }  // namespace dg

@@ -10,8 +10,8 @@ void HeliAI::fields(FieldVisitor& v) {
     v.field("maxMovementSpeed", maxMovementSpeed);
     v.field("target", target);
     v.field("helitarget", helitarget);
-    v.field("heliArrival", heliArrival, kStatic);
-    v.field("heliEnemiesJumpOut", heliEnemiesJumpOut, kStatic);
+    v.field("heliArrival", match(world()).heliArrival, kStatic);
+    v.field("heliEnemiesJumpOut", match(world()).heliEnemiesJumpOut, kStatic);
 }
 
 const MethodTable* HeliAI::methods() const {
@@ -21,7 +21,7 @@ const MethodTable* HeliAI::methods() const {
 }
 
 void HeliAI::start() {
-    heliArrival = true;
+    match(world()).heliArrival = true;
     invoke("EnemiesJumpOut", 11);
     invoke("heliReadyToFly", 10);
     invoke("ShouldInstantiateHeliEnemy", 5);
@@ -38,12 +38,12 @@ void HeliAI::update() {
 }
 
 void HeliAI::heliReadyToFly() {
-    heliArrival = false;
-    HeliAIReturnStatics::heliDepart = true;
+    match(world()).heliArrival = false;
+    match(world()).heliDepart = true;
 }
 
-void HeliAI::EnemiesJumpOut() { heliEnemiesJumpOut = true; }
+void HeliAI::EnemiesJumpOut() { match(world()).heliEnemiesJumpOut = true; }
 
-void HeliAI::ShouldInstantiateHeliEnemy() { HeliScriptInvokeStatics::shouldInstanteH_enemy = true; }
+void HeliAI::ShouldInstantiateHeliEnemy() { match(world()).shouldInstanteH_enemy = true; }
 
 }  // namespace dg

@@ -12,14 +12,14 @@
 
 namespace dg {
 
-class HeliAI : public Component, public HeliAIStatics {
+class HeliAI : public Component {
     DG_COMPONENT(HeliAI, "HeliAI")
 public:
     float verticalDistance = 0;  ///< how far below `target` the helicopter hovers
     float maxMovementSpeed = 0;  ///< units per second (see heli::flight_step)
     ObjectRef target;            ///< hover reference point
     ObjectRef helitarget;        ///< kept for the content; not read
-    // heliArrival, heliEnemiesJumpOut: static, in HeliAIStatics
+    // heliArrival, heliEnemiesJumpOut: in the match state (core/MatchState.h)
 
     void fields(FieldVisitor& v) override;
     const MethodTable* methods() const override;

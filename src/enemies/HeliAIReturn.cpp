@@ -9,11 +9,11 @@ void HeliAIReturn::fields(FieldVisitor& v) {
     v.field("verticalDistance", verticalDistance);
     v.field("maxMovementSpeed", maxMovementSpeed);
     v.field("target", target);
-    v.field("heliDepart", heliDepart, kStatic);
+    v.field("heliDepart", match(world()).heliDepart, kStatic);
     v.field("heliChild", heliChild);
 }
 
-void HeliAIReturn::start() { heliDepart = false; }
+void HeliAIReturn::start() { match(world()).heliDepart = false; }
 
 void HeliAIReturn::update() {
     if (SceneObject* t = target.get()) {
@@ -23,8 +23,8 @@ void HeliAIReturn::update() {
         transform().set_position(
             here + heli::flight_step(here, goal, maxMovementSpeed, world().delta_time()));
     }
-    HeliAIStatics::heliEnemiesJumpOut = false;
-    HeliScriptInvokeStatics::shouldInstanteH_enemy = false;
+    match(world()).heliEnemiesJumpOut = false;
+    match(world()).shouldInstanteH_enemy = false;
 }
 
 }  // namespace dg

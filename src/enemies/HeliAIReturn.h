@@ -10,13 +10,13 @@
 
 namespace dg {
 
-class HeliAIReturn : public Component, public HeliAIReturnStatics {
+class HeliAIReturn : public Component {
     DG_COMPONENT(HeliAIReturn, "HeliAIReturn")
 public:
     float verticalDistance = 0;  ///< how far above `target` the helicopter ends up
     float maxMovementSpeed = 0;  ///< units per second (see heli::flight_step)
     ObjectRef target;            ///< exit reference point
-    // heliDepart: static, in HeliAIReturnStatics
+    // heliDepart: in the match state (core/MatchState.h)
     ObjectRef heliChild;  ///< kept for the content; not read
 
     void fields(FieldVisitor& v) override;

@@ -12,7 +12,7 @@ void HeliScriptInvoke::fields(FieldVisitor& v) {
     v.field("heliStandingEnemy2ScriptOn", heliStandingEnemy2ScriptOn);
     v.field("heliStandingEnemy1ScriptOn", heliStandingEnemy1ScriptOn);
     v.field("heliStandingEnemy3ScriptOn", heliStandingEnemy3ScriptOn);
-    v.field("shouldInstanteH_enemy", shouldInstanteH_enemy, kStatic);
+    v.field("shouldInstanteH_enemy", match(world()).shouldInstanteH_enemy, kStatic);
     v.field("heliEnemyInstantiation", heliEnemyInstantiation);
     v.field("enemyHeliAudio", enemyHeliAudio);
 }
@@ -31,16 +31,16 @@ void HeliScriptInvoke::start() {
 }
 
 void HeliScriptInvoke::update() {
-    if (HeliAIReturnStatics::heliDepart) {
+    if (match(world()).heliDepart) {
         if (HeliAI* a = ArrivingScript.get()) a->set_enabled(false);
         if (HeliAIReturn* r = DepartingScript.get()) r->set_enabled(true);
     }
-    if (HeliAIStatics::heliEnemiesJumpOut) {
+    if (match(world()).heliEnemiesJumpOut) {
         for (auto* s : {&heliSittingEnemyScriptOn, &heliStandingEnemy2ScriptOn,
                         &heliStandingEnemy1ScriptOn, &heliStandingEnemy3ScriptOn})
             if (HeliSoldierAI* b = s->get()) b->set_enabled(true);
     }
-    if (shouldInstanteH_enemy) {
+    if (match(world()).shouldInstanteH_enemy) {
         if (HeliEnemyInstantiate* e = heliEnemyInstantiation.get()) e->set_enabled(true);
     }
 }

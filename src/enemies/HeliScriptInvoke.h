@@ -19,7 +19,7 @@
 
 namespace dg {
 
-class HeliScriptInvoke : public Component, public HeliScriptInvokeStatics {
+class HeliScriptInvoke : public Component {
     DG_COMPONENT(HeliScriptInvoke, "HeliScriptInvoke")
 public:
     /// Runs before the departure behaviour (order 0) within a frame.
@@ -31,7 +31,7 @@ public:
     Ref<HeliSoldierAI> heliStandingEnemy2ScriptOn;  ///< switched on at the jump-out
     Ref<HeliSoldierAI> heliStandingEnemy1ScriptOn;  ///< switched on at the jump-out
     Ref<HeliSoldierAI> heliStandingEnemy3ScriptOn;  ///< switched on at the jump-out
-    // shouldInstanteH_enemy: static, in HeliScriptInvokeStatics
+    // shouldInstanteH_enemy: in the match state (core/MatchState.h)
     Ref<HeliEnemyInstantiate> heliEnemyInstantiation;  ///< disabled in content until the drop
     SoundRef enemyHeliAudio;                           ///< the engine sound
 

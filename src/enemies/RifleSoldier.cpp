@@ -42,11 +42,11 @@ bool RifleSoldier::set_up_clips() {
 }
 
 bool RifleSoldier::frame_goes_on() {
-    if (GameManagerStatics::isPause) {
+    if (match(world()).isPause) {
         if (Animation* a = parts_.model_anim(model)) a->stop();
         return false;
     }
-    if (!(GameManagerStatics::MAX_HEALTH > 0)) {
+    if (!(match(world()).MAX_HEALTH > 0)) {
         if (Animation* a = parts_.model_anim(model)) {
             a->play(idleAnim);
             on_player_dead();

@@ -1,5 +1,6 @@
 #include "enemies/RocketCollision.h"
 
+#include "core/MatchState.h"
 #include "enemies/RocketSoldierAI.h"
 #include "platform/loop/world.h"
 
@@ -14,7 +15,7 @@ void RocketCollision::on_collision(const Collision& c) {
     }
     if (other->compare_tag("Player")) {
         if (ObjectRef r = world().find("Rocket(Clone)")) world().destroy(r);
-        RocketSoldierAI::isRocketFire = true;
+        match(world()).isRocketFire = true;
     }
 }
 

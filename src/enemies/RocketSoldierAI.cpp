@@ -42,10 +42,10 @@ void RocketSoldierAI::fields(FieldVisitor& v) {
     v.field("player", player);
     v.field("isZombieHit", isZombieHit, kPrivate);
     v.field("isZombieRun", isZombieRun, kPrivate);
-    v.field("isZombieHitPlayer", isZombieHitPlayer, kStatic);
+    v.field("isZombieHitPlayer", match(world()).isZombieHitPlayer, kStatic);
     v.field("isRocketInstantiate", isRocketInstantiate, kPrivate);
     v.field("isRigidBodyAdd", isRigidBodyAdd, kPrivate);
-    v.field("isRocketFire", isRocketFire, kStatic);
+    v.field("isRocketFire", match(world()).isRocketFire, kStatic);
     v.field("isAttackAnimationStart", isAttackAnimationStart, kPrivate);
 }
 
@@ -77,7 +77,7 @@ void RocketSoldierAI::start() {
 
 void RocketSoldierAI::update() {
     using namespace soldier;
-    if (GameManagerStatics::isPause || !(GameManagerStatics::MAX_HEALTH > 0)) {
+    if (match(world()).isPause || !(match(world()).MAX_HEALTH > 0)) {
         Animation* a = parts_.model_anim(model);
         if (!a) return;
         a->play(IdleAnim);
@@ -93,7 +93,7 @@ void RocketSoldierAI::update() {
         if (a->is_playing(kMrgDayingSquat)) {
             a->stop(moveAnim);  // the shot soldier stands still
         } else {
-            isZombieHitPlayer = false;
+            match(world()).isZombieHitPlayer = false;
             if (!advance(world(), parts_, object(), model, player, localSpeed, moveAnim,
                          Vec3::forward()))
                 return;
@@ -135,7 +135,7 @@ void RocketSoldierAI::Anim() {
     Animation* own = object().get_component<Animation>();
     if (!own) return;
     if (own->is_playing(dieAnim)) {
-        isRocketFire = false;
+        match(world()).isRocketFire = false;
         return;
     }
     std::vector<ObjectRef> parts;
@@ -162,7 +162,7 @@ void RocketSoldierAI::Anim() {
         if (!launch) return;
         prefebRL = world().instantiate(rocketObject, launch->transform().position(),
                                        launch->transform().rotation());
-        GameManagerStatics::MAX_HEALTH -= 1;
+        match(world()).MAX_HEALTH -= 1;
         RigidBody* flying = prefebRL ? prefebRL->get_component<RigidBody>() : nullptr;
         if (flying) {
             flying->add_force(transform().rotation() * Vec3{-10, 100, 500});

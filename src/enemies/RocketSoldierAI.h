@@ -14,7 +14,7 @@
 
 namespace dg {
 
-class RocketSoldierAI : public Component, public RocketSoldierAIStatics {
+class RocketSoldierAI : public Component {
     DG_COMPONENT(RocketSoldierAI, "RocketSoldierAI")
 public:
     /// Name of the rocket trooper object whose "Rocket" objects every soldier launches.
@@ -44,10 +44,10 @@ public:
 private:
     bool isZombieHit = false;  ///< not read
     bool isZombieRun = false;  ///< the footstep has been scheduled (never cleared)
-    // isZombieHitPlayer: static, in RocketSoldierAIStatics
+    // isZombieHitPlayer: in the match state (core/MatchState.h)
     bool isRocketInstantiate = false;  ///< launch guard that nothing sets
     bool isRigidBodyAdd = false;       ///< this soldier has equipped the rocket with physics
-    // isRocketFire: static, in RocketSoldierAIStatics
+    // isRocketFire: in the match state (core/MatchState.h)
     bool isAttackAnimationStart = false;  ///< the firing cycle is running
 public:
     void fields(FieldVisitor& v) override;

@@ -95,7 +95,7 @@ bool attack(World& w, Parts& parts, SceneObject& own, ObjectRef model, const Cli
     if (!raycast(w, from, aim->transform().position() - from, hit)) return false;
     SceneObject* first = hit.object.get();
     if (!first || !first->compare_tag("Player")) return false;
-    GameManagerStatics::MAX_HEALTH -= damage;
+    match(w).MAX_HEALTH -= damage;
     return true;
 }
 

@@ -19,7 +19,7 @@ bool is_shown(ObjectRef o) {
 }  // namespace
 
 void MainMenu::fields(FieldVisitor& v) {
-    v.field("Levelselected", Levelselected, kStatic);
+    v.field("Levelselected", match(world()).Levelselected, kStatic);
     v.field("QuitePanel", QuitePanel);
     v.field("mainmenuo", mainmenuo);
     v.field("levelselection", levelselection);
@@ -56,7 +56,7 @@ void MainMenu::show_sound(bool on) {
 
 void MainMenu::awake() {
     world().set_time_scale(1);
-    mainMenu = !GameInnerStatics::isnext;
+    mainMenu = !match(world()).isnext;
     set_shown(levelselection, !mainMenu);
     set_shown(mainmenuo, mainMenu);
     set_shown(QuitePanel, false);
@@ -100,7 +100,7 @@ void MainMenu::update() {
     } else if (is_shown(QuitePanel) && !is_shown(levelselection)) {
         set_shown(QuitePanel, false);
     } else if (is_shown(levelselection)) {
-        GameInnerStatics::isnext = false;
+        match(world()).isnext = false;
         set_shown(levelselection, false);
         set_shown(mainmenuo, true);
     }
@@ -125,7 +125,7 @@ void MainMenu::Lvl_Back() {
 
 void MainMenu::choose_level(int level) {
     mainMenu = false;
-    Levelselected = level;
+    match(world()).Levelselected = level;
     set_shown(Loading, true);
     world().load_scene(world().scene_index() + 1);
 }
@@ -137,7 +137,7 @@ void MainMenu::LevelFour() { choose_level(4); }
 
 void MainMenu::SelectedLevel(int num) {
     mainMenu = false;
-    Levelselected = num;
+    match(world()).Levelselected = num;
     set_shown(Loading, true);
 }
 

@@ -13,7 +13,7 @@
 
 namespace dg {
 
-class MainMenu : public Component, public MainMenuStatics {
+class MainMenu : public Component {
     DG_COMPONENT(MainMenu, "MainMenu")
 public:
     ObjectRef QuitePanel;      ///< the quit confirmation

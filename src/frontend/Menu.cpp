@@ -33,7 +33,7 @@ void Menu::fields(FieldVisitor& v) {
     v.field("LoadingTex", LoadingTex, kPrivate);
     v.field("isLoading", isLoading, kPrivate);
     v.field("buttonClick", buttonClick);
-    v.field("isQuit", isQuit, kStatic);
+    v.field("isQuit", match(world()).isQuit, kStatic);
     v.field("mySkin", mySkin);
     v.field("SW", SW, kPrivate);
     v.field("SH", SH, kPrivate);
@@ -88,7 +88,10 @@ void Menu::LoadMyResources() {
 }
 
 void Menu::update() {
-    if (world().input().key_down("escape")) isQuit = !isQuit;
+    if (world().input().key_down("escape")) {
+        bool& quit = match(world()).isQuit;
+        quit = !quit;
+    }
     const std::string music = world().prefs().get_string(prefkeys::MusicOn);
     if (music == "True")
         set_listener_volume(world(), 1);
@@ -138,7 +141,7 @@ void Menu::on_gui() {
     }
     g.draw_texture({0, 0, SW, SH}, texBG.tex);
 
-    if (isQuit) {
+    if (match(world()).isQuit) {
         g.draw_texture(
             {0.5f * SW - 0.7f * 0.5f * SW, 0.5f * SH - 0.5f * 0.5f * SH, 0.7f * SW, 0.5f * SH},
             texQuit.tex);
@@ -146,7 +149,7 @@ void Menu::on_gui() {
         if (g.button({0.26f * SW, y, 0.25f * SH, 0.1f * SH}, "", g.custom_style(4)))
             request_quit(world(), kTypeName);
         if (g.button({0.26f * SW + 0.335f * SW, y, 0.25f * SH, 0.1f * SH}, "", g.custom_style(3)))
-            isQuit = false;
+            match(world()).isQuit = false;
         return;
     }
 

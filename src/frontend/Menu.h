@@ -11,7 +11,7 @@
 
 namespace dg {
 
-class Menu : public Component, public MenuStatics {
+class Menu : public Component {
     DG_COMPONENT(Menu, "Menu")
 public:
     TextureRef texBG;      ///< the background (designer-set)

@@ -28,7 +28,7 @@ void register_everything(World& w, const WorldOptions& o) {
     w.set_platform(o.platform);
     w.random().seed(o.seed);
     w.resources().set_content_dir(o.content_dir);
-    register_match_state(w);
+    install_match_state(w);
     register_physics(w);
     register_anim(w);
     register_audio_scene(w, !o.headless);

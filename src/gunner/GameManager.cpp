@@ -89,9 +89,9 @@ void GameManager::fields(FieldVisitor& v) {
     v.field("btnHealthWidth", btnHealthWidth, kPrivate);
     v.field("btnHealthHeight", btnHealthHeight, kPrivate);
     // shared match values this class owns
-    v.field("MAX_HEALTH", MAX_HEALTH, kStatic);
-    v.field("isSnipper", isSnipper, kStatic);
-    v.field("isPause", isPause, kStatic);
+    v.field("MAX_HEALTH", match(world()).MAX_HEALTH, kStatic);
+    v.field("isSnipper", match(world()).isSnipper, kStatic);
+    v.field("isPause", match(world()).isPause, kStatic);
 }
 
 const MethodTable* GameManager::methods() const {
@@ -131,8 +131,8 @@ void GameManager::awake() {
 }
 
 void GameManager::start() {
-    totalkilenemy = 4 * MainMenuStatics::Levelselected + 4;
-    isPause = false;
+    totalkilenemy = 4 * match(world()).Levelselected + 4;
+    match(world()).isPause = false;
     if (Renderer* r = muzzleFlash.get()) r->set_visible(false);
     loadResources();
     currentHealth = 100;
@@ -145,8 +145,8 @@ void GameManager::start() {
         for (size_t i = 0; i < 3 && i < s->custom_styles.size(); ++i)
             s->custom_styles[i].font_size = sizes[i];
     }
-    isPause = false;
-    MAX_HEALTH = 1000;
+    match(world()).isPause = false;
+    match(world()).MAX_HEALTH = 1000;
 }
 
 void GameManager::update() {
@@ -163,17 +163,17 @@ void GameManager::update() {
     if (Text* t = KillText.get())
         t->text = "KILL :" + std::to_string(kilenemy) + "/" + std::to_string(totalkilenemy);
 
-    if (score >= 40 * MainMenuStatics::Levelselected + 40) GameInnerStatics::gamewin = true;
+    if (score >= 40 * match(world()).Levelselected + 40) match(world()).gamewin = true;
 
     if (w.is_desktop_platform() && w.input().mouse_button_down(MouseButton::Right))
-        isSnipper = !isSnipper;
+        toggle_sniper();
 
-    if (RocketSoldierAIStatics::isRocketFire) {
+    if (match(world()).isRocketFire) {
         if (explosion) {
             explosion->set_active(true);
             if (auto* ps = explosion->get_component_in_children<ParticleSystem>()) ps->play();
         }
-        RocketSoldierAIStatics::isRocketFire = false;
+        match(world()).isRocketFire = false;
         play_clip_at_point(w, explosionSound, transform().position());
         invoke_repeating("Shake", 0, 0.1f);
         invoke("StopShake", 0.7f);
@@ -444,12 +444,12 @@ void GameManager::on_gui() {
     Gui& g = gui(w);
     g.set_skin(guiSkin);
 
-    if (currentHealth > 0 && !isSnipper && targetPointer) {
+    if (currentHealth > 0 && !match(world()).isSnipper && targetPointer) {
         const int tw = targetPointer.tex->width, th = targetPointer.tex->height;
         g.draw_texture({0.5f * SW - tw / 3.7f, 0.5f * SH - th / 3.4f, float(tw / 2), float(th / 2)},
                        targetPointer.tex);
     }
-    if (!isPause && currentHealth > 0) DrawGamePlayGUI();
+    if (!match(world()).isPause && currentHealth > 0) DrawGamePlayGUI();
     game_over_check();
 }
 
@@ -461,7 +461,7 @@ void GameManager::game_over_check() {
         prefs.flush();
     }
     playerDead = true;
-    GameInnerStatics::gameOver = true;
+    match(world()).gameOver = true;
 }
 
 void GameManager::DrawGamePlayGUI() {
@@ -475,11 +475,11 @@ void GameManager::DrawGamePlayGUI() {
 
     // Full health shows the start value (a full bar) until the first damage arrives.
     float fraction;
-    if (MAX_HEALTH == float(INITIAL_HEALTH)) {
+    if (match(world()).MAX_HEALTH == float(INITIAL_HEALTH)) {
         fraction = currentHealth / 100;
     } else {
-        currentHealth = MAX_HEALTH;
-        fraction = MAX_HEALTH / 1000;
+        currentHealth = match(world()).MAX_HEALTH;
+        fraction = match(world()).MAX_HEALTH / 1000;
     }
     // Negative height: the fill covers the band just above y, inside the frame.
     g.draw_texture({0.059f * SH, 1.25f * float(btnHealthY),
@@ -493,11 +493,11 @@ void GameManager::DrawGamePlayGUI() {
 
     const Rect sniper{SW - 0.15f * SH, 0.5f * SH, 0.128f * SH, 0.128f * SH};
     if (g.button(sniper, texSnipper.tex, g.custom_style(0)) && w.time() > float(timeReload))
-        isSnipper = !isSnipper;  // locked out while the gun reloads
+        toggle_sniper();  // locked out while the gun reloads
 
-    if (!isPause && currentHealth > 0) {
+    if (!match(world()).isPause && currentHealth > 0) {
         Camera* cam = own_camera();
-        if (isSnipper) {
+        if (match(world()).isSnipper) {
             if (cam) cam->fieldOfView = 10;
             g.draw_texture({0, 0, SW, SH}, texsnipperPointer.tex);
             g.draw_texture(sniper, texSnipper.tex);  // keep the button visible over the scope
@@ -505,6 +505,11 @@ void GameManager::DrawGamePlayGUI() {
             cam->fieldOfView = 40;
         }
     }
+}
+
+void GameManager::toggle_sniper() {
+    bool& on = match(world()).isSnipper;
+    on = !on;
 }
 
 }  // namespace dg

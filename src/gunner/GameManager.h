@@ -30,7 +30,7 @@ namespace dg {
 class Camera;
 class Animation;
 
-class GameManager : public Component, public GameManagerStatics {
+class GameManager : public Component {
     DG_COMPONENT(GameManager, "GameManager")
 public:
     // ---- gun station ----
@@ -166,6 +166,8 @@ private:
     Animation* enemy_animation() const;
     Camera* own_camera() const;
     void game_over_check();
+    /// Sniper view on or off (the match state's isSnipper).
+    void toggle_sniper();
 };
 
 }  // namespace dg

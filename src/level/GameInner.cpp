@@ -9,7 +9,7 @@
 namespace dg {
 
 namespace {
-int level() { return MainMenuStatics::Levelselected; }
+int level(World& w) { return match(w).Levelselected; }
 }  // namespace
 
 void GameInner::fields(FieldVisitor& v) {
@@ -18,14 +18,14 @@ void GameInner::fields(FieldVisitor& v) {
     v.field("gamewinpanel", gamewinpanel);
     v.field("pausebutton", pausebutton);
     v.field("isapause", isapause, kPrivate);
-    v.field("gamewin", gamewin, kStatic);
-    v.field("gameOver", gameOver, kStatic);
+    v.field("gamewin", match(world()).gamewin, kStatic);
+    v.field("gameOver", match(world()).gameOver, kStatic);
     v.field("isadshow", isadshow, kPrivate);
     v.field("hinges", hinges, kPrivate);
     v.field("EnemyToShow", EnemyToShow);
     v.field("killtext", killtext);
     v.field("cut_scene_camera", cut_scene_camera);
-    v.field("isnext", isnext, kStatic);
+    v.field("isnext", match(world()).isnext, kStatic);
     v.field("rfbs_control", rfbs_control);
     v.field("ob", ob, kPrivate);
     v.field("tt", tt, kPrivate);
@@ -67,17 +67,17 @@ const MethodTable* GameInner::methods() const {
 }
 
 void GameInner::awake() {
-    isnext = false;
+    match(world()).isnext = false;
     isadshow = false;
     set_shown(level4, false);
     set_shown(level5, false);
     set_shown(level6, false);
     set_shown(killtext, true);
     world().set_time_scale(1);
-    gamewin = false;
-    gameOver = false;
+    match(world()).gamewin = false;
+    match(world()).gameOver = false;
 
-    const int L = level();
+    const int L = level(world());
     set_shown(level_entry(EnemyToShow, L), true);
     set_shown(level_entry(cut_scene_camera, L), true);
     const LevelIntro intro = level_intro(L);
@@ -105,15 +105,16 @@ void GameInner::start() {
     // No "Sound" key means sound on.
     Prefs& p = world().prefs();
     set_audio_paused(world(), p.has_key(prefkeys::Sound) && p.get_int(prefkeys::Sound) != 1);
-    gamewin = false;
-    gameOver = false;
+    match(world()).gamewin = false;
+    match(world()).gameOver = false;
     set_shown(pausepenel, false);
     set_shown(gameoverpanel, false);
     set_shown(gamewinpanel, false);
 }
 
 void GameInner::update() {
-    if (gameOver && !isadshow) {
+    const MatchState& m = match(world());
+    if (m.gameOver && !isadshow) {
         set_all_sources(false);
         set_shown(killtext, false);
         set_shown(pausebutton, false);
@@ -123,9 +124,9 @@ void GameInner::update() {
     }
     // Scheduled again on every frame of a win: from a second after the flag the
     // level-complete step runs each frame until WinAdShow stops time.
-    if (gamewin) invoke("InvokeLevelComplete", 1);
+    if (m.gamewin) invoke("InvokeLevelComplete", 1);
 
-    if (!world().input().key_down("escape") || gamewin || gameOver) return;
+    if (!world().input().key_down("escape") || m.gamewin || m.gameOver) return;
     if (!isapause)
         pause();
     else
@@ -133,7 +134,7 @@ void GameInner::update() {
 }
 
 void GameInner::waitlevel_one() {
-    const int L = level();
+    const int L = level(world());
     set_shown(ch, true);
     if (Button* b = button.get()) b->object().set_active(true);
     if (Button* b = buttons.get()) b->object().set_active(true);
@@ -149,7 +150,7 @@ void GameInner::ShowDlgBar(std::string messege) {
     world().set_time_scale(1);
     Complete_Text.clear();
     CharText.assign(messege.begin(), messege.end());
-    if (Text* t = level_entry(obj_text, level()).get()) {
+    if (Text* t = level_entry(obj_text, level(world())).get()) {
         t->text.clear();
         t->set_enabled(true);
     }
@@ -158,12 +159,12 @@ void GameInner::ShowDlgBar(std::string messege) {
 
 Routine GameInner::typeText() {
     return type_characters(world(), CharText, Complete_Text, TimePause,
-                           [this] { return level_entry(obj_text, level()).get(); });
+                           [this] { return level_entry(obj_text, level(world())).get(); });
 }
 
 Routine GameInner::pnl_off() {
     co_await wait_seconds(3);
-    set_shown(level_entry(objectives, level()), false);
+    set_shown(level_entry(objectives, level(world())), false);
 }
 
 void GameInner::set_all_sources(bool enabled) {
@@ -201,7 +202,7 @@ void GameInner::InvokeLevelComplete() {
     // At most one level more per run, and never beyond the level just won.
     Prefs& p = world().prefs();
     const int unlocked = p.get_int(prefkeys::unlockedLevels, prefkeys::kDefaultUnlockedLevels);
-    if (unlocked < level()) p.set_int(prefkeys::unlockedLevels, unlocked + 1);
+    if (unlocked < level(world())) p.set_int(prefkeys::unlockedLevels, unlocked + 1);
     set_shown(killtext, false);
 }
 
@@ -215,12 +216,12 @@ void GameInner::Restart() { world().load_scene(world().scene_index()); }
 void GameInner::MainMenub() { world().load_scene(1); }
 
 void GameInner::NextLevel() {
-    isnext = true;
+    match(world()).isnext = true;
     world().load_scene(1);
 }
 
 void GameInner::NextButton() {
-    isnext = true;
+    match(world()).isnext = true;
     world().load_scene(1);
 }
 

@@ -18,7 +18,7 @@
 
 namespace dg {
 
-class GameInner : public Component, public GameInnerStatics {
+class GameInner : public Component {
     DG_COMPONENT(GameInner, "GameInner")
 public:
     ObjectRef pausepenel;     ///< the pause panel

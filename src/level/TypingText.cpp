@@ -20,7 +20,7 @@ const MethodTable* TypingText::methods() const {
 }
 
 void TypingText::true_text() {
-    if (const char* text = briefing_text(MainMenuStatics::Levelselected)) ShowDlgBar(text);
+    if (const char* text = briefing_text(match(world()).Levelselected)) ShowDlgBar(text);
 }
 
 void TypingText::ShowDlgBar(std::string messege) {

@@ -6,7 +6,7 @@
 namespace dg {
 
 void level_complete_analytics::on_enable() {
-    set_shown(level_entry(Levelnumber, MainMenuStatics::Levelselected), true);
+    set_shown(level_entry(Levelnumber, match(world()).Levelselected), true);
 }
 
 }  // namespace dg

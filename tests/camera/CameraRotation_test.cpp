@@ -73,10 +73,10 @@ TEST(CameraRotation, PauseAndStoppedTimeHoldItEvenWhenTheTargetMoves) {
     Quat rot = o.cam().rotation();
     float x = o.field("x");
 
-    GameManagerStatics::isPause = true;
+    match(o.t.world()).isPause = true;
     o.target().set_position({50, 0, 0});
     o.t.step(10);
-    GameManagerStatics::isPause = false;
+    match(o.t.world()).isPause = false;
     o.t->set_time_scale(0);
     o.target().set_position({-50, 0, 0});
     o.t.step(10, 1.0f / 60, [](InputState& in) { in.add_axis("Mouse ScrollWheel", 5); });

@@ -19,7 +19,7 @@ namespace {
 class FlagClearer : public Component {
     DG_COMPONENT(FlagClearer, "FlagClearer")
 public:
-    void update() override { RocketSoldierAIStatics::isRocketFire = false; }
+    void update() override { match(world()).isRocketFire = false; }
 };
 
 // The cabin with the player's camera inside; the shake sits on the camera. The flag clearer
@@ -38,7 +38,7 @@ struct ShakeFixture : ::testing::Test {
 
     void SetUp() override { t->registry().add<FlagClearer>(); }
     void frame(bool hit) {
-        t.step(1, 1.0f / 60, [&](InputState&) { RocketSoldierAIStatics::isRocketFire = hit; });
+        t.step(1, 1.0f / 60, [&](InputState&) { match(t.world()).isRocketFire = hit; });
         for (; seen < t.log().size(); ++seen) lines.emplace_back(t.log()[seen], t->time());
     }
     std::vector<float> times_of(const std::string& line) const {
@@ -64,7 +64,7 @@ TEST_F(ShakeFixture, OneHitShakesOnceAndPutsBothObjectsBackAtRest) {
     EXPECT_EQ(t.fields("Heli/heliInterier/Main Camera", "CamreScript")["cameraShakeFactor"], 0.3f);
     frame(true);
     float hit_time = t->time();
-    EXPECT_FALSE(RocketSoldierAIStatics::isRocketFire) << "the gunner stand-in cleared it";
+    EXPECT_FALSE(match(t.world()).isRocketFire) << "the gunner stand-in cleared it";
     Transform& cam = t.path("Heli/heliInterier/Main Camera")->transform();
     float widest = 0;
     for (int i = 0; i < 60; ++i) {

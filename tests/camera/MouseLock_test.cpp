@@ -192,9 +192,9 @@ TEST_F(MouseLockFixture, PauseAndStoppedTimeFreezeTheLook) {
     make(Platform::Desktop);
     mouse(100, 100, 3, 2);
     Quat before = t.find("Gun")->transform().local_rotation();
-    GameManagerStatics::isPause = true;
+    match(t.world()).isPause = true;
     mouse(100, 100, 5, 5);
-    GameManagerStatics::isPause = false;
+    match(t.world()).isPause = false;
     t->set_time_scale(0);
     mouse(100, 100, 5, 5);
     EXPECT_FLOAT_EQ(look->rotationX, 3);

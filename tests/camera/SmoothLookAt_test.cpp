@@ -119,9 +119,9 @@ TEST(SmoothLookAt, PinchAndWheelSetTheDistanceWithinTheLimits) {
 TEST(SmoothLookAt, KeepsTurningWhilePausedOrTimeStopped) {
     TouchOrbit o;
     float x0 = o.x();
-    GameManagerStatics::isPause = true;
+    match(o.t.world()).isPause = true;
     o.t.step(5);
-    GameManagerStatics::isPause = false;
+    match(o.t.world()).isPause = false;
     o.t->set_time_scale(0);
     o.t.step(5);
     EXPECT_NEAR(o.x(), x0 - 3, 1e-3f);

@@ -56,11 +56,11 @@ TEST(EnemyCamp, AMinuteOfTheCamp) {
 
     t.run_for(9.5f);  // 10 s
     EXPECT_EQ(count_named(t, "TopSoldier(Clone)"), 1);
-    EXPECT_LT(health(), 999.0f) << "fire and a rocket";
+    EXPECT_LT(health(t), 999.0f) << "fire and a rocket";
     json rocket = t.fields("Marine_Troop_RocketGun(Clone)", "RocketSoldierAI");
     EXPECT_EQ(rocket["isAttackAnimationStart"], true);
     EXPECT_EQ(rocket["isRigidBodyAdd"], true);
-    EXPECT_TRUE(RocketSoldierAI::isRocketFire) << "a rocket struck the player's station";
+    EXPECT_TRUE(match(t.world()).isRocketFire) << "a rocket struck the player's station";
     EXPECT_EQ(t.fields("Climber", "StairSoldierAI")["climbUp"], false) << "the climber is up";
     EXPECT_EQ(t.fields("Climber", "SoldierAI")["target"], "Player");
 
@@ -77,7 +77,7 @@ TEST(EnemyCamp, AMinuteOfTheCamp) {
     EXPECT_EQ(t.fields("Spawner", "Enemy Instantiate")["requiredinstaniate"], before + 1);
 
     t.run_for(24);  // 35.6 s
-    EXPECT_TRUE(HeliAI::heliArrival);
+    EXPECT_TRUE(match(t.world()).heliArrival);
     EXPECT_EQ(t.fields("EnemyHeli", "HeliAI")["heliArrival"], true);
     EXPECT_EQ(t->system<AudioSystem>()->play_log().count("heli_engine"), 1u);
     t.run_for(5);  // 40.6 s
@@ -94,7 +94,7 @@ TEST(EnemyCamp, AMinuteOfTheCamp) {
     Vec3 gone = heli->transform().position();
     EXPECT_GT(gone.x, hover.x + 20) << "leaving";
     EXPECT_GT(gone.y, hover.y);
-    EXPECT_LT(health(), 1000.0f - 5);
+    EXPECT_LT(health(t), 1000.0f - 5);
 
     // What a report shows: the state dump has every soldier's fields.
     json dump;

@@ -110,7 +110,7 @@ TEST(HeliScriptInvoke, TheTimetableAndAPauseOfAMinuteAt38Seconds) {
         EXPECT_EQ(t.find("Heli")->transform().position(), start);
         run_to(35.1f);
         EXPECT_TRUE(arrival(t).enabled());
-        EXPECT_TRUE(HeliAI::heliArrival);
+        EXPECT_TRUE(match(t.world()).heliArrival);
         ASSERT_EQ(sounds.count("heli_engine"), 1u);
         EXPECT_NEAR(sounds.last("heli_engine")->time, 35, 0.05);
         EXPECT_FLOAT_EQ(sounds.last("heli_engine")->volume, 2.0f);
@@ -126,13 +126,13 @@ TEST(HeliScriptInvoke, TheTimetableAndAPauseOfAMinuteAt38Seconds) {
         run_to(45.1f);
         EXPECT_FALSE(arrival(t).enabled());
         EXPECT_TRUE(departure(t).enabled());
-        EXPECT_FALSE(HeliAI::heliArrival);
-        EXPECT_FALSE(HeliAIReturn::heliDepart) << "cleared by the departure's start";
-        EXPECT_FALSE(HeliScriptInvoke::shouldInstanteH_enemy) << "cleared by the departure";
+        EXPECT_FALSE(match(t.world()).heliArrival);
+        EXPECT_FALSE(match(t.world()).heliDepart) << "cleared by the departure's start";
+        EXPECT_FALSE(match(t.world()).shouldInstanteH_enemy) << "cleared by the departure";
         EXPECT_FALSE(riders_on(t));
         run_to(46.1f);
         EXPECT_TRUE(riders_on(t)) << "the sequencer saw the jump-out before it was cleared";
-        EXPECT_FALSE(HeliAI::heliEnemiesJumpOut);
+        EXPECT_FALSE(match(t.world()).heliEnemiesJumpOut);
         Vec3 p = t.find("Heli")->transform().position();
         run_to(50);
         EXPECT_GT(t.find("Heli")->transform().position().x, p.x) << "leaving";
@@ -146,7 +146,7 @@ TEST(HeliScriptInvoke, AStuckDropRequestDropsTroopsAtOnceInTheNextLevelScene) {
     TestWorld t;
     load_sortie(t);
     t.run_for(42);  // left between the drop request and the departure
-    ASSERT_TRUE(HeliScriptInvoke::shouldInstanteH_enemy);
+    ASSERT_TRUE(match(t.world()).shouldInstanteH_enemy);
     t->clear_scene();
     t.load(sortie_scene());
     t.step(2);  // frame 1: the sequencer enables the spawner; frame 2: its start drops

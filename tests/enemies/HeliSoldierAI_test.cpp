@@ -42,9 +42,9 @@ TEST(HeliSoldierAI, LandedItHandsOverFiresOrBothByItsDistanceToPlayer2) {
         EXPECT_EQ(t.fields("H", "HeliSoldierAI")["jump"], false);
         EXPECT_TRUE(body(t, "H").frozen());
         EXPECT_EQ(t.find("H")->get_component<SoldierAI>()->enabled(), c.hands_over);
-        EXPECT_EQ(health() < 1000.0f, c.fires);
+        EXPECT_EQ(health(t) < 1000.0f, c.fires);
         if (c.fires) {
-            EXPECT_FLOAT_EQ(health(), 1000.0f - 0.08f);
+            EXPECT_FLOAT_EQ(health(t), 1000.0f - 0.08f);
             EXPECT_TRUE(anim(t, "H").is_playing("Fire"));
         }
         EXPECT_EQ(anim(t, "H").is_playing("Run"), !c.fires) << "firing stops the run clip";

@@ -69,7 +69,7 @@ TEST(RocketSoldierAI, FirstRocketAtOnceInRangeThenEveryTenSeconds) {
     TestWorld t;
     load_range(t);
     t.step();
-    EXPECT_FLOAT_EQ(health(), 999.0f) << "launched in the first frame in range";
+    EXPECT_FLOAT_EQ(health(t), 999.0f) << "launched in the first frame in range";
     EXPECT_EQ(flying_rockets(t), 1);
     EXPECT_TRUE(body(t, kTrooper).frozen());
     t.run_for(1.85f);
@@ -77,12 +77,12 @@ TEST(RocketSoldierAI, FirstRocketAtOnceInRangeThenEveryTenSeconds) {
     t.run_for(0.2f);
     EXPECT_EQ(flying_rockets(t), 0) << "HideRocket 2 s after the launch";
     t.run_for(7.9f);
-    EXPECT_FLOAT_EQ(health(), 999.0f);
+    EXPECT_FLOAT_EQ(health(t), 999.0f);
     t.run_for(0.1f);
-    EXPECT_FLOAT_EQ(health(), 998.0f) << "10 s later";
+    EXPECT_FLOAT_EQ(health(t), 998.0f) << "10 s later";
     t.run_for(10.0f);
-    EXPECT_FLOAT_EQ(health(), 997.0f);
-    EXPECT_FALSE(RocketSoldierAI::isRocketFire) << "nothing was hit";
+    EXPECT_FLOAT_EQ(health(t), 997.0f);
+    EXPECT_FALSE(match(t.world()).isRocketFire) << "nothing was hit";
 }
 
 TEST(RocketSoldierAI, ContactsByTagAndOneHealthPerLaunchHitOrMiss) {
@@ -104,8 +104,8 @@ TEST(RocketSoldierAI, ContactsByTagAndOneHealthPerLaunchHitOrMiss) {
         ASSERT_TRUE(r);
         t.run_for(1.5f);  // the rocket reaches z = 6 after about a second
         EXPECT_EQ(!r, c.removed_on_contact);
-        EXPECT_EQ(RocketSoldierAI::isRocketFire, c.rocket_fire);
-        EXPECT_FLOAT_EQ(health(), 999.0f) << "a hit costs nothing more";
+        EXPECT_EQ(match(t.world()).isRocketFire, c.rocket_fire);
+        EXPECT_FLOAT_EQ(health(t), 999.0f) << "a hit costs nothing more";
         t.run_for(0.6f);
         EXPECT_FALSE(r) << "gone by 2 s in every case";
     }
@@ -118,29 +118,29 @@ TEST(RocketSoldierAI, PauseOrDeathCancelsTheCycleAndResumingLaunchesAtOnce) {
         load_range(t);
         RocketSoldierAI& ai = *t.find(kTrooper)->get_component<RocketSoldierAI>();
         t.step();
-        ASSERT_FLOAT_EQ(health(), 999.0f);
+        ASSERT_FLOAT_EQ(health(t), 999.0f);
         t.run_for(3);
         if (by_death)
-            GameManagerStatics::MAX_HEALTH = 0;
+            match(t.world()).MAX_HEALTH = 0;
         else
-            GameManagerStatics::isPause = true;
+            match(t.world()).isPause = true;
         t.step();
         EXPECT_FALSE(ai.is_invoking("Anim"));
         EXPECT_TRUE(anim(t, kTrooper).is_playing("Idle"));
-        float before = health();
+        float before = health(t);
         t.run_for(12);  // the old cycle's 10 s pass
-        EXPECT_EQ(health(), before);
+        EXPECT_EQ(health(t), before);
         if (by_death)
-            GameManagerStatics::MAX_HEALTH = 500;
+            match(t.world()).MAX_HEALTH = 500;
         else
-            GameManagerStatics::isPause = false;
-        float resumed = health();
+            match(t.world()).isPause = false;
+        float resumed = health(t);
         t.step();
-        EXPECT_FLOAT_EQ(health(), resumed - 1) << "a rocket at once on resuming";
+        EXPECT_FLOAT_EQ(health(t), resumed - 1) << "a rocket at once on resuming";
         t.run_for(9.9f);
-        EXPECT_FLOAT_EQ(health(), resumed - 1);
+        EXPECT_FLOAT_EQ(health(t), resumed - 1);
         t.run_for(0.2f);
-        EXPECT_FLOAT_EQ(health(), resumed - 2) << "then every 10 s from the resume";
+        EXPECT_FLOAT_EQ(health(t), resumed - 2) << "then every 10 s from the resume";
     }
 }
 
@@ -151,10 +151,10 @@ TEST(RocketSoldierAI, ADyingRocketSoldierLaunchesNothingAndClearsTheFlag) {
     t.run_for(5);
     anim(t, kTrooper).play("Die");
     t.run_for(4);
-    RocketSoldierAI::isRocketFire = true;  // a hit whose explosion is not yet shown
+    match(t.world()).isRocketFire = true;  // a hit whose explosion is not yet shown
     t.run_for(1.1f);
-    EXPECT_FALSE(RocketSoldierAI::isRocketFire);
-    EXPECT_FLOAT_EQ(health(), 999.0f);
+    EXPECT_FALSE(match(t.world()).isRocketFire);
+    EXPECT_FLOAT_EQ(health(t), 999.0f);
     EXPECT_EQ(flying_rockets(t), 0);
 }
 
@@ -164,10 +164,10 @@ TEST(RocketSoldierAI, TwoRocketObjectsCostTwoHealthPerCycle) {
     TestWorld t;
     load_range(t, 40, nullptr, 2);
     t.step();
-    EXPECT_FLOAT_EQ(health(), 998.0f);
+    EXPECT_FLOAT_EQ(health(t), 998.0f);
     EXPECT_EQ(flying_rockets(t), 1);
     t.run_for(10.1f);
-    EXPECT_FLOAT_EQ(health(), 996.0f);
+    EXPECT_FLOAT_EQ(health(t), 996.0f);
 }
 
 TEST(RocketSoldierAI, TheRocketObjectIsEquippedOnceThenCopiedAndParked) {
@@ -180,9 +180,9 @@ TEST(RocketSoldierAI, TheRocketObjectIsEquippedOnceThenCopiedAndParked) {
     EXPECT_FLOAT_EQ(rocket->get_component<TrailRenderer>()->time, 0.0f)
         << "no trail on the launcher";
     EXPECT_EQ(rocket->get_component<RigidBody>(), nullptr);
-    EXPECT_FLOAT_EQ(health(), 1000.0f) << "still walking";
+    EXPECT_FLOAT_EQ(health(t), 1000.0f) << "still walking";
     t.run_for(0.5f);
-    ASSERT_FLOAT_EQ(health(), 999.0f);
+    ASSERT_FLOAT_EQ(health(t), 999.0f);
     RigidBody* b = rocket->get_component<RigidBody>();
     ASSERT_NE(b, nullptr);
     EXPECT_FLOAT_EQ(b->mass, 2.0f);
@@ -203,7 +203,7 @@ TEST(RocketSoldierAI, TheRocketObjectIsEquippedOnceThenCopiedAndParked) {
     EXPECT_NEAR(s.y, 0.4f, 1e-5f);
     EXPECT_NEAR(s.z, 0.3f, 1e-5f);
     t.run_for(10.1f);
-    EXPECT_FLOAT_EQ(health(), 998.0f);
+    EXPECT_FLOAT_EQ(health(t), 998.0f);
     EXPECT_EQ(rocket->get_components<RigidBody>().size(), 1u);
     EXPECT_EQ(rocket->get_components<BoxCollider>().size(), 1u);
 }
@@ -235,7 +235,7 @@ TEST(RocketSoldierAI, EverySoldierFiresTheFirstTroopersRocketFromItsOwnLaunchPoi
                   point("Goal2", {10, 0, 5}), rocket_soldier(kTrooper, {0, 0, -30}, "Goal"),
                   rocket_soldier("Second", {10, 0, 0}, "Goal2")}));
     t.step();  // the first trooper is 35 from its goal; only "Second" is in range
-    EXPECT_FLOAT_EQ(health(), 999.0f);
+    EXPECT_FLOAT_EQ(health(t), 999.0f);
     ObjectRef copy = t.find("Rocket(Clone)");
     ASSERT_TRUE(copy);
     Vec3 launch = t.path("Second/Launch")->transform().position();
@@ -264,9 +264,9 @@ TEST(RocketSoldierAI, OnlyMrgDayingSquatStopsItsWalkAndTheFootstepPlaysOnce) {
     t.load(scene({player_station({0, 2, 400}), capsule({0, 2, 400}), point("Goal", {0, 0, 300}),
                   rocket_soldier(kTrooper, {0, 0, 0}, "Goal")}));
     t.run_for(1);
-    GameManagerStatics::isPause = true;
+    match(t.world()).isPause = true;
     t.run_for(1);
-    GameManagerStatics::isPause = false;
+    match(t.world()).isPause = false;
     t.run_for(1);
     const AudioLog& log = t->system<AudioSystem>()->play_log();
     EXPECT_EQ(log.count("footsteps"), 1u);

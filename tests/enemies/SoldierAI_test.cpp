@@ -46,27 +46,27 @@ TEST(SoldierAI, ExactlyAtAttackDistAttacksAHairFartherAdvancesFirst) {
             TestWorld t;
             load_camp(t, k.type, 2.0f);
             t.step();
-            EXPECT_FLOAT_EQ(health(), 1000.0f - k.damage) << "in range at once: one hit";
+            EXPECT_FLOAT_EQ(health(t), 1000.0f - k.damage) << "in range at once: one hit";
             EXPECT_TRUE(body(t, "S").frozen());
             EXPECT_EQ(t.fields("S", k.type)["localSpeed"], 0.0);
             EXPECT_EQ(t.fields("S", k.type)["target"], "Player");
             EXPECT_EQ(t.fields("S", k.type)["checkHitByEnemy"], "Capsule");
             EXPECT_TRUE(anim(t, "S").is_playing("Fire"));
             t.step(9);
-            EXPECT_NEAR(health(), 1000.0f - 10 * k.damage, 1e-3f) << "damage every frame";
+            EXPECT_NEAR(health(t), 1000.0f - 10 * k.damage, 1e-3f) << "damage every frame";
         }
         {
             TestWorld t;
             load_camp(t, k.type, std::nextafter(2.0f, 3.0f));
             t.step();
-            EXPECT_FLOAT_EQ(health(), 1000.0f);
+            EXPECT_FLOAT_EQ(health(t), 1000.0f);
             EXPECT_FALSE(body(t, "S").frozen());
             EXPECT_TRUE(anim(t, "S").is_playing("Walk"));
             EXPECT_EQ(t.fields("S", k.type)["localSpeed"].get<float>(), 0.8f);
             t.step(3);  // the physics step carries the move out: now it is in range
             EXPECT_GT(t.find("S")->transform().position().z, 0.0f);
             EXPECT_TRUE(body(t, "S").frozen());
-            EXPECT_LT(health(), 1000.0f);
+            EXPECT_LT(health(t), 1000.0f);
         }
     }
 }
@@ -81,7 +81,7 @@ TEST(SoldierAI, WalksTowardsItsGoalAtLocalSpeedUnderPhysics) {
     EXPECT_GT(z, 0.55f);
     EXPECT_LT(z, 0.81f);
     EXPECT_NEAR(t.find("S")->transform().position().x, 0, 1e-4f);
-    EXPECT_FLOAT_EQ(health(), 1000.0f);
+    EXPECT_FLOAT_EQ(health(t), 1000.0f);
 }
 
 TEST(SoldierAI, ARayWhoseFirstHitIsNotThePlayerDoesNoDamage) {
@@ -94,7 +94,7 @@ TEST(SoldierAI, ARayWhoseFirstHitIsNotThePlayerDoesNoDamage) {
         load_camp(t, "SoldierAI", 2.0f, 2, c.wall_tag);
         t.step(5);
         EXPECT_TRUE(body(t, "S").frozen()) << "the attack stance is taken either way";
-        EXPECT_EQ(health() < 1000.0f, c.damage) << (c.wall_tag ? c.wall_tag : "no wall");
+        EXPECT_EQ(health(t) < 1000.0f, c.damage) << (c.wall_tag ? c.wall_tag : "no wall");
     }
 }
 
@@ -103,9 +103,9 @@ TEST(SoldierAI, HealthExactlyZeroIsDeadIdleNoRay) {
         SCOPED_TRACE(k.type);
         TestWorld t;
         load_camp(t, k.type, 2.0f);
-        GameManagerStatics::MAX_HEALTH = 0;
+        match(t.world()).MAX_HEALTH = 0;
         t.step(10);
-        EXPECT_EQ(health(), 0.0f) << "no damage below 0";
+        EXPECT_EQ(health(t), 0.0f) << "no damage below 0";
         EXPECT_TRUE(anim(t, "S").is_playing("Idle"));
         EXPECT_FALSE(anim(t, "S").is_playing("Fire"));
         EXPECT_FALSE(body(t, "S").frozen());
@@ -123,21 +123,21 @@ TEST(SoldierAI, PauseFreezesMovementAnimationAndDamage) {
                       make_soldier("A", {5, 0, 0}, {soldier_fields(k.type, "A", "Near", 2)}),
                       make_soldier("W", {-5, 0, 0}, {soldier_fields(k.type, "W", "Far", 2)})}));
         t.step(10);
-        ASSERT_LT(health(), 1000.0f);
+        ASSERT_LT(health(t), 1000.0f);
         ASSERT_TRUE(anim(t, "W").is_playing("Walk"));
-        GameManagerStatics::isPause = true;
+        match(t.world()).isPause = true;
         t.step();
-        float h = health();
+        float h = health(t);
         Vec3 w = t.find("W")->transform().position();
         t.step(30);
-        EXPECT_EQ(health(), h);
+        EXPECT_EQ(health(t), h);
         Vec3 w2 = t.find("W")->transform().position();
         EXPECT_NEAR(w2.z, w.z, 1e-5f) << "walker stands";
         EXPECT_FALSE(anim(t, "A").is_playing());
         EXPECT_FALSE(anim(t, "W").is_playing());
-        GameManagerStatics::isPause = false;
+        match(t.world()).isPause = false;
         t.step(5);
-        EXPECT_LT(health(), h);
+        EXPECT_LT(health(t), h);
         EXPECT_GT(t.find("W")->transform().position().z, w.z);
     }
 }
@@ -162,7 +162,7 @@ TEST(SoldierAI, AShotSoldierInRangeKeepsFiringButOnlySomeDeathClipsStopTheFlash)
             flashes.look(t);
         }
         EXPECT_EQ(flashes.count, c.flashes);
-        EXPECT_NEAR(health(), 1000.0f - 60 * 0.04f, 0.01f) << "the ray is cast every frame";
+        EXPECT_NEAR(health(t), 1000.0f - 60 * 0.04f, 0.01f) << "the ray is cast every frame";
     }
 }
 
@@ -247,7 +247,7 @@ TEST(SoldierAI, EveryStartMutesTheFireSoundForThreeSeconds) {
     EXPECT_TRUE(fire.mute);
     t.run_for(0.3f);
     EXPECT_FALSE(fire.mute);
-    GameManagerStatics::MAX_HEALTH = -1;
+    match(t.world()).MAX_HEALTH = -1;
     t.step();
     EXPECT_TRUE(fire.mute) << "muted while the player is dead";
 }
@@ -261,11 +261,11 @@ TEST(SoldierAI, MissingPlayerOrCapsuleSkipsTheStanceUntilTheyAppear) {
                   make_soldier("S", {0, 0, 0}, {soldier_fields("SoldierAI", "S", "Goal", 2)})}));
     t.step(5);
     EXPECT_FALSE(body(t, "S").frozen());
-    EXPECT_FLOAT_EQ(health(), 1000.0f);
+    EXPECT_FLOAT_EQ(health(t), 1000.0f);
     t.path("Player")->set_active(true);
     t.step();
     EXPECT_TRUE(body(t, "S").frozen());
-    EXPECT_LT(health(), 1000.0f);
+    EXPECT_LT(health(t), 1000.0f);
 }
 
 }  // namespace

@@ -34,12 +34,12 @@ TEST(StairSoldierAI, ClimbsStraightUpAndHandsOverAtTheTop) {
     EXPECT_NEAR(p.z, 0, 1e-4f);
     EXPECT_TRUE(anim(t, "C").is_playing("Walk"));
     EXPECT_FALSE(s.enabled());
-    EXPECT_FLOAT_EQ(health(), 1000.0f);
+    EXPECT_FLOAT_EQ(health(t), 1000.0f);
     t.run_for(6.0f);
     EXPECT_EQ(t.fields("C", "StairSoldierAI")["climbUp"], false);
     EXPECT_TRUE(s.enabled());
     EXPECT_NEAR(t.find("C")->transform().position().y, 4.5f, 0.05f) << "stops at the range";
-    EXPECT_LT(health(), 1000.0f) << "the SoldierAI fires";
+    EXPECT_LT(health(t), 1000.0f) << "the SoldierAI fires";
 }
 
 TEST(StairSoldierAI, AShotClimberGetsGravityAndAPushEveryFrame) {

@@ -134,7 +134,7 @@ inline Animation& anim(TestWorld& t, const std::string& name) {
 inline RigidBody& body(TestWorld& t, const std::string& name) {
     return *t.find(name)->get_component<RigidBody>();
 }
-inline float health() { return GameManagerStatics::MAX_HEALTH; }
+inline float health(TestWorld& t) { return match(t.world()).MAX_HEALTH; }
 
 /// Counts muzzle-flash copies as they appear, one frame at a time.
 struct FlashCounter {

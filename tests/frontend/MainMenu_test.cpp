@@ -120,12 +120,12 @@ TEST(MainMenu, BackKeyOpensAndClosesTheQuitPanelAndLeavesLevelSelection) {
     tap(m.t, 640, 240);  // play: level selection
     EXPECT_TRUE(shown(m.t, "UI/Levels"));
     EXPECT_FALSE(shown(m.t, "UI/Main"));
-    GameInnerStatics::isnext = true;
+    match(m.t.world()).isnext = true;
     press_escape(m.t);
     EXPECT_FALSE(shown(m.t, "UI/Levels"));
     EXPECT_TRUE(shown(m.t, "UI/Main"));
     EXPECT_FALSE(shown(m.t, "UI/QuitPanel")) << "only the first rule that holds applies";
-    EXPECT_FALSE(GameInnerStatics::isnext);
+    EXPECT_FALSE(match(m.t.world()).isnext);
 }
 
 TEST(MainMenu, QuitRateAndMoreButtons) {
@@ -159,7 +159,7 @@ TEST(MainMenu, ChoosingALevelRecordsItAndLoadsTheNextSceneOrLeavesItToTheLoading
         MenuScene m([](Prefs& p) { p.set_int("unlockedLevels", 3); });
         tap(m.t, 640, 240);
         m.tap_level(1);  // LevelTwo
-        EXPECT_EQ(MainMenuStatics::Levelselected, 2);
+        EXPECT_EQ(match(m.t.world()).Levelselected, 2);
         EXPECT_TRUE(shown(m.t, "UI/Loading"));
         m.t.step();
         EXPECT_EQ(m.t->scene_index(), 2);
@@ -167,7 +167,7 @@ TEST(MainMenu, ChoosingALevelRecordsItAndLoadsTheNextSceneOrLeavesItToTheLoading
     MenuScene m([](Prefs& p) { p.set_int("unlockedLevels", 3); });
     tap(m.t, 640, 240);
     m.tap_level(3);  // SelectedLevel 4
-    EXPECT_EQ(MainMenuStatics::Levelselected, 4);
+    EXPECT_EQ(match(m.t.world()).Levelselected, 4);
     EXPECT_TRUE(shown(m.t, "UI/Loading"));
     m.t.step(5);
     EXPECT_EQ(m.t->scene_index(), 1) << "the loading bar takes over";
@@ -182,8 +182,8 @@ TEST(MainMenu, ANextLevelButtonComesBackToLevelSelectionWithTheNewLevelOpen) {
     m.tap_level(0);  // Levelone
     m.t.step();
     ASSERT_EQ(m.t->scene_index(), 2);
-    EXPECT_EQ(MainMenuStatics::Levelselected, 1);
-    GameInnerStatics::gamewin = true;
+    EXPECT_EQ(match(m.t.world()).Levelselected, 1);
+    match(m.t.world()).gamewin = true;
     m.t.run_for(2);
     ASSERT_FLOAT_EQ(m.t->time_scale(), 0);
     tap(m.t, 640, 300);  // next, on the win panel
@@ -201,7 +201,7 @@ TEST(MainMenu, ANextLevelButtonComesBackToLevelSelectionWithTheNewLevelOpen) {
     m.tap_level(1);
     m.t.step();
     ASSERT_EQ(m.t->scene_index(), 2);
-    GameInnerStatics::gameOver = true;
+    match(m.t.world()).gameOver = true;
     m.t.step();
     tap(m.t, 640, 450);  // menu, on the fail panel
     m.t.step();

@@ -128,7 +128,7 @@ TEST(Menu, MusicOffMakesNoClickAndSilencesTheNextOne) {
 TEST(Menu, BackKeyOpensAndClosesTheQuitConfirmationWhichBlocksTheMenu) {
     ClassicMenu m;
     press_escape(m.t);
-    EXPECT_TRUE(MenuStatics::isQuit);
+    EXPECT_TRUE(match(m.t.world()).isQuit);
     EXPECT_EQ(m.drawn(), (std::vector<std::string>{"buttonsBg", "texQuit"}))
         << "background, picture, and the two empty-text buttons drawn by the skin";
     m.press(kPlay);
@@ -136,12 +136,12 @@ TEST(Menu, BackKeyOpensAndClosesTheQuitConfirmationWhichBlocksTheMenu) {
     EXPECT_EQ(m.pref("MusicOn"), "True");
     EXPECT_FALSE(m.t.fields("ClassicMenu", "Menu")["isLoading"].get<bool>());
     press_escape(m.t);
-    EXPECT_FALSE(MenuStatics::isQuit);
+    EXPECT_FALSE(match(m.t.world()).isQuit);
     EXPECT_TRUE(m.drawn_picture("Play_Btn"));
 
     press_escape(m.t);
     m.press(kNo);
-    EXPECT_FALSE(MenuStatics::isQuit);
+    EXPECT_FALSE(match(m.t.world()).isQuit);
     EXPECT_FALSE(m.t->quit_requested());
     press_escape(m.t);
     m.press(kYes);

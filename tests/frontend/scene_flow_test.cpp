@@ -77,7 +77,7 @@ TEST(SceneFlow, SplashOpensTheMenuAndMissionOneLoadsThroughTheLoadingBar) {
     EXPECT_FALSE(shown(t, "UI/Main"));
 
     click(t, level(1));
-    EXPECT_EQ(MainMenuStatics::Levelselected, 1);
+    EXPECT_EQ(match(t.world()).Levelselected, 1);
     EXPECT_TRUE(shown(t, "UI/Loading"));
     EXPECT_EQ(t->scene_index(), kMenu) << "the loading bar moves on, not the button";
     t.step();
@@ -93,7 +93,7 @@ TEST(SceneFlow, SplashOpensTheMenuAndMissionOneLoadsThroughTheLoadingBar) {
     t.run_for(0.3f);
     EXPECT_EQ(t->fatal_error(), "");
     EXPECT_EQ(t->scene_index(), kLevel);
-    EXPECT_EQ(MainMenuStatics::Levelselected, 1);
+    EXPECT_EQ(match(t.world()).Levelselected, 1);
 }
 
 TEST(SceneFlow, MissionCardsFollowTheSavedProgress) {
@@ -113,7 +113,7 @@ TEST(SceneFlow, MissionCardsFollowTheSavedProgress) {
         SCOPED_TRACE(c.name);
         TestWorld t;
         if (c.unlocked >= 0) t->prefs().set_int("unlockedLevels", c.unlocked);
-        GameInnerStatics::isnext = c.next;
+        match(t.world()).isnext = c.next;
         t.load_scene(kMenu);
         t.step();
         EXPECT_EQ(shown(t, "UI/Levels"), c.next);
@@ -129,12 +129,12 @@ TEST(SceneFlow, MissionCardsFollowTheSavedProgress) {
         if (!c.open[3]) {
             click(t, level(4));
             EXPECT_FALSE(shown(t, "UI/Loading"));
-            EXPECT_EQ(MainMenuStatics::Levelselected, 0);
+            EXPECT_EQ(match(t.world()).Levelselected, 0);
         }
         if (c.marked) {
             click(t, level(c.marked) + "/Marker");
             EXPECT_TRUE(shown(t, "UI/Loading"));
-            EXPECT_EQ(MainMenuStatics::Levelselected, c.marked);
+            EXPECT_EQ(match(t.world()).Levelselected, c.marked);
         }
     }
 }
@@ -195,7 +195,7 @@ TEST(SceneFlow, LoadingPanelCoversMissionSelect) {
     click(t, level(1));
     ASSERT_TRUE(shown(t, "UI/Loading"));
     click(t, level(2));  // still drawn, under the loading panel
-    EXPECT_EQ(MainMenuStatics::Levelselected, 1);
+    EXPECT_EQ(match(t.world()).Levelselected, 1);
     click(t, "UI/Levels/BackButton");
     EXPECT_TRUE(shown(t, "UI/Levels"));
     EXPECT_FALSE(shown(t, "UI/Main"));

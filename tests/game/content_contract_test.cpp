@@ -34,7 +34,7 @@ const std::set<std::string> kEnemyTags = {"Enemy1",   "Enemy2",           "Enemy
 struct LevelWorld {
     TestWorld t;
     explicit LevelWorld(int level, int frames = 3) {
-        dg::MainMenuStatics::Levelselected = level;
+        match(t.world()).Levelselected = level;
         t.load_scene(kLevelScene);
         t.step(frames);
     }

@@ -26,7 +26,7 @@ std::string fixture_text() {
 
 TEST(GameManagerRangeFixture, SoldiersFallOneByOneWhileTheMagazineCycles) {
     test::TestWorld t;
-    MainMenuStatics::Levelselected = 1;
+    match(t.world()).Levelselected = 1;
     ASSERT_EQ(t.try_load(fixture_text()), "");
     const char* soldiers[] = {"Troops/Soldier1", "Troops/Soldier2", "Troops/Soldier3",
                               "Troops/Soldier4"};
@@ -61,7 +61,7 @@ TEST(GameManagerRangeFixture, SoldiersFallOneByOneWhileTheMagazineCycles) {
     const AudioLog& log = t->system<AudioSystem>()->play_log();
     EXPECT_GE(log.count("shell"), 30u);
     EXPECT_EQ(log.count("reload"), 1u);
-    EXPECT_FALSE(GameInnerStatics::gamewin) << "level 1 needs 80 points";
+    EXPECT_FALSE(match(t.world()).gamewin) << "level 1 needs 80 points";
 }
 
 TEST(GameManagerRangeFixture, TheRealBinaryPlaysTheRange) {

@@ -281,7 +281,7 @@ TEST_F(GameManagerRange, WhileReloadingASweepOverASoldierStillKillsIt) {
 }
 
 TEST_F(GameManagerRange, HelicopterTroopersShareOneCounterAndTheFifthHitScoresThirty) {
-    MainMenuStatics::Levelselected = 1;
+    match(t.world()).Levelselected = 1;
     load([](json& s) {
         // The gun never fires (a looping clip plays), so each frame resolves exactly once.
         auto& gun = object(s, "Guns")["children"][0]["components"][0];
@@ -332,7 +332,7 @@ TEST_F(GameManagerRange, HelicopterTroopersShareOneCounterAndTheFifthHitScoresTh
     t.step(1);
     EXPECT_EQ(score(), 50);
     EXPECT_EQ(t.path("UI/Kills")->get_component<Text>()->text, "KILL :5/8");
-    EXPECT_FALSE(GameInnerStatics::gamewin);
+    EXPECT_FALSE(match(t.world()).gamewin);
     t.run_for(1.6f);
     EXPECT_FALSE(b) << "gone 1.5 s after its death";
     EXPECT_TRUE(a);
@@ -417,7 +417,7 @@ TEST_F(GameManagerRange, WinThresholdByLevel) {
         SCOPED_TRACE(c.level);
         test::TestWorld fresh;
         std::swap(t, fresh);
-        MainMenuStatics::Levelselected = c.level;
+        match(t.world()).Levelselected = c.level;
         load([](json& s) {
             // A quick death clip and a gun that never fires: +10 on every frame.
             object(s, "Enemy")["components"][1]["clips"][2]["length"] = 0.005;
@@ -431,10 +431,10 @@ TEST_F(GameManagerRange, WinThresholdByLevel) {
         EXPECT_EQ(f()["totalkilenemy"], c.target);
         EXPECT_EQ(score(), c.win_score - 10);
         // The frame that scores sees the flag in the same update.
-        EXPECT_FALSE(GameInnerStatics::gamewin);
+        EXPECT_FALSE(match(t.world()).gamewin);
         t.step(1);
         EXPECT_EQ(score(), c.win_score);
-        EXPECT_TRUE(GameInnerStatics::gamewin);
+        EXPECT_TRUE(match(t.world()).gamewin);
         EXPECT_EQ(t.path("UI/Kills")->get_component<Text>()->text,
                   "KILL :" + std::to_string(c.win_score / 10) + "/" + std::to_string(c.target));
     }
@@ -452,9 +452,9 @@ TEST_F(GameManagerRange, BestScoreIsRaisedWithTheScoreAndNeverLowered) {
         load();
         t.step(1);
         EXPECT_EQ(t->prefs().get_int("bestScore"), c.want_after_kill);
-        GameManagerStatics::MAX_HEALTH = -1;
+        match(t.world()).MAX_HEALTH = -1;
         t.step(1);
-        EXPECT_TRUE(GameInnerStatics::gameOver);
+        EXPECT_TRUE(match(t.world()).gameOver);
         EXPECT_EQ(t->prefs().get_int("bestScore"), c.want_after_death);
     }
 }
@@ -475,12 +475,12 @@ TEST_F(GameManagerRange, RightButtonZoomsOnlyOnDesktopPlatforms) {
             return [=](InputState& in) { in.set_mouse_button(MouseButton::Right, held); };
         };
         t.step_input(right(true));
-        EXPECT_EQ(GameManagerStatics::isSnipper, c.toggles);
+        EXPECT_EQ(match(t.world()).isSnipper, c.toggles);
         t.step_input(right(true));  // held, not pressed again
         t.step_input(right(false));
-        EXPECT_EQ(GameManagerStatics::isSnipper, c.toggles);
+        EXPECT_EQ(match(t.world()).isSnipper, c.toggles);
         t.step_input(right(true));
-        EXPECT_FALSE(GameManagerStatics::isSnipper);
+        EXPECT_FALSE(match(t.world()).isSnipper);
     }
 }
 
@@ -524,10 +524,10 @@ TEST_F(GameManagerRange, RocketStrikeShowsTheExplosionAndShakesThePlayerStation)
     load();
     clear_line();
     t.step(1);
-    RocketSoldierAIStatics::isRocketFire = true;
+    match(t.world()).isRocketFire = true;
     t.step(1);
     double struck = t->time();
-    EXPECT_FALSE(RocketSoldierAIStatics::isRocketFire);
+    EXPECT_FALSE(match(t.world()).isRocketFire);
     EXPECT_TRUE(t.path("FX/Explosion")->active_self());
     EXPECT_TRUE(t.path("FX/Explosion")->get_component<ParticleSystem>()->is_playing());
     EXPECT_EQ(sounds().count("boom", PlayKind::AtPoint), 1u);
@@ -548,10 +548,10 @@ TEST_F(GameManagerRange, DeathMovesTheCabinAwayStopsTheOrbitAndSinksTheCamera) {
     load([](json& s) { object(s, "Main Camera")["position"] = {0, 0.2, 0}; });
     clear_line();
     t.step(1);
-    GameManagerStatics::MAX_HEALTH = 0;
+    match(t.world()).MAX_HEALTH = 0;
     t.step(1);  // the GUI pass finds the health exhausted
     EXPECT_TRUE(gm()->playerDead);
-    EXPECT_TRUE(GameInnerStatics::gameOver);
+    EXPECT_TRUE(match(t.world()).gameOver);
     t.step(1);
     EXPECT_EQ(t.find("heliInterier")->transform().local_position(), (Vec3{100, 100, 100}));
     EXPECT_FALSE(t.find("Orbit")->get_component<CameraRotation>()->enabled());
@@ -639,14 +639,14 @@ TEST_F(GameManagerRange, TheBarIsFullUntilTheFirstHitThenFollowsHealth) {
     const float full = 239 / 1.23f;
     EXPECT_NEAR(drawn("clockFG")->rect.width, full, 1e-3f);
     EXPECT_FLOAT_EQ(f()["currentHealth"].get<float>(), 100);
-    GameManagerStatics::MAX_HEALTH -= 0.04f;
+    match(t.world()).MAX_HEALTH -= 0.04f;
     t.step(1);
     EXPECT_NEAR(f()["currentHealth"].get<float>(), 999.96f, 1e-3f);
     EXPECT_NEAR(drawn("clockFG")->rect.width, 0.99996f * full, 1e-3f);
-    GameManagerStatics::MAX_HEALTH = 250;
+    match(t.world()).MAX_HEALTH = 250;
     t.step(1);
     EXPECT_NEAR(drawn("clockFG")->rect.width, 0.25f * full, 1e-3f);
-    EXPECT_FALSE(GameInnerStatics::gameOver);
+    EXPECT_FALSE(match(t.world()).gameOver);
 }
 
 TEST_F(GameManagerRange, ExhaustedHealthEndsTheGameAtTheNextGuiPass) {
@@ -657,10 +657,10 @@ TEST_F(GameManagerRange, ExhaustedHealthEndsTheGameAtTheNextGuiPass) {
         load();
         clear_line();
         t.step(1);
-        GameManagerStatics::MAX_HEALTH = health;
-        EXPECT_FALSE(GameInnerStatics::gameOver);
+        match(t.world()).MAX_HEALTH = health;
+        EXPECT_FALSE(match(t.world()).gameOver);
         t.step(1);
-        EXPECT_TRUE(GameInnerStatics::gameOver);
+        EXPECT_TRUE(match(t.world()).gameOver);
         EXPECT_TRUE(gm()->playerDead);
         EXPECT_EQ(f()["currentHealth"].get<float>(), health);
         t.step(1);
@@ -675,15 +675,15 @@ TEST_F(GameManagerRange, NothingIsDrawnAndNoGameOverWhileTimeIsStopped) {
     t.step(1);
     ASSERT_NE(drawn("clockBG"), nullptr);
     t->set_time_scale(0);
-    GameManagerStatics::MAX_HEALTH = 0;
+    match(t.world()).MAX_HEALTH = 0;
     t.step(3);
     for (const char* tex : {"clockBG", "clockFG", "hud1", "hud2", "texSnipper", "crosshair",
                             "crosshair_metal", "snipper"})
         EXPECT_EQ(drawn(tex), nullptr) << tex;
-    EXPECT_FALSE(GameInnerStatics::gameOver);
+    EXPECT_FALSE(match(t.world()).gameOver);
     t->set_time_scale(1);
     t.step(1);
-    EXPECT_TRUE(GameInnerStatics::gameOver);
+    EXPECT_TRUE(match(t.world()).gameOver);
 }
 
 TEST_F(GameManagerRange, SniperButtonTogglesTheScopeExceptDuringTheReloadLockOut) {
@@ -694,10 +694,10 @@ TEST_F(GameManagerRange, SniperButtonTogglesTheScopeExceptDuringTheReloadLockOut
     gm()->ReloadWeapon();
     int lock_until = f()["timeReload"].get<int>();
     click(bx, by);
-    EXPECT_FALSE(GameManagerStatics::isSnipper) << "locked out while reloading";
+    EXPECT_FALSE(match(t.world()).isSnipper) << "locked out while reloading";
     while (t->time() <= float(lock_until)) t.step(1);
     click(bx, by);
-    EXPECT_TRUE(GameManagerStatics::isSnipper);
+    EXPECT_TRUE(match(t.world()).isSnipper);
     EXPECT_FLOAT_EQ(t->find("Main Camera")->get_component<Camera>()->fieldOfView, 10);
     EXPECT_EQ(crosshair(), nullptr);
     ASSERT_NE(drawn("snipper"), nullptr);
@@ -712,15 +712,15 @@ TEST_F(GameManagerRange, SniperButtonTogglesTheScopeExceptDuringTheReloadLockOut
     }
     EXPECT_GT(last_button, scope_at);
     t.step_input(mouse(bx, by, true));
-    EXPECT_TRUE(GameManagerStatics::isSnipper) << "the press alone does nothing";
+    EXPECT_TRUE(match(t.world()).isSnipper) << "the press alone does nothing";
     t.step_input(mouse(bx, by, false));
-    EXPECT_FALSE(GameManagerStatics::isSnipper);
+    EXPECT_FALSE(match(t.world()).isSnipper);
     EXPECT_FLOAT_EQ(t->find("Main Camera")->get_component<Camera>()->fieldOfView, 40);
     EXPECT_NE(crosshair(), nullptr);
 }
 
 TEST_F(GameManagerRange, SniperViewCarriesIntoTheNextLevel) {
-    GameManagerStatics::isSnipper = true;
+    match(t.world()).isSnipper = true;
     load();
     clear_line();
     t.step(1);

@@ -25,7 +25,7 @@ struct Level {
     TestWorld t{test::content_with(kEmptyMenu)};
     explicit Level(int level, const std::function<void(Prefs&)>& prefs = nullptr) {
         if (prefs) prefs(t->prefs());
-        MainMenuStatics::Levelselected = level;
+        match(t.world()).Levelselected = level;
         t.load_scene(2);
         t.step();  // start steps
     }
@@ -145,7 +145,7 @@ TEST(GameInner, WinShowsThePanelAfterASecondAndStopsTimeAQuarterSecondLater) {
     Level l(1);
     l.finish_intro(1);
     l.t.step(30);
-    GameInnerStatics::gamewin = true;
+    match(l.t.world()).gamewin = true;
     double raised = l.clock();
     double panel = l.until([&] { return shown(l.t, "UI/WinPanel"); });
     EXPECT_NEAR(panel - raised, 1.0, 2 * kFrame);
@@ -186,7 +186,7 @@ TEST(GameInner, WinningUnlocksAtMostOneLevelPerLevelCompleteStep) {
         Level l(c.level, [&](Prefs& p) {
             if (c.stored >= 0) p.set_int("unlockedLevels", c.stored);
         });
-        GameInnerStatics::gamewin = true;
+        match(l.t.world()).gamewin = true;
         l.t.run_for(2);
         EXPECT_FLOAT_EQ(l.t->time_scale(), 0);
         EXPECT_EQ(l.t->prefs().get_int("unlockedLevels", -1), c.after);
@@ -197,9 +197,9 @@ TEST(GameInner, GameOverWithinTheSecondAfterAWinShowsTheFailPanelAndUnlocksNothi
     for (int frames_between : {0, 1, 30, 55}) {
         SCOPED_TRACE(std::to_string(frames_between) + " frames between the flags");
         Level l(1);
-        GameInnerStatics::gamewin = true;
+        match(l.t.world()).gamewin = true;
         l.t.step(frames_between);
-        GameInnerStatics::gameOver = true;
+        match(l.t.world()).gameOver = true;
         l.t.step();
         EXPECT_TRUE(shown(l.t, "UI/FailPanel"));
         EXPECT_FLOAT_EQ(l.t->time_scale(), 0);
@@ -217,7 +217,7 @@ TEST(GameInner, GameOverWithinTheSecondAfterAWinShowsTheFailPanelAndUnlocksNothi
 TEST(GameInner, EscapeIsIgnoredWhileAFlagIsSetButThePauseButtonIsNot) {
     {
         Level l(1);
-        GameInnerStatics::gameOver = true;
+        match(l.t.world()).gameOver = true;
         l.t.step();
         press_escape(l.t);
         EXPECT_FALSE(shown(l.t, "UI/PausePanel"));
@@ -225,7 +225,7 @@ TEST(GameInner, EscapeIsIgnoredWhileAFlagIsSetButThePauseButtonIsNot) {
     }
     Level l(1);
     l.finish_intro(1);
-    GameInnerStatics::gamewin = true;
+    match(l.t.world()).gamewin = true;
     l.t.step(15);
     press_escape(l.t);
     EXPECT_FALSE(shown(l.t, "UI/PausePanel"));
@@ -283,12 +283,12 @@ TEST(GameInner, TheSoundKeyDecidesTheGlobalAudioPauseAtStart) {
 TEST(GameInner, ResultButtonsRestartOrReturnToTheMenuWithoutTouchingTime) {
     {
         Level l(1);
-        GameInnerStatics::gameOver = true;
+        match(l.t.world()).gameOver = true;
         l.t.step();
         tap(l.t, 640, 300);  // restart
         l.t.step();
         EXPECT_EQ(l.t->scene_index(), 2);
-        EXPECT_FALSE(GameInnerStatics::gameOver) << "the new level resets the flags";
+        EXPECT_FALSE(match(l.t.world()).gameOver) << "the new level resets the flags";
         EXPECT_FALSE(shown(l.t, "UI/FailPanel"));
         EXPECT_TRUE(shown(l.t, "IntroCam1"));
         EXPECT_FLOAT_EQ(l.t->time_scale(), 1) << "the level's creation restarts time";
@@ -299,27 +299,27 @@ TEST(GameInner, ResultButtonsRestartOrReturnToTheMenuWithoutTouchingTime) {
         tap(l.t, 640, 450);  // menu, from the pause panel
         l.t.step();
         EXPECT_EQ(l.t->scene_index(), 1);
-        EXPECT_FALSE(GameInnerStatics::isnext);
+        EXPECT_FALSE(match(l.t.world()).isnext);
         EXPECT_FLOAT_EQ(l.t->time_scale(), 0) << "left to the next scene";
     }
     {
         Level l(2);
-        GameInnerStatics::gamewin = true;
+        match(l.t.world()).gamewin = true;
         l.t.run_for(2);
         tap(l.t, 640, 300);  // next
         l.t.step();
         EXPECT_EQ(l.t->scene_index(), 1);
-        EXPECT_TRUE(GameInnerStatics::isnext);
-        EXPECT_EQ(MainMenuStatics::Levelselected, 2) << "the chosen level is kept";
+        EXPECT_TRUE(match(l.t.world()).isnext);
+        EXPECT_EQ(match(l.t.world()).Levelselected, 2) << "the chosen level is kept";
     }
 }
 
 TEST(GameInner, LevelCreationClearsTheNextLevelRequest) {
     Level l(1);
-    GameInnerStatics::isnext = true;
+    match(l.t.world()).isnext = true;
     l.t->load_scene(2);
     l.t.step();
-    EXPECT_FALSE(GameInnerStatics::isnext);
+    EXPECT_FALSE(match(l.t.world()).isnext);
 }
 
 TEST(GameInner, LevelsOutsideTheTablesOrTheContentDoNotFail) {
@@ -328,7 +328,7 @@ TEST(GameInner, LevelsOutsideTheTablesOrTheContentDoNotFail) {
         Level l(level);
         l.t.run_for(20);
         EXPECT_FALSE(shown(l.t, "UI/Crosshair")) << "no intro entry: the intro never ends";
-        GameInnerStatics::gameOver = true;
+        match(l.t.world()).gameOver = true;
         l.t.step();
         EXPECT_TRUE(shown(l.t, "UI/FailPanel"));
     }
@@ -342,7 +342,7 @@ TEST(GameInner, LevelsOutsideTheTablesOrTheContentDoNotFail) {
 
 TEST(ResultPanels, TheWinPanelShowsOnlyTheLevelJustPlayed) {
     Level l(3);
-    GameInnerStatics::gamewin = true;
+    match(l.t.world()).gamewin = true;
     l.t.run_for(2);
     for (int i = 1; i <= 4; ++i)
         EXPECT_EQ(shown(l.t, "UI/WinPanel/Level" + std::to_string(i)), i == 3) << i;
@@ -357,7 +357,7 @@ TEST(ResultPanels, TheRewardTextShowsTheStoredTotal) {
         Level l(1, [&](Prefs& p) {
             if (c.stored != -1) p.set_int("money", c.stored);
         });
-        GameInnerStatics::gamewin = true;
+        match(l.t.world()).gamewin = true;
         l.t.run_for(2);
         EXPECT_EQ(l.t.path("UI/WinPanel/Reward")->get_component<Text>()->text, c.text);
     }

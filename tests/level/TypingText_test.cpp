@@ -34,7 +34,7 @@ struct Panels {
 
 TEST(TypingText, TypesTheLevelsBriefingOneFramePerCharacterPlusAFinalWait) {
     Panels p;
-    MainMenuStatics::Levelselected = 1;
+    match(p.t.world()).Levelselected = 1;
     const std::string briefing = "Welcome Captain!There Are 8 Enemy At BaseCamp Eliminate All....";
     p.t->set_time_scale(0);
     p.typer().call("true_text");
@@ -64,7 +64,7 @@ TEST(TypingText, AnEmptyMessageEnablesAnEmptyWidgetAndWaitsOnce) {
 TEST(TypingText, LevelsOutsideTheTableLeaveTheWidgetAlone) {
     for (int level : {0, 11}) {
         Panels p;
-        MainMenuStatics::Levelselected = level;
+        match(p.t.world()).Levelselected = level;
         p.typer().call("true_text");
         p.t.step(5);
         EXPECT_FALSE(p.text().enabled());

@@ -77,15 +77,3 @@ TEST(Spinners, TurnPerFrameNotPerSecondAndWhileTimeIsStopped) {
     }
 }
 
-TEST(MatchState, StaticsSurviveASceneLoad) {
-    TestWorld t;
-    t.load_scene(2);
-    GameManagerStatics::isSnipper = true;
-    MainMenuStatics::Levelselected = 3;
-    t->load_scene(1);
-    t.step();
-    EXPECT_EQ(t->scene_index(), 1);
-    EXPECT_TRUE(GameManagerStatics::isSnipper);
-    EXPECT_EQ(MainMenuStatics::Levelselected, 3);
-    reset_match_state();
-}

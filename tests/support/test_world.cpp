@@ -26,7 +26,6 @@ WorldOptions TestWorld::default_options() {
 }
 
 TestWorld::TestWorld(WorldOptions o) : world_(std::make_unique<World>()) {
-    reset_match_state();
     register_everything(*world_, o);
     std::string err;
     // The content folder gives templates and scenes by index; tests of bad content use their

@@ -1,6 +1,6 @@
 // World: the engine instance. It owns the scene's objects, the clock, the frame loop, calls
 // by name, routines, and the services behaviours reach through it (input, preferences,
-// log, random numbers, resources, engine systems).
+// log, random numbers, resources, engine systems), and the game's shared state.
 //
 // Frame order of step(), one thread:
 //   1. input (written by the caller's backends before step(); see begin_input_frame)
@@ -32,6 +32,7 @@
 
 #include "platform/content/resources.h"
 #include "platform/input/input.h"
+#include "platform/loop/shared_state.h"
 #include "platform/prefs/prefs.h"
 #include "platform/reflect/reflect.h"
 #include "platform/scene/scene_object.h"
@@ -84,12 +85,6 @@ public:
 
 private:
     std::map<std::string, Entry> entries_;
-};
-
-/// A process-wide value listed in the report under "statics" ("GameManager.MAX_HEALTH").
-struct StaticValue {
-    std::string name;
-    std::function<void(nlohmann::json&)> read;
 };
 
 /// Loads scene `index` into the world; false with `error` set (one line) on bad content.
@@ -258,7 +253,9 @@ public:
     }
     const std::vector<std::unique_ptr<System>>& systems() const { return systems_; }
 
-    std::vector<StaticValue>& statics() { return statics_; }
+    /// The game's own state that outlives scene loads (none until the game sets it).
+    SharedState* shared_state() const { return shared_state_.get(); }
+    void set_shared_state(std::unique_ptr<SharedState> s) { shared_state_ = std::move(s); }
 
     /// Calls on_gui of every started, enabled component on an active object, in scene
     /// order (the GUI system runs this once per GUI event). `before_each`, when given, runs
@@ -392,7 +389,7 @@ private:
     Resources resources_;
     ComponentRegistry registry_;
     std::vector<std::unique_ptr<System>> systems_;
-    std::vector<StaticValue> statics_;
+    std::unique_ptr<SharedState> shared_state_;
     int screen_w_ = 1280;
     int screen_h_ = 720;
     Platform platform_ = Platform::Desktop;

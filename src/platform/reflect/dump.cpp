@@ -106,6 +106,12 @@ void dump_fields(Component& c, json& out) {
     c.fields(v);
 }
 
+void dump_fields(SharedState& s, json& out) {
+    out = json::object();
+    DumpVisitor v(out);
+    s.fields(v);
+}
+
 void dump_object(SceneObject& o, json& out) {
     Transform& t = o.transform();
     Vec3 p = t.position();

@@ -9,10 +9,13 @@ namespace dg {
 class World;
 class Component;
 class SceneObject;
+class SharedState;
 
 /// {"name": value, ...} of one component's field list. References appear as the path of
 /// the object they name (null when none), textures/sounds/templates by name.
 void dump_fields(Component& c, nlohmann::json& out);
+/// {"name": value, ...} of the World's shared state (the report's "statics").
+void dump_fields(SharedState& s, nlohmann::json& out);
 /// {"path", "tag", "active", "position", "rotation", "components": [...]} of one object.
 void dump_object(SceneObject& o, nlohmann::json& out);
 /// Every scene object in scene order.

@@ -30,8 +30,8 @@ class Component;
 class Routine;
 
 /// Field flags. Public fields are designer-set (content may give them values); private
-/// ones are shown in state dumps only; static ones are process-wide values listed where
-/// the class declares them.
+/// ones are shown in state dumps only; static ones are values shared beyond the component
+/// (the game's shared state, fixed names) that it shows in its list; content never sets them.
 enum FieldFlags : int { kPublic = 0, kPrivate = 1, kStatic = 2 };
 
 /// A reference to a template (a stored object copied into the scene at run time).
