@@ -88,6 +88,13 @@ void ride_along(World& w, const char* name, const char* type) {
     if (const auto* e = w.registry().find(type)) w.create_object(name)->attach(e->make());
 }
 
+/// The renderer's level of detail, from the "settings.quality" preference: "low",
+/// "medium" or "high" (the default).
+RenderQuality quality_setting(World& w) {
+    static const std::string key = "settings.quality", fallback = "high";
+    return render_quality_from_name(w.prefs().get_string(key, fallback));
+}
+
 int fail(const std::string& msg) {
     std::fprintf(stderr, "doorgunner: %s\n", msg.c_str());
     return 2;
@@ -156,6 +163,7 @@ int run_game(const Options& o) {
     RenderFrame frame;
     auto draw = [&] {
         if (!gpu) return;
+        gpu->set_quality(quality_setting(w));  // read every frame: the settings may change it
         build_render_frame(w, frame);
         gpu->draw(frame);
     };

@@ -347,9 +347,57 @@ TEST_F(RenderTest, BatchesMeshesByMaterialAndDrawsEffectsInOneCallEach) {
     Image img = render(f);
     RenderStats s = r().stats();
     EXPECT_EQ(s.meshes, 202);
-    EXPECT_EQ(s.mesh_batches, 4);  // plane, box, sphere, capsule
-    EXPECT_EQ(s.draw_calls, 4 + 1 + 1);
-    EXPECT_GT(s.triangles, 200 * 100);
+    // plane, box, and the spheres and capsules at their levels of detail
+    EXPECT_GE(s.mesh_batches, 4);
+    EXPECT_LE(s.mesh_batches, 2 + 2 * 3);
+    EXPECT_EQ(s.draw_calls, s.mesh_batches + 1 + 1);
+    EXPECT_GT(s.triangles, 200 * 60);
+}
+
+// Triangles drawn for one sphere of radius 0.5 at `distance` straight ahead.
+int sphere_triangles(RenderBackend& r, float distance, RenderQuality q, Vec3 side = {}) {
+    RenderFrame f;
+    f.width = 320;
+    f.height = 240;
+    f.cameras.push_back({});
+    MeshDraw m;
+    m.mesh = MeshKind::Sphere;
+    m.world = Mat4::trs(Vec3{0, 0, distance} + side, Quat::identity(), Vec3::one());
+    f.meshes.push_back(m);
+    r.set_quality(q);
+    r.draw(f);
+    r.set_quality(RenderQuality::High);
+    return r.stats().triangles;
+}
+
+TEST_F(RenderTest, RoundShapesLoseSidesWithDistanceAndQuality) {
+    int near = sphere_triangles(r(), 2, RenderQuality::High);
+    int middle = sphere_triangles(r(), 12, RenderQuality::High);
+    int far = sphere_triangles(r(), 60, RenderQuality::High);
+    EXPECT_GT(near, middle);
+    EXPECT_GT(middle, far);
+    EXPECT_GT(far, 0);
+    EXPECT_LT(sphere_triangles(r(), 12, RenderQuality::Low), middle);
+    EXPECT_EQ(render_quality_from_name("low"), RenderQuality::Low);
+    EXPECT_EQ(render_quality_from_name("medium"), RenderQuality::Medium);
+    EXPECT_EQ(render_quality_from_name("high"), RenderQuality::High);
+    EXPECT_EQ(render_quality_from_name("ultra"), RenderQuality::High);
+}
+
+TEST_F(RenderTest, ShapesOutsideTheViewAreNotDrawnButOnesReachingIntoItAre) {
+    EXPECT_EQ(sphere_triangles(r(), -5, RenderQuality::High), 0) << "behind the camera";
+    EXPECT_EQ(sphere_triangles(r(), 5, RenderQuality::High, {20, 0, 0}), 0) << "far to the right";
+    EXPECT_EQ(sphere_triangles(r(), 500, RenderQuality::High, {0, 0, 1000}), 0) << "past the far plane";
+    // A long box whose centre lies off screen but whose end reaches into the view.
+    RenderFrame f = scene();
+    f.meshes.resize(1);
+    Image bare = render(f);
+    MeshDraw beam;
+    beam.world = Mat4::trs({-6, 0.5f, 2}, Quat::identity(), {10, 0.5f, 0.5f});
+    beam.material.color = {0.9f, 0.1f, 0.1f, 1};
+    f.meshes.push_back(beam);
+    Image with_beam = render(f);
+    EXPECT_GT(diff_box(bare, with_beam).n, 100);
 }
 
 TEST_F(RenderTest, ParticlesAndTrailsShowUp) {

@@ -113,6 +113,27 @@ struct GlFunctions {
 // ---- shaders ----
 const char* kVersion = "#version 330 core\nprecision highp float;\n";
 
+// Light and fog are worked out per vertex: every shape here is low-poly with flat or
+// gently curved faces and the ground is a grid (mesh_gen.cpp), so that looks the same as
+// per pixel, and a software rasteriser's cost is mostly per pixel. Fragment shaders only
+// combine what the vertices carry.
+const char* kFog = R"(
+uniform vec3 u_cam_pos;
+uniform vec3 u_fog_color;
+uniform vec3 u_fog;  // start, end, enabled
+float fog_keep(vec3 world) {
+    if (u_fog.z < 0.5) return 1.0;
+    float d = length(world - u_cam_pos);
+    return clamp((u_fog.y - d) / max(u_fog.y - u_fog.x, 1e-4), 0.0, 1.0);
+}
+// A premultiplied colour seen through the fog: covering effects take on the fog's colour,
+// additive ones (alpha 0) fade out.
+vec4 fogged_premultiplied(vec4 c, vec3 world) {
+    float k = fog_keep(world);
+    return vec4(c.rgb * k + u_fog_color * (c.a * (1.0 - k)), c.a);
+}
+)";
+
 const char* kMeshVS = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
@@ -123,53 +144,40 @@ layout(location = 5) in vec4 i_m2;
 layout(location = 6) in vec4 i_m3;
 layout(location = 7) in vec4 i_color;
 uniform mat4 u_viewproj;
-out vec3 v_world;
-out vec3 v_normal;
+uniform float u_lit;
+uniform vec3 u_light_dir;  // towards the light, unit
+uniform vec3 u_light_color;
+uniform vec3 u_ambient;
+out vec4 v_color;    // lit albedo, already scaled by the fog's keep factor
+out vec3 v_fog_add;  // what the fog adds
 out vec2 v_uv;
-out vec4 v_color;
 void main() {
     mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
     vec4 w = m * vec4(a_pos, 1.0);
-    // inverse-transpose of a TRS matrix: M * S^-2, with S^2 the squared column lengths
-    vec3 s2 = vec3(dot(i_m0.xyz, i_m0.xyz), dot(i_m1.xyz, i_m1.xyz), dot(i_m2.xyz, i_m2.xyz));
-    v_normal = mat3(m) * (a_normal / max(s2, vec3(1e-12)));
-    v_world = w.xyz;
+    vec4 c = i_color;
+    if (u_lit > 0.5) {
+        // inverse-transpose of a TRS matrix: M * S^-2, with S^2 the squared column lengths
+        vec3 s2 = vec3(dot(i_m0.xyz, i_m0.xyz), dot(i_m1.xyz, i_m1.xyz), dot(i_m2.xyz, i_m2.xyz));
+        vec3 n = normalize(mat3(m) * (a_normal / max(s2, vec3(1e-12))));
+        c.rgb *= u_ambient + u_light_color * max(dot(n, u_light_dir), 0.0);
+    }
+    float k = fog_keep(w.xyz);
+    v_color = vec4(c.rgb * k, c.a);
+    v_fog_add = u_fog_color * (1.0 - k);
     v_uv = a_uv;
-    v_color = i_color;
     gl_Position = u_viewproj * w;
-}
-)";
-
-const char* kFogFS = R"(
-uniform vec3 u_cam_pos;
-uniform vec3 u_fog_color;
-uniform vec3 u_fog;  // start, end, enabled
-float fog_keep(vec3 world) {
-    if (u_fog.z < 0.5) return 1.0;
-    float d = length(world - u_cam_pos);
-    return clamp((u_fog.y - d) / max(u_fog.y - u_fog.x, 1e-4), 0.0, 1.0);
 }
 )";
 
 const char* kMeshFS = R"(
 uniform sampler2D u_tex;
-uniform float u_lit;
-uniform vec3 u_light_dir;  // towards the light, unit
-uniform vec3 u_light_color;
-uniform vec3 u_ambient;
-in vec3 v_world;
-in vec3 v_normal;
-in vec2 v_uv;
 in vec4 v_color;
+in vec3 v_fog_add;
+in vec2 v_uv;
 out vec4 o_color;
 void main() {
     vec4 c = v_color * texture(u_tex, v_uv);
-    if (u_lit > 0.5) {
-        float d = max(dot(normalize(v_normal), u_light_dir), 0.0);
-        c.rgb *= u_ambient + u_light_color * d;
-    }
-    c.rgb = mix(u_fog_color, c.rgb, fog_keep(v_world));
-    o_color = c;
+    o_color = vec4(c.rgb + v_fog_add, c.a);
 }
 )";
 
@@ -181,13 +189,11 @@ uniform mat4 u_view;
 uniform mat4 u_proj;
 out vec2 v_corner;
 out vec4 v_color;
-out vec3 v_world;
 void main() {
     vec4 p = u_view * vec4(i_pos_size.xyz, 1.0);
     p.xy += a_corner * i_pos_size.w;
     v_corner = a_corner;
-    v_color = i_color;
-    v_world = i_pos_size.xyz;
+    v_color = fogged_premultiplied(i_color, i_pos_size.xyz);
     gl_Position = u_proj * p;
 }
 )";
@@ -195,16 +201,12 @@ void main() {
 const char* kParticleFS = R"(
 in vec2 v_corner;
 in vec4 v_color;
-in vec3 v_world;
 out vec4 o_color;
 void main() {
     float r = length(v_corner) * 2.0;
     float m = clamp(1.0 - r, 0.0, 1.0);
     m = m * m * (3.0 - 2.0 * m);
-    vec4 c = v_color * m;  // premultiplied; alpha 0 adds
-    float k = fog_keep(v_world);
-    c.rgb = mix(u_fog_color * c.a, c.rgb, k);
-    o_color = c;
+    o_color = v_color * m;  // premultiplied; alpha 0 adds
 }
 )";
 
@@ -213,23 +215,16 @@ layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec4 a_color;
 uniform mat4 u_viewproj;
 out vec4 v_color;
-out vec3 v_world;
 void main() {
-    v_color = a_color;
-    v_world = a_pos;
+    v_color = fogged_premultiplied(a_color, a_pos);
     gl_Position = u_viewproj * vec4(a_pos, 1.0);
 }
 )";
 
 const char* kTrailFS = R"(
 in vec4 v_color;
-in vec3 v_world;
 out vec4 o_color;
-void main() {
-    vec4 c = v_color;
-    c.rgb = mix(u_fog_color * c.a, c.rgb, fog_keep(v_world));
-    o_color = c;
-}
+void main() { o_color = v_color; }
 )";
 
 const char* k2dVS = R"(
@@ -296,12 +291,14 @@ struct TextureEntry {
 
 struct MeshKey {
     MeshKind mesh;
+    uint8_t detail;
     const Texture* texture;
     bool lit;
     bool mirrored;
     bool operator==(const MeshKey&) const = default;
     bool operator<(const MeshKey& o) const {
         if (mesh != o.mesh) return mesh < o.mesh;
+        if (detail != o.detail) return detail < o.detail;
         if (texture != o.texture) return std::less<const Texture*>()(texture, o.texture);
         if (lit != o.lit) return lit < o.lit;
         return mirrored < o.mirrored;
@@ -312,6 +309,38 @@ float det3(const Mat4& m) {
     return m.m[0][0] * (m.m[1][1] * m.m[2][2] - m.m[2][1] * m.m[1][2]) -
            m.m[1][0] * (m.m[0][1] * m.m[2][2] - m.m[2][1] * m.m[0][2]) +
            m.m[2][0] * (m.m[0][1] * m.m[1][2] - m.m[1][1] * m.m[0][2]);
+}
+
+// Radius of the sphere around the origin that holds each built-in shape (render_frame.h).
+constexpr float kBoundingRadius[kMeshKindCount] = {0.8661f, 0.5001f, 1.0001f, 1.1181f,
+                                                   0.7072f, 7.0711f, 0.7072f};
+
+float max_axis_scale(const Mat4& m) {
+    float s = 0;
+    for (int c = 0; c < 3; ++c)
+        s = std::max(s, m.m[c][0] * m.m[c][0] + m.m[c][1] * m.m[c][1] + m.m[c][2] * m.m[c][2]);
+    return std::sqrt(s);
+}
+
+/// How far (pixels) a round shape's outline may stray from the true circle.
+float lod_tolerance_pixels(RenderQuality q) {
+    switch (q) {
+        case RenderQuality::Low: return 3.0f;
+        case RenderQuality::Medium: return 1.0f;
+        case RenderQuality::High: break;
+    }
+    return 0.5f;
+}
+
+/// The coarsest level of detail whose outline stays within `tolerance` pixels of the
+/// shape's: a polygon of n sides strays r * (1 - cos(pi / n)) from a circle of radius r.
+uint8_t pick_detail(MeshKind kind, float radius, float dist2, float pixels_per_unit, float tolerance) {
+    if (mesh_detail_levels(kind) == 1) return 0;
+    if (dist2 <= radius * radius) return 0;
+    float r_px = radius * pixels_per_unit / std::sqrt(dist2);
+    if (r_px * 0.0762f <= tolerance) return 2;  // 8 sides
+    if (r_px * 0.0341f <= tolerance) return 1;  // 12 sides
+    return 0;                                    // 24 sides
 }
 
 class GlRenderer final : public GlRendererBase {
@@ -327,6 +356,7 @@ public:
     void invalidate_texture(const Texture* tex) override;
     void finish() override { gl_.Finish(); }
     std::string name() const override { return name_; }
+    void set_quality(RenderQuality q) override { quality_ = q; }
     void set_present_size(int width, int height) override {
         present_w_ = width;
         present_h_ = height;
@@ -351,7 +381,8 @@ private:
     GLuint texture_id(const Texture* tex);
     GLuint atlas_id(const GlyphAtlas* atlas);
     void draw_camera(const RenderFrame& f, const RenderCamera& cam);
-    void draw_meshes(const RenderFrame& f, const RenderCamera& cam, const Mat4& viewproj);
+    void draw_meshes(const RenderFrame& f, const RenderCamera& cam, const Mat4& viewproj,
+                     float pixels_per_unit);
     void draw_trails(const RenderFrame& f, const RenderCamera& cam, const Mat4& viewproj);
     void draw_particles(const RenderFrame& f, const Mat4& view, const Mat4& proj);
     void draw_2d(const RenderFrame& f);
@@ -362,8 +393,9 @@ private:
     bool present_;
     std::string name_ = "gl";
     RenderStats stats_;
-    GpuMesh meshes_[kMeshKindCount];
-    int mesh_triangles_[kMeshKindCount] = {};
+    GpuMesh meshes_[kMeshKindCount][kMeshDetailCount];
+    int mesh_triangles_[kMeshKindCount][kMeshDetailCount] = {};
+    RenderQuality quality_ = RenderQuality::High;
     Program mesh_prog_, particle_prog_, trail_prog_, ui_prog_;
     GLuint instance_vbo_ = 0;
     GLuint particle_vao_ = 0, particle_quad_vbo_ = 0, particle_vbo_ = 0;
@@ -378,7 +410,13 @@ private:
     std::unordered_map<uint64_t, GLuint> atlases_;
 
     // Reused per-frame buffers (no allocation in the steady state).
-    std::vector<std::pair<MeshKey, uint32_t>> opaque_;
+    struct Opaque {
+        MeshKey key;
+        float distance;  // squared, to the camera: near to far inside a batch
+        uint32_t index;
+    };
+    std::vector<Opaque> opaque_;
+    std::vector<MeshKey> transparent_keys_;
     std::vector<std::pair<float, uint32_t>> transparent_;
     std::vector<MeshInstance> instances_;
     std::vector<std::pair<float, uint32_t>> particle_order_;
@@ -408,11 +446,11 @@ GLuint GlRenderer::compile(GLenum type, const char* const* parts, int n, std::st
 
 bool GlRenderer::build_program(Program& p, const char* vs, const char* fs, bool fog,
                                std::string& error) {
-    const char* vparts[] = {kVersion, vs};
-    const char* fparts[] = {kVersion, fog ? kFogFS : "", fs};
-    GLuint v = compile(GL_VERTEX_SHADER, vparts, 2, error);
+    const char* vparts[] = {kVersion, fog ? kFog : "", vs};
+    const char* fparts[] = {kVersion, fs};
+    GLuint v = compile(GL_VERTEX_SHADER, vparts, 3, error);
     if (!v) return false;
-    GLuint f = compile(GL_FRAGMENT_SHADER, fparts, 3, error);
+    GLuint f = compile(GL_FRAGMENT_SHADER, fparts, 2, error);
     if (!f) {
         gl_.DeleteShader(v);
         return false;
@@ -462,9 +500,10 @@ bool GlRenderer::init(GlProcLoader load, std::string& error) {
         return false;
 
     gl_.GenBuffers(1, &instance_vbo_);
-    for (int k = 0; k < kMeshKindCount; ++k) {
-        MeshData d = build_mesh(MeshKind(k));
-        GpuMesh& g = meshes_[k];
+    for (int k = 0; k < kMeshKindCount; ++k)
+    for (int detail = 0; detail < mesh_detail_levels(MeshKind(k)); ++detail) {
+        MeshData d = build_mesh(MeshKind(k), detail);
+        GpuMesh& g = meshes_[k][detail];
         gl_.GenVertexArrays(1, &g.vao);
         gl_.BindVertexArray(g.vao);
         gl_.GenBuffers(1, &g.vbo);
@@ -476,7 +515,7 @@ bool GlRenderer::init(GlProcLoader load, std::string& error) {
         gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.indices.size() * 2), d.indices.data(),
                        GL_STATIC_DRAW);
         g.index_count = GLsizei(d.indices.size());
-        mesh_triangles_[k] = d.triangle_count();
+        mesh_triangles_[k][detail] = d.triangle_count();
         auto stride = GLsizei(sizeof(MeshVertex));
         gl_.EnableVertexAttribArray(0);
         gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
@@ -548,11 +587,13 @@ bool GlRenderer::init(GlProcLoader load, std::string& error) {
 
 void GlRenderer::release() {
     if (!gl_.DeleteBuffers) return;
-    for (GpuMesh& g : meshes_) {
-        gl_.DeleteBuffers(1, &g.vbo);
-        gl_.DeleteBuffers(1, &g.ibo);
-        gl_.DeleteVertexArrays(1, &g.vao);
-    }
+    for (auto& kind : meshes_)
+        for (GpuMesh& g : kind) {
+            if (!g.vao) continue;
+            gl_.DeleteBuffers(1, &g.vbo);
+            gl_.DeleteBuffers(1, &g.ibo);
+            gl_.DeleteVertexArrays(1, &g.vao);
+        }
     GLuint buffers[] = {instance_vbo_, particle_quad_vbo_, particle_vbo_, trail_vbo_, ui_vbo_};
     gl_.DeleteBuffers(5, buffers);
     GLuint vaos[] = {particle_vao_, trail_vao_, ui_vao_};
@@ -656,15 +697,23 @@ void GlRenderer::draw(const RenderFrame& f) {
     gl_.Disable(GL_SCISSOR_TEST);
     gl_.Viewport(0, 0, w, h);
     gl_.DepthMask(GL_TRUE);
-    gl_.ClearColor(0, 0, 0, 1);
     gl_.ClearDepth(1.0);
-    gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gl_.ActiveTexture(GL_TEXTURE0);
 
     cameras_.clear();
     for (const RenderCamera& c : f.cameras) cameras_.push_back(&c);
     std::stable_sort(cameras_.begin(), cameras_.end(),
                      [](const RenderCamera* a, const RenderCamera* b) { return a->depth < b->depth; });
+    // Black where no camera draws; skipped when the first camera clears the whole screen
+    // anyway (a clear is a full pass over the frame in a software rasteriser).
+    bool covered = !cameras_.empty() && cameras_[0]->clear == CameraClear::Color &&
+                   cameras_[0]->viewport.x <= 0 && cameras_[0]->viewport.y <= 0 &&
+                   cameras_[0]->viewport.x + cameras_[0]->viewport.width >= 1 &&
+                   cameras_[0]->viewport.y + cameras_[0]->viewport.height >= 1;
+    if (!covered) {
+        gl_.ClearColor(0, 0, 0, 1);
+        gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     for (const RenderCamera* c : cameras_) draw_camera(f, *c);
 
     draw_2d(f);
@@ -705,7 +754,9 @@ void GlRenderer::draw_camera(const RenderFrame& f, const RenderCamera& cam) {
 
     gl_.Enable(GL_DEPTH_TEST);
     gl_.DepthFunc(GL_LEQUAL);
-    draw_meshes(f, cam, viewproj);
+    // pixels per scene unit at distance 1 along the view, for the level of detail
+    float pixels_per_unit = float(vh) * 0.5f / std::tan(cam.fov_y * 0.5f * kDeg2Rad);
+    draw_meshes(f, cam, viewproj, pixels_per_unit);
     // effects: blended, depth-tested, no depth writes, premultiplied alpha
     gl_.Enable(GL_BLEND);
     gl_.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
@@ -718,26 +769,54 @@ void GlRenderer::draw_camera(const RenderFrame& f, const RenderCamera& cam) {
     gl_.Disable(GL_DEPTH_TEST);
 }
 
-void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, const Mat4& viewproj) {
+void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, const Mat4& viewproj,
+                             float pixels_per_unit) {
+    // Frustum planes (a, b, c, d) of clip space -w <= x, y, z <= w, from the rows of viewproj.
+    float planes[6][4];
+    for (int i = 0; i < 3; ++i)
+        for (int side = 0; side < 2; ++side) {
+            float* pl = planes[i * 2 + side];
+            float sign = side ? -1.0f : 1.0f;
+            for (int c = 0; c < 4; ++c) pl[c] = viewproj.m[c][3] + sign * viewproj.m[c][i];
+            float len = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
+            for (int c = 0; c < 4; ++c) pl[c] /= std::max(len, 1e-12f);
+        }
+    const float tolerance = lod_tolerance_pixels(quality_);
     opaque_.clear();
     transparent_.clear();
     for (uint32_t i = 0; i < f.meshes.size(); ++i) {
         const MeshDraw& d = f.meshes[i];
         if (!(cam.culling_mask & (1u << (d.layer & 31)))) continue;
+        Vec3 centre{d.world.m[3][0], d.world.m[3][1], d.world.m[3][2]};
+        float radius = kBoundingRadius[int(d.mesh)] * max_axis_scale(d.world);
+        bool outside = false;
+        for (const float* pl : planes)
+            outside |= pl[0] * centre.x + pl[1] * centre.y + pl[2] * centre.z + pl[3] < -radius;
+        if (outside) continue;
+        float dist2 = (centre - cam.position).length_squared();
         if (d.material.transparent) {
-            Vec3 p{d.world.m[3][0], d.world.m[3][1], d.world.m[3][2]};
-            transparent_.push_back({(p - cam.position).length_squared(), i});
-        } else {
-            MeshKey k{d.mesh, d.material.texture, d.material.lit, det3(d.world) < 0};
-            opaque_.push_back({k, i});
+            transparent_.push_back({dist2, i});
+            continue;
         }
+        uint8_t detail = pick_detail(d.mesh, radius, dist2, pixels_per_unit, tolerance);
+        opaque_.push_back({{d.mesh, detail, d.material.texture, d.material.lit, det3(d.world) < 0}, dist2, i});
     }
     if (opaque_.empty() && transparent_.empty()) return;
-    std::sort(opaque_.begin(), opaque_.end(), [](const auto& a, const auto& b) {
-        return a.first < b.first || (a.first == b.first && a.second < b.second);
+    // by batch, then near to far inside it, so nearer shapes hide what lies behind them
+    std::sort(opaque_.begin(), opaque_.end(), [](const Opaque& a, const Opaque& b) {
+        if (!(a.key == b.key)) return a.key < b.key;
+        if (a.distance != b.distance) return a.distance < b.distance;
+        return a.index < b.index;
     });
     std::sort(transparent_.begin(), transparent_.end(),
               [](const auto& a, const auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
+    transparent_keys_.clear();
+    for (auto& t : transparent_) {
+        const MeshDraw& d = f.meshes[t.second];
+        float radius = kBoundingRadius[int(d.mesh)] * max_axis_scale(d.world);
+        uint8_t detail = pick_detail(d.mesh, radius, t.first, pixels_per_unit, tolerance);
+        transparent_keys_.push_back({d.mesh, detail, d.material.texture, d.material.lit, det3(d.world) < 0});
+    }
 
     // one instance buffer for the camera: opaque in key order, then transparent far to near
     instances_.clear();
@@ -751,7 +830,7 @@ void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, cons
         inst.color[3] = d.material.color.a;
         instances_.push_back(inst);
     };
-    for (auto& o : opaque_) push(o.second);
+    for (auto& o : opaque_) push(o.index);
     for (auto& t : transparent_) push(t.second);
     gl_.BindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
     gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances_.size() * sizeof(MeshInstance)),
@@ -771,12 +850,12 @@ void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, cons
 
     int last_lit = -1, last_mirror = -1;
     GLuint last_tex = 0;
-    MeshKind last_mesh = MeshKind(255);
+    const GpuMesh* last_mesh = nullptr;
     auto draw_batch = [&](const MeshKey& k, size_t first, size_t count) {
-        const GpuMesh& g = meshes_[int(k.mesh)];
-        if (k.mesh != last_mesh) {
+        const GpuMesh& g = meshes_[int(k.mesh)][k.detail];
+        if (&g != last_mesh) {
             gl_.BindVertexArray(g.vao);
-            last_mesh = k.mesh;
+            last_mesh = &g;
         }
         auto base = reinterpret_cast<const char*>(first * sizeof(MeshInstance));
         auto stride = GLsizei(sizeof(MeshInstance));
@@ -799,13 +878,13 @@ void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, cons
         gl_.DrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_SHORT, nullptr, GLsizei(count));
         ++stats_.draw_calls;
         ++stats_.mesh_batches;
-        stats_.triangles += mesh_triangles_[int(k.mesh)] * int(count);
+        stats_.triangles += mesh_triangles_[int(k.mesh)][k.detail] * int(count);
     };
 
     for (size_t i = 0; i < opaque_.size();) {
         size_t j = i + 1;
-        while (j < opaque_.size() && opaque_[j].first == opaque_[i].first) ++j;
-        draw_batch(opaque_[i].first, i, j - i);
+        while (j < opaque_.size() && opaque_[j].key == opaque_[i].key) ++j;
+        draw_batch(opaque_[i].key, i, j - i);
         i = j;
     }
     if (!transparent_.empty()) {
@@ -813,15 +892,10 @@ void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, cons
         gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         gl_.DepthMask(GL_FALSE);
         size_t base = opaque_.size();
-        auto key = [&](size_t t) {
-            const MeshDraw& d = f.meshes[transparent_[t].second];
-            return MeshKey{d.mesh, d.material.texture, d.material.lit, det3(d.world) < 0};
-        };
-        for (size_t i = 0; i < transparent_.size();) {
-            MeshKey k = key(i);
+        for (size_t i = 0; i < transparent_keys_.size();) {
             size_t j = i + 1;
-            while (j < transparent_.size() && key(j) == k) ++j;
-            draw_batch(k, base + i, j - i);
+            while (j < transparent_keys_.size() && transparent_keys_[j] == transparent_keys_[i]) ++j;
+            draw_batch(transparent_keys_[i], base + i, j - i);
             i = j;
         }
         gl_.DepthMask(GL_TRUE);

@@ -22,6 +22,11 @@ struct MeshData {
     int triangle_count() const { return int(indices.size() / 3); }
 };
 
-MeshData build_mesh(MeshKind kind);
+/// Levels of detail of the round shapes: 0 is the finest (24 segments around, 16 rings),
+/// 1 has 12 x 8, 2 has 8 x 6. Box, plane and quad have one level.
+inline constexpr int kMeshDetailCount = 3;
+int mesh_detail_levels(MeshKind kind);
+/// `detail` is clamped to the shape's levels.
+MeshData build_mesh(MeshKind kind, int detail = 0);
 
 }  // namespace dg

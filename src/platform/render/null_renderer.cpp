@@ -12,6 +12,12 @@ void NullRenderer::draw(const RenderFrame& frame) {
     stats_.commands_2d = int(frame.draw2d.size());
 }
 
+RenderQuality render_quality_from_name(const std::string& name) {
+    if (name == "low") return RenderQuality::Low;
+    if (name == "medium") return RenderQuality::Medium;
+    return RenderQuality::High;
+}
+
 bool save_screenshot(RenderBackend& renderer, const std::string& path, std::string& error) {
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;

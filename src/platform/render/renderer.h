@@ -18,6 +18,13 @@
 
 namespace dg {
 
+/// How much detail the renderer spends: round shapes are drawn with fewer sides where the
+/// difference stays under half a pixel (High), a pixel (Medium) or three pixels (Low).
+enum class RenderQuality : uint8_t { Low, Medium, High };
+
+/// "low", "medium", "high" (the preference's words); anything else is High.
+RenderQuality render_quality_from_name(const std::string& name);
+
 /// What the last draw() did.
 struct RenderStats {
     int draw_calls = 0;   ///< GL draw calls issued (0 for the null backend)
@@ -42,6 +49,8 @@ public:
     virtual RenderStats stats() const = 0;
     /// Drops the cached GPU copy of `tex`, so the next use uploads it again.
     virtual void invalidate_texture(const Texture* tex) { (void)tex; }
+    /// Level of detail for the frames drawn from now on; default High.
+    virtual void set_quality(RenderQuality quality) { (void)quality; }
     /// Blocks until the GPU has finished the frames drawn so far (benchmarks, timing).
     virtual void finish() {}
     /// "null" or "gl: <GL renderer string>".
