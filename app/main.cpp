@@ -15,5 +15,9 @@ int main(int argc, char** argv) {
         std::fputs(dg::usage_text(), stdout);
         return 0;
     }
+    if (o.version) {
+        std::fputs(dg::version_text(), stdout);
+        return 0;
+    }
     return dg::run_game(o);
 }

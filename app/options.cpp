@@ -24,8 +24,15 @@ const char* usage_text() {
            "  --report FILE                  JSON report written at exit\n"
            "  --screenshot FILE              PNG of the last frame\n"
            "  --fps                          show the frame-rate counter\n"
-           "  --verbose                      echo the debug log to stderr\n";
+           "  --verbose                      echo the debug log to stderr\n"
+           "  --version                      print the version and exit\n";
 }
+
+#ifndef DG_VERSION
+#define DG_VERSION "unknown"
+#endif
+
+const char* version_text() { return "doorgunner " DG_VERSION "\n"; }
 
 namespace {
 bool to_int(const char* s, long lo, long hi, long& out) {
@@ -67,6 +74,7 @@ bool parse_options(int argc, const char* const* argv, Options& o, std::string& e
         else if (a == "--fps") o.fps = true;
         else if (a == "--verbose") o.verbose = true;
         else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--version") o.version = true;
         else if (a == "--scene") {
             if (!value(v)) return false;
             if (!to_int(v, 0, 1000, n)) return error = "--scene needs a scene index, got \"" + std::string(v) + "\"", false;

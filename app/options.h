@@ -29,10 +29,13 @@ struct Options {
     bool fps = false;         ///< show the frame-rate counter
     bool verbose = false;     ///< echo log lines to stderr
     bool help = false;
+    bool version = false;     ///< print the version and stop
 };
 
 /// Parses argv; false with a one-line error on an unknown flag or a bad value.
 bool parse_options(int argc, const char* const* argv, Options& out, std::string& error);
 const char* usage_text();
+/// "doorgunner <version>" and a line break.
+const char* version_text();
 
 }  // namespace dg

@@ -1,6 +1,7 @@
 #include "runner.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include "core/MatchState.h"
 #include "game/autopilot.h"
 #include "game/setup.h"
+#include "gunner/FPS.h"
 #include "platform/audio/audio.h"
 #include "platform/reflect/dump.h"
 #include "platform/services/browser.h"
@@ -82,10 +84,19 @@ std::string result_line(World& w) {
     return buf;
 }
 
-/// Makes sure the scene has an object `name` carrying a component of content type `type`.
-void ride_along(World& w, const char* name, const char* type) {
-    if (w.find(name)) return;
-    if (const auto* e = w.registry().find(type)) w.create_object(name)->attach(e->make());
+/// Makes sure the scene has an object `name` carrying a component of content type `type`;
+/// returns the component when it was added just now.
+Component* ride_along(World& w, const char* name, const char* type) {
+    if (w.find(name)) return nullptr;
+    const auto* e = w.registry().find(type);
+    return e ? w.create_object(name)->attach(e->make()) : nullptr;
+}
+
+/// The frame-rate window of --fps sits at the top, right of the middle: clear of the menu's
+/// title on the left, the kill counter in the middle and the header plate on the right.
+void place_fps_counter(World& w, Component* c) {
+    if (auto* fps = dynamic_cast<FPS*>(c))
+        fps->startRect = Rect{std::floor(0.665f * float(w.screen_width())), 10, 75, 50};
 }
 
 /// The renderer's level of detail, from the "settings.quality" preference: "low",
@@ -205,7 +216,7 @@ int run_game(const Options& o) {
         // Behaviours that ride along into every scene: the radio-call captions, and the
         // frame-rate readout with --fps.
         ride_along(w, "Radio Captions", "RadioCaptions");
-        if (o.fps) ride_along(w, "FPS Counter", "FPS");
+        if (o.fps) place_fps_counter(w, ride_along(w, "FPS Counter", "FPS"));
         auto cmds = script.apply(w.real_time(), w.input(), w.screen_height(), w.platform());
         if (o.autopilot) autopilot.feed(w, w.input());
         w.step(dt);

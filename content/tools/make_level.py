@@ -1008,6 +1008,8 @@ def player_rig():
         {"type": "MouseLock", "axes": 0, "sensitivityX": 0.5, "sensitivityY": 0.5,
          "minimumX": -62, "maximumX": 62, "minimumY": -24, "maximumY": 22},
         {"type": "CamreScript"},
+        # R, Q, F and Space (and the game controller's X, Y, right shoulder and A) on a desktop
+        {"type": "DesktopControls", "target": ref(CAM, "GameManager")},
     ], [guns, fx, sounds], tag="MainCamera")
     cabin = obj("heliInterier", (-0.0170173, 1.294332, -0.1130926), None, None, None, [
         part("Floor", "Box", (0.22, 0.23, 0.2), (0, -1.32, -0.3), (2.6, 0.08, 3.0)),

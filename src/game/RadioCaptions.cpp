@@ -6,12 +6,15 @@
 
 namespace dg {
 
+void RadioCaptions::awake() { shownFrom = world().time_precise(); }
+
 void RadioCaptions::on_gui() {
     World& w = world();
+    if (w.time_scale() == 0) return;
     auto* audio = w.system<AudioSystem>();
     if (!audio) return;
     const AudioLog& log = audio->play_log();
-    if (log.last_caption().empty() || log.last_caption_time() < 0) return;
+    if (log.last_caption().empty() || log.last_caption_time() < shownFrom) return;
     if (w.time_precise() - log.last_caption_time() > double(seconds)) return;
     Gui& g = gui(w);
     float W = float(w.screen_width()), H = float(w.screen_height());

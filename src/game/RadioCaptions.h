@@ -1,6 +1,8 @@
 // Shows the words of the latest radio call as a caption at the foot of the screen for a few
 // seconds, so the calls read as well as they sound (and show in headless draw lists).
-// The runner adds one to every scene (content name "RadioCaptions").
+// The runner adds one to every scene (content name "RadioCaptions"). A caption belongs to
+// the scene whose call it shows: calls made before this scene was loaded are not shown,
+// and nothing is shown while time stands still (pause and result panels).
 #pragma once
 
 #include "platform/scene/component.h"
@@ -14,7 +16,12 @@ public:
     float seconds = 2.5f;
 
     void fields(FieldVisitor& v) override { v.field("seconds", seconds); }
+    void awake() override;
     void on_gui() override;
+
+private:
+    /// Game clock when the scene came up; earlier calls are another scene's.
+    double shownFrom = 0;
 };
 
 }  // namespace dg

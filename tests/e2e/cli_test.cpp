@@ -70,3 +70,11 @@ TEST(Cli, PreferencesPersistAcrossRunsAndCorruptFileIsKeptAside) {
         aside += e.path().filename().string().rfind("prefs.json.corrupt-", 0) == 0;
     EXPECT_EQ(aside, 1);
 }
+
+TEST(Cli, VersionPrintsTheVersionAndExits) {
+    auto r = run_binary({"--version"}, "", false);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("doorgunner ", 0), 0u) << r.out;
+    EXPECT_GT(r.out.size(), std::string("doorgunner \n").size());
+    EXPECT_EQ(r.err, "");
+}

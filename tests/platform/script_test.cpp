@@ -17,12 +17,16 @@ TEST(Script, ParsesEveryCommandInTimeOrder) {
 4 dump after-pause
 5 screenshot shot.png
 6 quit
+6 pad rightshoulder up
 )", "s.txt", ev, err)) << err;
-    ASSERT_EQ(ev.size(), 9u);
+    ASSERT_EQ(ev.size(), 10u);
     EXPECT_EQ(ev[0].kind, ScriptEvent::Kind::Mouse);
     EXPECT_EQ(ev[4].kind, ScriptEvent::Kind::Key);
     EXPECT_EQ(ev[4].text, "escape");
     EXPECT_EQ(ev[8].kind, ScriptEvent::Kind::Quit);
+    EXPECT_EQ(ev[9].kind, ScriptEvent::Kind::Key) << "a controller button presses its key";
+    EXPECT_EQ(ev[9].text, "f");
+    EXPECT_FALSE(ev[9].down);
 }
 
 TEST(Script, RefusesMalformedLinesNamingFileAndLine) {
@@ -43,6 +47,8 @@ TEST(Script, RefusesMalformedLinesNamingFileAndLine) {
         {"1 click 1", "s.txt:1: expected \"click <x> <y>\""},
         {"1 dump", "s.txt:1: expected \"dump <label>\""},
         {"1 quit now", "s.txt:1: expected \"quit\""},
+        {"1 pad b down", "s.txt:1: pad button must be a, x, y, rightshoulder, start or back"},
+        {"1 pad a held", "s.txt:1: pad button state must be down or up"},
         {"nan quit", "s.txt:1: expected a time in seconds, got \"nan\""},
     };
     for (const auto& c : cases) {

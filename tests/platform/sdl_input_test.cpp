@@ -190,11 +190,28 @@ TEST_F(SdlInputTest, RightStickAddsToTheLookAxesEveryFrame) {
 }
 
 TEST_F(SdlInputTest, ControllerButtonsPressTheDesktopKeys) {
-    SDL_Event e{};
-    e.type = SDL_CONTROLLERBUTTONDOWN;
-    e.cbutton.button = SDL_CONTROLLER_BUTTON_A;
-    feed(e);
-    EXPECT_TRUE(in.key_down("space"));
+    const std::pair<SDL_GameControllerButton, const char*> cases[] = {
+        {SDL_CONTROLLER_BUTTON_A, "space"}, {SDL_CONTROLLER_BUTTON_X, "r"},
+        {SDL_CONTROLLER_BUTTON_Y, "q"},     {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "f"},
+        {SDL_CONTROLLER_BUTTON_START, "escape"},
+    };
+    for (auto [button, key] : cases) {
+        SCOPED_TRACE(key);
+        in.begin_frame();
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERBUTTONDOWN;
+        e.cbutton.button = uint8_t(button);
+        feed(e);
+        EXPECT_TRUE(in.key_down(key));
+        e.type = SDL_CONTROLLERBUTTONUP;
+        feed(e);
+        EXPECT_FALSE(in.key(key));
+    }
+    SDL_Event b{};
+    b.type = SDL_CONTROLLERBUTTONDOWN;
+    b.cbutton.button = SDL_CONTROLLER_BUTTON_B;
+    in.begin_frame();
+    EXPECT_FALSE(sdl.apply(in, &b)) << "B presses nothing";
 }
 
 }  // namespace

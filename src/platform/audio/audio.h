@@ -87,6 +87,8 @@ public:
 
     /// The line the output gave when it opened (empty when all went well).
     const std::string& open_message() const { return open_message_; }
+    /// What the sound libraries wrote while the output opened (see AudioOutput).
+    std::vector<std::string> driver_output() const { return output_->driver_output(); }
 
     /// Plays `clip` once at `point`, attenuated by its distance to the listener.
     void play_clip_at_point(const SoundClip* clip, Vec3 point, float volume = 1);

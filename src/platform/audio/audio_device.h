@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace dg {
 
@@ -34,6 +35,9 @@ public:
     /// empty string, or one log line telling what went wrong and what was done instead; the
     /// output then stays usable and silent.
     virtual std::string open(Mixer& mixer, const AudioConfig& config) = 0;
+    /// What the sound libraries wrote to stderr while the last open() ran, one entry a line
+    /// (the SDL output keeps it off the terminal; the caller puts it into the log).
+    virtual std::vector<std::string> driver_output() const { return {}; }
     virtual void close() = 0;
     /// Keeps the device thread out of the mixer between lock() and unlock().
     virtual void lock() {}

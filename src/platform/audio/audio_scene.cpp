@@ -26,6 +26,7 @@ void register_audio_scene(World& w, bool with_device) {
     if (w.system<AudioSystem>()) return;
     auto* a = w.add_system(std::make_unique<AudioSystem>(
         w, with_device ? make_sdl_audio_output() : nullptr));
+    for (const std::string& line : a->driver_output()) w.log("audio driver: " + line);
     if (!a->open_message().empty()) w.log(a->open_message());
 }
 

@@ -2,8 +2,13 @@
 // game holds the same lock (SDL_LockAudioDevice) while it talks to the mixer.
 #include <SDL.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "platform/audio/audio_device.h"
 #include "platform/audio/mixer.h"
@@ -12,11 +17,66 @@ namespace dg {
 
 namespace {
 
+/// Sends what is written to stderr (file descriptor 2) into a temporary file while it
+/// lives: the ALSA library prints its complaints about a missing sound card there, and they
+/// belong in the game's log, not on the player's terminal.
+class StderrCapture {
+public:
+    StderrCapture() {
+        std::fflush(stderr);
+        file_ = std::tmpfile();
+        saved_ = file_ ? dup(STDERR_FILENO) : -1;
+        if (saved_ < 0 || dup2(fileno(file_), STDERR_FILENO) < 0) restore();
+    }
+    ~StderrCapture() {
+        restore();
+        if (file_) std::fclose(file_);
+    }
+    /// Stops capturing and returns the lines written meanwhile.
+    std::vector<std::string> finish() {
+        restore();
+        std::vector<std::string> lines;
+        if (!file_) return lines;
+        std::rewind(file_);
+        std::string line;
+        for (int c; (c = std::fgetc(file_)) != EOF;) {
+            if (c != '\n') {
+                line += char(c);
+            } else if (!line.empty()) {
+                lines.push_back(line);
+                line.clear();
+            }
+        }
+        if (!line.empty()) lines.push_back(line);
+        return lines;
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    std::FILE* file_ = nullptr;
+    int saved_ = -1;
+};
+
 class SdlAudioOutput final : public AudioOutput {
 public:
     ~SdlAudioOutput() override { close(); }
 
     std::string open(Mixer& mixer, const AudioConfig& config) override {
+        StderrCapture capture;
+        std::string line = open_device_or_fallback(mixer, config);
+        driver_output_ = capture.finish();
+        return line;
+    }
+
+    std::vector<std::string> driver_output() const override { return driver_output_; }
+
+    std::string open_device_or_fallback(Mixer& mixer, const AudioConfig& config) {
         close();
         mixer_ = &mixer;
         std::string line;
@@ -116,6 +176,7 @@ private:
     int rate_ = 0;
     int channels_ = 2;
     int fallback_rate_ = 0;
+    std::vector<std::string> driver_output_;  ///< stderr lines of the last open()
     double carry_ = 0;
     bool owns_subsystem_ = false;  ///< we initialised SDL's audio subsystem
     bool owns_driver_ = false;     ///< we started a driver outside the subsystem

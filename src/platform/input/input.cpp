@@ -21,6 +21,15 @@ bool parse_platform(const std::string& s, Platform& out) {
     return true;
 }
 
+const char* gamepad_button_key(const std::string& button) {
+    if (button == "a") return "space";
+    if (button == "x") return "r";
+    if (button == "y") return "q";
+    if (button == "rightshoulder") return "f";
+    if (button == "start" || button == "back") return "escape";
+    return nullptr;
+}
+
 float InputState::axis(const std::string& name) const {
     auto it = axes_.find(name);
     return it == axes_.end() ? 0.0f : it->second;

@@ -19,6 +19,11 @@ enum class Platform { Desktop, Editor, Mobile };
 const char* platform_name(Platform p);
 bool parse_platform(const std::string& s, Platform& out);
 
+/// The key a game controller button presses: "a" Space, "x" R, "y" Q, "rightshoulder" F,
+/// "start" and "back" Escape (button names in lower case as SDL names them); nullptr for a
+/// button that presses nothing.
+const char* gamepad_button_key(const std::string& button);
+
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {

@@ -63,6 +63,14 @@ bool parse_script(const std::string& text, const std::string& label,
             std::transform(e.text.begin(), e.text.end(), e.text.begin(), ::tolower);
             if (w[3] != "down" && w[3] != "up") return bad("key state must be down or up");
             e.down = w[3] == "down";
+        } else if (cmd == "pad") {
+            if (!args(2, "pad a|x|y|rightshoulder|start|back down|up")) return false;
+            e.kind = ScriptEvent::Kind::Key;
+            const char* key = gamepad_button_key(w[2]);
+            if (!key) return bad("pad button must be a, x, y, rightshoulder, start or back");
+            e.text = key;
+            if (w[3] != "down" && w[3] != "up") return bad("pad button state must be down or up");
+            e.down = w[3] == "down";
         } else if (cmd == "mouse") {
             if (!args(2, "mouse <x> <y>")) return false;
             e.kind = ScriptEvent::Kind::Mouse;

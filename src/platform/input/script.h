@@ -2,6 +2,7 @@
 //
 //   <t> <command> <args>      t = real seconds since start; '#' starts a comment
 //   key <name> down|up        mouse <x> <y> (pixels, bottom-left origin)
+//   pad a|x|y|rightshoulder|start|back down|up   a game controller button (the key it presses)
 //   button left|right|middle down|up          wheel <dy>
 //   touch <id> begin|move|end <x> <y>         click <x> <y> (GUI point, top-left origin)
 //   dump <label>              screenshot <file>              quit

@@ -21,15 +21,8 @@ std::string key_name(const SDL_KeyboardEvent& k) {
 }
 
 const char* controller_key(uint8_t button) {
-    switch (button) {
-        case SDL_CONTROLLER_BUTTON_A: return "space";
-        case SDL_CONTROLLER_BUTTON_X: return "r";
-        case SDL_CONTROLLER_BUTTON_Y: return "q";
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "f";
-        case SDL_CONTROLLER_BUTTON_START:
-        case SDL_CONTROLLER_BUTTON_BACK: return "escape";
-        default: return nullptr;
-    }
+    const char* name = SDL_GameControllerGetStringForButton(SDL_GameControllerButton(button));
+    return name ? gamepad_button_key(name) : nullptr;
 }
 
 bool mouse_button(uint8_t b, MouseButton& out) {
