@@ -2,6 +2,7 @@
 
 #include "camera/register_camera.h"
 #include "core/MatchState.h"
+#include "core/Settings.h"
 #include "enemies/register_enemies.h"
 #include "frontend/register_frontend.h"
 #include "gunner/register_gunner.h"
@@ -29,6 +30,7 @@ void register_everything(World& w, const WorldOptions& o) {
     w.random().seed(o.seed);
     w.resources().set_content_dir(o.content_dir);
     install_match_state(w);
+    settings(w);  // the settings in force are part of every report
     register_physics(w);
     register_anim(w);
     register_audio_scene(w, !o.headless);

@@ -59,12 +59,14 @@ void Prefs::open_in_memory() {
     values_.clear();
     path_.clear();
     dirty_ = false;
+    ++revision_;
 }
 
 bool Prefs::open(const std::string& path) {
     values_.clear();
     path_ = path;
     dirty_ = false;
+    ++revision_;
     std::error_code ec;
     if (!fs::exists(path, ec)) return true;
     std::ifstream in(path, std::ios::binary);
@@ -108,6 +110,7 @@ void Prefs::set_int(const std::string& key, int v) {
         return;
     values_[key] = v;
     dirty_ = true;
+    ++revision_;
 }
 
 void Prefs::set_string(const std::string& key, const std::string& v) {
@@ -117,14 +120,21 @@ void Prefs::set_string(const std::string& key, const std::string& v) {
         return;
     values_[key] = v;
     dirty_ = true;
+    ++revision_;
 }
 
 void Prefs::delete_key(const std::string& key) {
-    if (values_.erase(key)) dirty_ = true;
+    if (values_.erase(key)) {
+        dirty_ = true;
+        ++revision_;
+    }
 }
 
 void Prefs::delete_all() {
-    if (!values_.empty()) dirty_ = true;
+    if (!values_.empty()) {
+        dirty_ = true;
+        ++revision_;
+    }
     values_.clear();
 }
 

@@ -7,6 +7,7 @@
 // the store starts from defaults; nothing is overwritten silently.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <variant>
@@ -32,6 +33,9 @@ public:
     /// Writes now if anything changed since the last write; false with error() on failure.
     bool flush();
     bool dirty() const { return dirty_; }
+    /// Changes whenever a value is set, deleted or the store is (re)opened, so readers can
+    /// cache what they derive from the values.
+    uint64_t revision() const { return revision_; }
     const std::string& path() const { return path_; }
     /// One line describing the last problem (corrupt file kept aside, write failure).
     const std::string& notice() const { return notice_; }
@@ -51,6 +55,7 @@ private:
     std::string path_;
     std::string notice_;
     bool dirty_ = false;
+    uint64_t revision_ = 0;
 };
 
 }  // namespace dg

@@ -1,0 +1,206 @@
+#include "core/Settings.h"
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/input/input.h"
+#include "platform/loop/world.h"
+#include "platform/prefs/prefs.h"
+
+namespace dg {
+
+namespace {
+
+constexpr const char* kKeySettings[kKeyActionCount] = {
+    "settings.key.fire", "settings.key.reload", "settings.key.gun",
+    "settings.key.mode", "settings.key.scope",  "settings.key.pause"};
+constexpr const char* kKeyActionNames[kKeyActionCount] = {"fire", "reload", "gun",
+                                                          "mode", "scope",  "pause"};
+
+/// Reads one setting and says what was wrong with it, if anything.
+class Reader {
+public:
+    Reader(const Prefs& p, std::vector<std::string>* problems) : prefs_(p), problems_(problems) {}
+
+    void range(const char* key, int lo, int hi, int& out) {
+        auto it = prefs_.values().find(key);
+        if (it == prefs_.values().end()) return;
+        const int* v = std::get_if<int>(&it->second);
+        if (!v) return bad(key, "\"" + std::get<std::string>(it->second) + "\" is not a number",
+                           std::to_string(out));
+        if (*v < lo || *v > hi)
+            return bad(key,
+                       std::to_string(*v) + " is out of range " + std::to_string(lo) + ".." +
+                           std::to_string(hi),
+                       std::to_string(out));
+        out = *v;
+    }
+    void flag(const char* key, bool& out) {
+        int v = out ? 1 : 0;
+        range(key, 0, 1, v);
+        out = v == 1;
+    }
+    template <class E, size_t N>
+    void choice(const char* key, const char* const (&names)[N], E& out) {
+        auto it = prefs_.values().find(key);
+        if (it == prefs_.values().end()) return;
+        const std::string* v = std::get_if<std::string>(&it->second);
+        std::string allowed;
+        for (size_t i = 0; i < N; ++i) allowed += (i ? "/" : "") + std::string(names[i]);
+        if (!v)
+            return bad(key, std::to_string(std::get<int>(it->second)) + " is not one of " + allowed,
+                       names[size_t(out)]);
+        for (size_t i = 0; i < N; ++i)
+            if (*v == names[i]) {
+                out = E(i);
+                return;
+            }
+        bad(key, "\"" + *v + "\" is not one of " + allowed, names[size_t(out)]);
+    }
+    void binding(const char* key, std::string& out) {
+        auto it = prefs_.values().find(key);
+        if (it == prefs_.values().end()) return;
+        const std::string* v = std::get_if<std::string>(&it->second);
+        if (!v) return bad(key, std::to_string(std::get<int>(it->second)) + " is not a key name", out);
+        if (!valid_binding(*v)) return bad(key, "\"" + *v + "\" is not a key name", out);
+        out = *v;
+    }
+
+private:
+    void bad(const char* key, const std::string& what, const std::string& def) {
+        if (problems_) problems_->push_back(std::string("settings: ") + key + " = " + what +
+                                            "; using " + def);
+    }
+    const Prefs& prefs_;
+    std::vector<std::string>* problems_;
+};
+
+constexpr const char* kCaptionSizes[] = {"small", "medium", "large"};
+constexpr const char* kCrosshairs[] = {"classic", "high-contrast"};
+constexpr const char* kQualities[] = {"low", "medium", "high"};
+
+/// The settings of one World, kept until its store changes.
+class SettingsCache final : public System {
+public:
+    const char* name() const override { return "settings"; }
+    /// The values in force, as stored ("settings": {"lookSensitivity": 100, ...}).
+    void report(World& w, nlohmann::json& r) override {
+        const Settings& s = get(w);
+        nlohmann::json& o = r["settings"];
+        o["lookSensitivity"] = s.lookSensitivity;
+        o["touchSensitivity"] = s.touchSensitivity;
+        o["scopeSensitivity"] = s.scopeSensitivity;
+        o["invertY"] = s.invertY ? 1 : 0;
+        o["musicVolume"] = s.musicVolume;
+        o["effectsVolume"] = s.effectsVolume;
+        o["captions"] = s.captions ? 1 : 0;
+        o["captionSize"] = caption_size_name(s.captionSize);
+        o["crosshair"] = crosshair_name(s.crosshair);
+        o["showFps"] = s.showFps ? 1 : 0;
+        o["quality"] = quality_name(s.quality);
+        o["mouseCapture"] = s.mouseCapture ? 1 : 0;
+        o["deadZone"] = s.deadZone;
+        for (int i = 0; i < kKeyActionCount; ++i)
+            o["key"][kKeyActionNames[i]] = s.keys[i];
+    }
+    const Settings& get(World& w) {
+        const Prefs& p = w.prefs();
+        if (!valid_ || revision_ != p.revision()) {
+            std::vector<std::string> problems;
+            current_ = read_settings(p, &problems);
+            revision_ = p.revision();
+            valid_ = true;
+            for (auto& line : problems)
+                if (logged_.insert(line).second) w.log(line);
+        }
+        return current_;
+    }
+
+private:
+    Settings current_;
+    uint64_t revision_ = 0;
+    bool valid_ = false;
+    std::set<std::string> logged_;  ///< each bad value is reported once
+};
+
+bool mouse_binding(std::string_view name, MouseButton& b) {
+    if (name == "mouse left") b = MouseButton::Left;
+    else if (name == "mouse right") b = MouseButton::Right;
+    else if (name == "mouse middle") b = MouseButton::Middle;
+    else return false;
+    return true;
+}
+
+}  // namespace
+
+const char* caption_size_name(CaptionSize s) { return kCaptionSizes[int(s)]; }
+const char* crosshair_name(CrosshairStyle s) { return kCrosshairs[int(s)]; }
+const char* quality_name(Quality q) { return kQualities[int(q)]; }
+const char* key_setting(KeyAction a) { return kKeySettings[int(a)]; }
+const char* key_action_name(KeyAction a) { return kKeyActionNames[int(a)]; }
+
+Settings read_settings(const Prefs& prefs, std::vector<std::string>* problems) {
+    Settings s;
+    Reader r(prefs, problems);
+    r.range("settings.lookSensitivity", 10, 400, s.lookSensitivity);
+    r.range("settings.touchSensitivity", 10, 400, s.touchSensitivity);
+    r.range("settings.scopeSensitivity", 10, 400, s.scopeSensitivity);
+    r.flag("settings.invertY", s.invertY);
+    r.range("settings.musicVolume", 0, 100, s.musicVolume);
+    r.range("settings.effectsVolume", 0, 100, s.effectsVolume);
+    r.flag("settings.captions", s.captions);
+    r.choice("settings.captionSize", kCaptionSizes, s.captionSize);
+    r.choice("settings.crosshair", kCrosshairs, s.crosshair);
+    r.flag("settings.showFps", s.showFps);
+    r.choice("settings.quality", kQualities, s.quality);
+    r.flag("settings.mouseCapture", s.mouseCapture);
+    r.range("settings.deadZone", 0, 50, s.deadZone);
+    for (int i = 0; i < kKeyActionCount; ++i) r.binding(kKeySettings[i], s.keys[i]);
+    return s;
+}
+
+void store_settings(Prefs& p, const Settings& s) {
+    p.set_int("settings.lookSensitivity", s.lookSensitivity);
+    p.set_int("settings.touchSensitivity", s.touchSensitivity);
+    p.set_int("settings.scopeSensitivity", s.scopeSensitivity);
+    p.set_int("settings.invertY", s.invertY ? 1 : 0);
+    p.set_int("settings.musicVolume", s.musicVolume);
+    p.set_int("settings.effectsVolume", s.effectsVolume);
+    p.set_int("settings.captions", s.captions ? 1 : 0);
+    p.set_string("settings.captionSize", caption_size_name(s.captionSize));
+    p.set_string("settings.crosshair", crosshair_name(s.crosshair));
+    p.set_int("settings.showFps", s.showFps ? 1 : 0);
+    p.set_string("settings.quality", quality_name(s.quality));
+    p.set_int("settings.mouseCapture", s.mouseCapture ? 1 : 0);
+    p.set_int("settings.deadZone", s.deadZone);
+    for (int i = 0; i < kKeyActionCount; ++i) p.set_string(kKeySettings[i], s.keys[i]);
+}
+
+const Settings& settings(World& w) {
+    auto* cache = w.system<SettingsCache>();
+    if (!cache) cache = w.add_system(std::make_unique<SettingsCache>());
+    return cache->get(w);
+}
+
+bool valid_binding(std::string_view name) {
+    if (name.empty() || name.size() > 32) return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return c >= ' ' && c <= '~' && !(c >= 'A' && c <= 'Z'); });
+}
+
+bool binding_held(const InputState& in, std::string_view name) {
+    MouseButton b;
+    if (mouse_binding(name, b)) return in.mouse_button(b);
+    return in.key(std::string(name));
+}
+
+bool binding_down(const InputState& in, std::string_view name) {
+    MouseButton b;
+    if (mouse_binding(name, b)) return in.mouse_button_down(b);
+    return in.key_down(std::string(name));
+}
+
+}  // namespace dg
