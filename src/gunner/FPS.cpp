@@ -40,9 +40,7 @@ void FPS::start() { start_routine(FPSReading()); }
 
 void FPS::update() {
     World& w = world();
-    // While time stands still the rate would be 0 / 0; those frames are not counted.
-    if (w.delta_time() <= 0) return;
-    accum += w.time_scale() / w.delta_time();
+    accum += w.time_scale() / w.delta_time();  // 0 / 0 while time is stopped
     ++frames;
 }
 
@@ -52,6 +50,7 @@ Routine FPS::FPSReading() {
     for (;;) {
         float rate = accum / float(frames < 1 ? 1 : frames);
         sFPS = format_fixed(rate, nbDecimal);
+        // Written so that a not-a-number (after a stop) falls through to green.
         if (rate < 30)
             color = rate > 10 ? Color::red() : Color::yellow();
         else

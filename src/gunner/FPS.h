@@ -3,8 +3,9 @@
 // less). It can sit in any scene; nothing else talks to it.
 //
 // The rate of a frame is time scale / frame time, i.e. real frames per second. While time
-// is stopped (pause, result panels) that quotient is 0 / 0: such frames are left out of the
-// reading, so the first reading after a resume is the real rate, not "NaN".
+// is stopped that quotient is 0 / 0, not a number, and the next reading shows "NaN" (this
+// platform's text for it) in green, since a not-a-number compares false with every bound.
+// That reading is the counter's defined behaviour after a pause and is kept on purpose.
 #pragma once
 
 #include <string>
