@@ -167,6 +167,21 @@ TEST(GameInner, WinShowsThePanelAfterASecondAndStopsTimeAQuarterSecondLater) {
     EXPECT_EQ(l.ads(), 0u) << "the win panel makes no advert request";
 }
 
+TEST(GameInner, TheWinPanelLeftForMinutesHoldsNoMorePendingCalls) {
+    // The controller asks for its level-complete step in every frame of a win, also while
+    // time stands still on the win panel: the queue must not grow with the minutes.
+    Level l(1);
+    l.finish_intro(1);
+    match(l.t.world()).gamewin = true;
+    l.until([&] { return l.t->time_scale() == 0; });
+    l.t.run_for(10);
+    const size_t settled = l.t->pending_invoke_count();
+    l.t.run_for(240);
+    EXPECT_EQ(l.t->pending_invoke_count(), settled);
+    EXPECT_LE(settled, 100u) << "at most the second before time stopped, one entry a frame";
+    EXPECT_TRUE(shown(l.t, "UI/WinPanel"));
+}
+
 TEST(GameInner, WinningUnlocksAtMostOneLevelPerLevelCompleteStep) {
     struct Case {
         int level;

@@ -48,6 +48,24 @@ public:
     }
 };
 
+/// Records its calls with the frame number; Ping asks for a Tick with no delay.
+class Chain : public Component {
+    DG_COMPONENT(Chain, "Chain")
+public:
+    void at(const char* what) {
+        g_events->push_back(what + std::to_string(world().frame_count()));
+    }
+    void Ping() {
+        at("Ping@");
+        invoke("Tick", 0);  // asked for in the call phase: runs in the next frame
+    }
+    void Tick() { at("Tick@"); }
+    const MethodTable* methods() const override {
+        static const MethodTable t{DG_METHOD(Chain, Ping), DG_METHOD(Chain, Tick)};
+        return &t;
+    }
+};
+
 class LifecycleTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -156,6 +174,40 @@ TEST_F(LifecycleTest, RepeatingCallsUntilCancelledOrDestroyed) {
     t->destroy(t.find("A"));
     t.step(30);
     EXPECT_EQ(t->pending_invoke_count(), 0u) << "calls end with their object";
+}
+
+TEST_F(LifecycleTest, CallsRunInDueOrderAndNewOnesWaitForTheNextFrame) {
+    t.load(R"({"objects": [{"name": "A"}]})");
+    auto* c = t.find("A")->add_component<Chain>();
+    t.step();  // frame 1, clock 1/60
+    c->invoke("Tick", 0.2f);
+    c->invoke("Ping", 0.1f);  // asked for later, due earlier
+    take();
+    t.step(20);
+    EXPECT_EQ(take(), (V{"Ping@7", "Tick@8", "Tick@13"}));
+}
+
+TEST_F(LifecycleTest, CallsAskedForEveryFrameWhileTimeStandsStillStayOneEntry) {
+    // A behaviour asking for the same call in every frame while the clock stands still
+    // holds one queue entry; each request still runs once when time moves again.
+    class Asker : public Probe {
+    public:
+        void update() override { invoke("Tick", 0.5f); }
+    };
+    t.load(R"({"objects": [{"name": "A"}]})");
+    t.find("A")->add_component<Asker>();
+    t.step();
+    t->set_time_scale(0);
+    t.step(1);
+    const size_t before = t->pending_invoke_count();
+    t.step(60 * 60 * 3);  // three minutes on a stopped clock
+    EXPECT_EQ(t->pending_invoke_count(), before);
+    take();
+    t->set_time_scale(1);
+    t.step(29);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "p.Tick"), 0);
+    t.step(1);  // 0.5 s after the clock moved again
+    EXPECT_GE(std::count(events.begin(), events.end(), "p.Tick"), 60 * 60 * 3);
 }
 
 TEST_F(LifecycleTest, UnknownMethodIsLoggedNotScheduled) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -75,7 +76,9 @@ nlohmann::json TestWorld::fields(const std::string& p, const std::string& type) 
 
 std::string temp_dir(const std::string& name) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string base = fs::temp_directory_path().string() + "/dg-tests/" +
+    // One folder per test process: checkouts side by side may run the same test at once.
+    std::string base = fs::temp_directory_path().string() + "/dg-tests-" +
+                       std::to_string(::getpid()) + "/" +
                        (info ? std::string(info->test_suite_name()) + "." + info->name() : "x") +
                        "-" + name;
     std::error_code ec;

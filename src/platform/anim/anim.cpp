@@ -1,3 +1,4 @@
+#include "platform/loop/world.h"
 #include "platform/anim/anim.h"
 
 #include <algorithm>
@@ -361,15 +362,15 @@ void Animation::apply_poses() {
 
 void AnimationSystem::add(Animation& c) {
     c.listed_ = true;
-    anims_.emplace_back(&c.world(), c.id());
+    anims_.emplace_back(&c.scene(), c.id());
 }
 void AnimationSystem::add(ParticleSystem& c) {
     c.listed_ = true;
-    particles_.emplace_back(&c.world(), c.id());
+    particles_.emplace_back(&c.scene(), c.id());
 }
 void AnimationSystem::add(TrailRenderer& c) {
     c.listed_ = true;
-    trails_.emplace_back(&c.world(), c.id());
+    trails_.emplace_back(&c.scene(), c.id());
 }
 
 /// Calls fn on each listed component that is live; drops the rest (gone, disabled or

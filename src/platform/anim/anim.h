@@ -45,7 +45,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/loop/world.h"
+#include "platform/loop/system.h"
+#include "platform/scene/scene_object.h"
 #include "platform/scene/component.h"
 #include "platform/services/random.h"
 

@@ -1,3 +1,4 @@
+#include "platform/loop/world.h"
 #include "platform/audio/audio.h"
 
 #include <algorithm>

@@ -29,7 +29,9 @@
 #include "platform/audio/audio_device.h"
 #include "platform/audio/audio_log.h"
 #include "platform/audio/mixer.h"
-#include "platform/loop/world.h"
+#include "platform/loop/system.h"
+#include "platform/reflect/registry.h"
+#include "platform/scene/scene_object.h"
 
 namespace dg {
 

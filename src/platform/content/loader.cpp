@@ -249,7 +249,7 @@ public:
         if (!o) return;  // outside reference recorded, or an error set
         for (auto& c : o->components()) {
             if ((want.empty() || want == c->type_name()) && accepts(c.get())) {
-                v.reset_to(&ctx_.world, c->id());
+                v.reset_to(&ctx_.world.scene(), c->id());
                 return;
             }
         }
@@ -540,7 +540,7 @@ private:
             return obj_error(label_path, "unknown template \"" + tname + "\"" +
                                              (why.empty() ? "" : " (" + why + ")"));
         }
-        ObjectRef o = ctx_.world.instantiate(ObjectRef(&ctx_.world, t.proto), {}, {});
+        ObjectRef o = ctx_.world.instantiate(t, {}, {});
         if (!o) return obj_error(label_path, "template \"" + tname + "\" could not be copied");
         o->set_name(name.empty() ? tname : name);
         if (parent) o->transform().set_parent(parent, false);

@@ -1,3 +1,4 @@
+#include "platform/loop/world.h"
 #include "platform/gui/gui_system.h"
 
 #include <algorithm>

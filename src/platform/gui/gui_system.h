@@ -17,7 +17,8 @@
 
 #include "platform/gui/imgui.h"
 #include "platform/gui/ui.h"
-#include "platform/loop/world.h"
+#include "platform/loop/system.h"
+#include "platform/scene/scene_object.h"
 
 namespace dg {
 

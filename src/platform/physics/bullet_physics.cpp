@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/loop/world.h"
 #include "platform/physics/physics.h"
 
 namespace dg {

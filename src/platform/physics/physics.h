@@ -51,7 +51,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/loop/world.h"
+#include "platform/loop/system.h"
+#include "platform/scene/scene_object.h"
 #include "platform/scene/component.h"
 
 namespace dg {

@@ -1,6 +1,6 @@
 // Component: the base of every behaviour and every engine component on a scene object.
 //
-// Lifecycle, driven by the World (see loop/world.h for the frame order):
+// Lifecycle, driven by the Scene and the World (see loop/world.h for the frame order):
 //   awake()       creation step: once, when the object is first active in the hierarchy
 //                 (at scene load for active objects, even when the component is disabled)
 //   on_enable()   each time the component becomes enabled on an active object
@@ -19,13 +19,13 @@
 
 #include <string_view>
 
-#include "platform/loop/routine.h"
 #include "platform/reflect/reflect.h"
 #include "platform/scene/handle.h"
 
 namespace dg {
 
 class InputState;
+class Routine;
 
 /// What a physics contact tells each of the two objects involved.
 struct Collision {
@@ -72,11 +72,12 @@ public:
     ObjectRef object_ref() const;
     Transform& transform() const;
     World& world() const { return *world_; }
+    Scene& scene() const { return *scene_; }
     ComponentId id() const { return id_; }
     template <class T>
     Ref<T> ref_as() {
         Ref<T> r;
-        r.reset_to(world_, id_);
+        r.reset_to(scene_, id_);
         return r;
     }
 
@@ -89,18 +90,19 @@ public:
     /// Calls a method of this component by name at once; false (with a log line) if the
     /// component has no such method.
     bool call(std::string_view method, const Arg& arg = {});
-    void start_routine(Routine r);
+    void start_routine(Routine&& r);
     /// Starts the routine method of that name (from methods()).
     void start_routine(std::string_view method);
     void stop_routines();
 
-    // ---- engine bookkeeping (World only) ----
+    // ---- engine bookkeeping (Scene only) ----
     enum : unsigned { kSkipUpdate = 1, kSkipLate = 2, kSkipGui = 4 };
     unsigned skip_mask() const { return skip_; }
 
 private:
-    friend class World;
+    friend class Scene;
     World* world_ = nullptr;
+    Scene* scene_ = nullptr;
     SceneObject* object_ = nullptr;
     ComponentId id_;
     bool enabled_ = true;
@@ -117,7 +119,7 @@ public:                                                                 \
 
 template <class T>
 Ref<T>::Ref(T* c) {
-    if (c) reset_to(&c->world(), c->id());
+    if (c) reset_to(&c->scene(), c->id());
 }
 template <class T>
 T* Ref<T>::operator->() const {

@@ -11,6 +11,7 @@
 namespace dg {
 
 class World;
+class Scene;
 class SceneObject;
 class Component;
 class Transform;
@@ -37,7 +38,7 @@ class ObjectRef {
 public:
     ObjectRef() = default;
     ObjectRef(std::nullptr_t) {}
-    ObjectRef(World* w, ObjectId id) : world_(w), id_(id) {}
+    ObjectRef(Scene* s, ObjectId id) : scene_(s), id_(id) {}
 
     SceneObject* get() const;
     /// Programmer error to call on a dead handle (asserts); test with `if (ref)` first.
@@ -49,12 +50,12 @@ public:
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
 
     ObjectId id() const { return id_; }
-    World* world() const { return world_; }
+    Scene* scene() const { return scene_; }
     /// Convenience: the object's transform (asserts on a dead handle).
     Transform& transform() const;
 
 private:
-    World* world_ = nullptr;
+    Scene* scene_ = nullptr;
     ObjectId id_;
 };
 
@@ -62,14 +63,14 @@ private:
 class ComponentRefBase {
 public:
     ComponentRefBase() = default;
-    ComponentRefBase(World* w, ComponentId id) : world_(w), id_(id) {}
+    ComponentRefBase(Scene* s, ComponentId id) : scene_(s), id_(id) {}
     Component* get_base() const;
     ComponentId id() const { return id_; }
-    World* world() const { return world_; }
-    void reset_to(World* w, ComponentId id) { world_ = w; id_ = id; }
+    Scene* scene() const { return scene_; }
+    void reset_to(Scene* s, ComponentId id) { scene_ = s; id_ = id; }
 
 protected:
-    World* world_ = nullptr;
+    Scene* scene_ = nullptr;
     ComponentId id_;
 };
 

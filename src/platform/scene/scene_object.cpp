@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/loop/world.h"
+#include "platform/scene/scene.h"
 
 namespace dg {
 
@@ -14,7 +14,7 @@ void detail_dead_handle(const char* what) {
 
 // ---- handles ----
 
-SceneObject* ObjectRef::get() const { return world_ ? world_->object_at(id_) : nullptr; }
+SceneObject* ObjectRef::get() const { return scene_ ? scene_->object_at(id_) : nullptr; }
 
 SceneObject* ObjectRef::operator->() const {
     SceneObject* o = get();
@@ -25,7 +25,7 @@ SceneObject* ObjectRef::operator->() const {
 Transform& ObjectRef::transform() const { return operator->()->transform(); }
 
 Component* ComponentRefBase::get_base() const {
-    return world_ ? world_->component_at(id_) : nullptr;
+    return scene_ ? scene_->component_at(id_) : nullptr;
 }
 
 // ---- transform ----
@@ -62,7 +62,7 @@ uint64_t Transform::chain_version() const {
     uint64_t v = 0;
     for (const Transform* t = this; t;) {
         v += t->version_;
-        SceneObject* p = t->parent_.is_none() ? nullptr : owner_->world().object_at(t->parent_);
+        SceneObject* p = t->parent_.is_none() ? nullptr : owner_->scene().object_at(t->parent_);
         t = p ? &p->transform() : nullptr;
     }
     return v;
@@ -128,13 +128,12 @@ Vec3 Transform::inverse_transform_point(Vec3 p) const {
 
 ObjectRef Transform::parent() const {
     if (parent_.is_none()) return {};
-    return ObjectRef(&owner_->world(), parent_);
+    return ObjectRef(&owner_->scene(), parent_);
 }
 
 void Transform::set_parent(ObjectRef parent, bool keep_world) {
     WorldTRS w = world_trs(*this);
-    World& world = owner_->world();
-    world.reparent(*owner_, parent ? parent.id() : ObjectId{});
+    owner_->scene().reparent(*owner_, parent ? parent.id() : ObjectId{});
     if (keep_world) {
         set_position(w.pos);
         set_rotation(w.rot);
@@ -146,13 +145,13 @@ void Transform::set_parent(ObjectRef parent, bool keep_world) {
 
 ObjectRef Transform::child(int i) const {
     if (i < 0 || i >= int(children_.size())) return {};
-    return ObjectRef(&owner_->world(), children_[size_t(i)]);
+    return ObjectRef(&owner_->scene(), children_[size_t(i)]);
 }
 
 std::vector<ObjectRef> Transform::children() const {
     std::vector<ObjectRef> out;
     out.reserve(children_.size());
-    for (auto id : children_) out.emplace_back(&owner_->world(), id);
+    for (auto id : children_) out.emplace_back(&owner_->scene(), id);
     return out;
 }
 
@@ -168,7 +167,7 @@ ObjectRef Transform::find(std::string_view path) const {
         std::string_view part = path.substr(0, slash);
         ObjectRef next;
         for (auto id : cur->children_) {
-            SceneObject* c = owner_->world().object_at(id);
+            SceneObject* c = owner_->scene().object_at(id);
             if (c && c->name() == part) {
                 next = c->ref();
                 break;
@@ -187,20 +186,20 @@ ObjectRef Transform::find(std::string_view path) const {
 void SceneObject::set_name(std::string n) {
     std::string old = std::move(name_);
     name_ = std::move(n);
-    world_->on_name_changed(*this, old);
+    scene_->on_name_changed(*this, old);
 }
 
 void SceneObject::set_tag(std::string t) {
     std::string old = std::move(tag_);
     tag_ = std::move(t);
-    world_->on_tag_changed(*this, old);
+    scene_->on_tag_changed(*this, old);
 }
 
 bool SceneObject::active_in_hierarchy() const {
     const SceneObject* o = this;
     while (o) {
         if (!o->active_) return false;
-        o = o->transform_.parent_.is_none() ? nullptr : world_->object_at(o->transform_.parent_);
+        o = o->transform_.parent_.is_none() ? nullptr : scene_->object_at(o->transform_.parent_);
     }
     return true;
 }
@@ -209,10 +208,10 @@ void SceneObject::set_active(bool on) {
     if (active_ == on) return;
     bool was = active_in_hierarchy();
     active_ = on;
-    world_->on_active_changed(*this, was);
+    scene_->on_active_changed(*this, was);
 }
 
-ObjectRef SceneObject::ref() const { return ObjectRef(world_, id_); }
+ObjectRef SceneObject::ref() const { return ObjectRef(scene_, id_); }
 
 std::string SceneObject::path() const {
     std::string p = name_;
@@ -232,7 +231,7 @@ Component* SceneObject::get_component_by_name(std::string_view type_name) const 
 
 Component* SceneObject::attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
-    world_->attach_component(*this, std::move(c));
+    scene_->attach_component(*this, std::move(c));
     return raw;
 }
 
@@ -244,25 +243,27 @@ Transform& Component::transform() const { return object_->transform(); }
 void Component::set_enabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
-    if (world_) world_->on_enabled_changed(*this);
+    if (scene_) scene_->on_enabled_changed(*this);
 }
 
 void Component::invoke(std::string_view method, float delay) {
-    world_->invoke(*this, method, delay, 0, false);
+    scene_->host().invoke(*this, method, delay, 0, false);
 }
 void Component::invoke_repeating(std::string_view method, float first, float interval) {
-    world_->invoke(*this, method, first, interval, true);
+    scene_->host().invoke(*this, method, first, interval, true);
 }
-void Component::cancel_invoke(std::string_view method) { world_->cancel_invoke(*this, method); }
+void Component::cancel_invoke(std::string_view method) {
+    scene_->host().cancel_invoke(*this, method);
+}
 bool Component::is_invoking(std::string_view method) const {
-    return world_->is_invoking(*this, method);
+    return scene_->host().is_invoking(*this, method);
 }
 
 bool Component::call(std::string_view method, const Arg& arg) {
     const MethodTable* t = methods();
     const Method* m = t ? t->find(method) : nullptr;
     if (!m) {
-        world_->log("no method " + std::string(method) + " on " + type_name() + " of " +
+        scene_->host().log("no method " + std::string(method) + " on " + type_name() + " of " +
                     object_->path());
         return false;
     }
@@ -270,9 +271,9 @@ bool Component::call(std::string_view method, const Arg& arg) {
     return true;
 }
 
-void Component::start_routine(Routine r) { world_->start_routine(*this, std::move(r)); }
+void Component::start_routine(Routine&& r) { scene_->host().start_routine(*this, std::move(r)); }
 void Component::start_routine(std::string_view method) { call(method); }
-void Component::stop_routines() { world_->stop_routines(*this); }
+void Component::stop_routines() { scene_->host().stop_routines(*this); }
 
 namespace detail {
 void start_routine_on(Component& c, Routine&& r) { c.start_routine(std::move(r)); }

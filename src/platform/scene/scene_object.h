@@ -1,6 +1,6 @@
 // SceneObject and Transform: named, tagged objects with a place in a hierarchy.
 //
-// Objects live in the World's pool and are reached through ObjectRef handles. An object is
+// Objects live in the Scene's slots and are reached through ObjectRef handles. An object is
 // active in the hierarchy when it and all its ancestors are active; only then do its
 // components run. World values (position(), rotation()) are derived from the parent chain
 // on request; re-parenting keeps the world values by default.
@@ -71,7 +71,7 @@ public:
     uint64_t chain_version() const;
 
 private:
-    friend class World;
+    friend class Scene;
     friend class SceneObject;
     uint32_t version_ = 0;
     SceneObject* owner_ = nullptr;
@@ -107,6 +107,7 @@ public:
     ObjectRef ref() const;
     ObjectId id() const { return id_; }
     World& world() const { return *world_; }
+    Scene& scene() const { return *scene_; }
     /// The object is a stored template (not part of the scene).
     bool is_template() const { return is_template_; }
     /// Destruction has been asked for; the object goes at the end of the frame.
@@ -157,9 +158,10 @@ public:
     Component* attach(std::unique_ptr<Component> c);
 
 private:
-    friend class World;
+    friend class Scene;
     friend class Transform;
     World* world_ = nullptr;
+    Scene* scene_ = nullptr;
     ObjectId id_;
     std::string name_;
     std::string tag_ = "Untagged";
@@ -167,8 +169,8 @@ private:
     bool is_template_ = false;
     bool pending_destroy_ = false;
     double destroy_at_ = -1;  ///< game clock of a timed destroy; < 0 none
-    uint32_t name_slot_ = 0;  ///< position in the World's by-name index list
-    uint32_t tag_slot_ = 0;   ///< position in the World's by-tag index list
+    uint32_t name_slot_ = 0;  ///< position in the Scene's by-name index list
+    uint32_t tag_slot_ = 0;   ///< position in the Scene's by-tag index list
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -11,7 +11,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <vector>
 
-#include "platform/loop/world.h"
+#include "platform/loop/system.h"
 
 namespace dg {
 

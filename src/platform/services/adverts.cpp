@@ -1,3 +1,4 @@
+#include "platform/loop/world.h"
 #include "platform/services/adverts.h"
 
 #include <algorithm>

@@ -15,7 +15,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/loop/world.h"
+#include "platform/loop/system.h"
 
 namespace dg {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/loop/world.h"
+#include "platform/loop/system.h"
 
 namespace dg {
 

@@ -1,8 +1,13 @@
+#include "platform/loop/world.h"
 #include "platform/services/quit.h"
 
 #include <nlohmann/json.hpp>
 
 namespace dg {
+
+void QuitSystem::record(World& w, std::string by) {
+    requests_.push_back({std::move(by), w.time_precise(), w.frame_count()});
+}
 
 void QuitSystem::report(World&, nlohmann::json& out) {
     nlohmann::json list = nlohmann::json::array();

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/loop/world.h"
+#include "platform/loop/system.h"
 
 namespace dg {
 
@@ -25,9 +25,7 @@ struct QuitRequest {
 class QuitSystem : public System {
 public:
     const char* name() const override { return "quit"; }
-    void record(World& w, std::string by) {
-        requests_.push_back({std::move(by), w.time_precise(), w.frame_count()});
-    }
+    void record(World& w, std::string by);
     const std::vector<QuitRequest>& requests() const { return requests_; }
     /// Adds "quit_requests".
     void report(World& w, nlohmann::json& out) override;

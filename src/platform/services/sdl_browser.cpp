@@ -1,6 +1,7 @@
 // The window build's browser: SDL hands the address to the desktop's default browser.
 #include <SDL.h>
 
+#include "platform/loop/world.h"
 #include "platform/services/browser.h"
 
 namespace dg {

@@ -1,3 +1,4 @@
+#include "platform/loop/world.h"
 #include "platform/services/share.h"
 
 #include <nlohmann/json.hpp>

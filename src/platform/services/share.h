@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/loop/world.h"
+#include "platform/loop/system.h"
 
 namespace dg {
 

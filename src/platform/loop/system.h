@@ -1,0 +1,29 @@
+// System: an engine service that hooks into the World's frame (physics, animation, GUI,
+// audio, render...). The World calls each hook of every system in the order the systems
+// were added; see loop/world.h for where each hook falls in the frame.
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace dg {
+
+class World;
+class SceneObject;
+
+class System {
+public:
+    virtual ~System() = default;
+    virtual const char* name() const = 0;
+    virtual void fixed_step(World&, float /*dt*/) {}
+    virtual void ui_clicks(World&) {}
+    virtual void animate(World&, float /*dt*/) {}
+    virtual void gui(World&) {}
+    virtual void render(World&) {}
+    /// Before end-of-frame removal of `obj` (release backend state).
+    virtual void object_destroyed(World&, SceneObject&) {}
+    virtual void scene_unloaded(World&) {}
+    /// Adds this system's section(s) to the report.
+    virtual void report(World&, nlohmann::json&) {}
+};
+
+}  // namespace dg

@@ -1,0 +1,217 @@
+// Scene: where the objects of the running scene and the stored templates live.
+//
+// - Storage: objects and components sit in slots with generations; a handle (ObjectRef,
+//   Ref<T>) names a slot and a generation, so a handle to something removed reads as none.
+// - Indexes: objects by exact name and by tag (lookups pick the first active one in scene
+//   order), components by content name.
+// - Scene order: depth first over the top-level objects in creation order. The update, late
+//   update and GUI walk lists follow it (updates by update_order() first); new components
+//   join the lists before the next walk, never in the middle of one.
+// - Lifecycle: activation wakes components (awake, on_enable), start steps wait for the
+//   next run_starts(); between begin_batch and end_batch nothing wakes, so that a loader or
+//   a copy has every reference in place before the first awake() runs.
+// - Destruction: destroy() queues, end_of_frame() removes (timed ones when their clock
+//   comes); remove_now() is for loaders undoing a refused file.
+// - Templates (templates.cpp): stored objects outside the scene, copied into it with the
+//   references inside the copy pointing into the copy.
+//
+// The Scene knows nothing of the frame loop. What it needs of its owner (the systems hear
+// of removals, the scheduler keeps the components' calls by name and routines) goes through
+// SceneHost, which the World implements. `owner` is only handed on to objects and
+// components (their world()); the Scene never uses it.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/math/math.h"
+#include "platform/reflect/reflect.h"
+#include "platform/scene/scene_object.h"
+
+namespace dg {
+
+class ComponentRegistry;
+
+/// What the Scene asks of the loop that owns it.
+class SceneHost {
+public:
+    /// Before the object's removal at the end of a frame (systems release backend state).
+    virtual void object_removing(SceneObject& obj) = 0;
+    /// The object's components are about to be freed: their calls and routines end.
+    virtual void components_removing(SceneObject& obj) = 0;
+    virtual void scene_cleared() = 0;
+    virtual void log(std::string line) = 0;
+
+    // Calls by name and routines, asked for by components.
+    virtual void invoke(Component& c, std::string_view method, float delay, float interval,
+                        bool repeat) = 0;
+    virtual void cancel_invoke(Component& c, std::string_view method) = 0;
+    virtual bool is_invoking(const Component& c, std::string_view method) const = 0;
+    virtual void start_routine(Component& c, Routine&& r) = 0;
+    virtual void stop_routines(Component& c) = 0;
+
+protected:
+    ~SceneHost() = default;
+};
+
+class Scene {
+public:
+    Scene(World* owner, SceneHost& host, const ComponentRegistry& registry);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    SceneHost& host() const { return host_; }
+    World* owner() const { return owner_; }
+
+    // ---- objects ----
+    ObjectRef create_object(std::string name, ObjectRef parent = {});
+    /// Destroys the object and its children at the end of this frame.
+    void destroy(ObjectRef obj);
+    /// Destroys the object and its children at the first end of frame at or after game
+    /// clock `when` (an earlier request wins).
+    void destroy_at(ObjectRef obj, double when);
+    /// Removes the object and its children at once (see the header).
+    void remove_now(ObjectRef obj) {
+        if (obj) remove_object(obj.id());
+    }
+    /// Runs the destructions that came due by game clock `now`.
+    void end_of_frame(double now);
+    /// Unloads every object of the scene at once (templates stay).
+    void clear();
+
+    SceneObject* object_at(ObjectId id) const;
+    Component* component_at(ComponentId id) const;
+
+    ObjectRef find(std::string_view name) const;
+    ObjectRef find_path(std::string_view path) const;
+    ObjectRef find_with_tag(std::string_view tag) const;
+    std::vector<ObjectRef> find_all_with_tag(std::string_view tag) const;
+    /// Visits every scene object (not templates) depth first in scene order.
+    void walk(const std::function<void(SceneObject&)>& fn) const;
+    std::vector<ObjectRef> roots() const;
+    size_t object_count() const { return live_objects_; }
+    bool before_in_scene_order(ObjectId a, ObjectId b) const;
+
+    /// Changes whenever objects or components are added or removed, or objects re-parented.
+    uint64_t structure_version() const { return structure_version_; }
+    void mark_structure_dirty() { ++structure_version_; }
+    /// Every component of that content name, scene and templates alike, in no order.
+    const std::vector<Component*>& components_of_type(std::string_view type_name) const;
+    /// Changes whenever a component of that content name is added or removed, or any object
+    /// is re-parented.
+    uint64_t type_version(std::string_view type_name) const;
+
+    // ---- lifecycle ----
+    void begin_batch() { ++batch_depth_; }
+    void end_batch();
+    /// Drops an unfinished batch at once (a refused load), waking nothing.
+    void abandon_batch();
+    /// Start steps of the components enabled since the last call.
+    void run_starts();
+    /// Per-frame updates in update order, then scene order.
+    void run_updates();
+    void run_late_updates();
+    /// on_gui of every started, enabled component on an active object, in scene order.
+    void run_gui_pass(const std::function<void(Component&)>& before_each);
+
+    // ---- templates (templates.cpp) ----
+    ObjectRef create_template_root(const std::string& name);
+    /// The stored template of that name; none if there is none.
+    ObjectId template_root(const std::string& name) const;
+    struct OutsideRef {
+        ComponentId component;
+        std::string field;
+        std::string path;
+        std::string component_type;  ///< empty: the field holds an object reference
+    };
+    void add_outside_ref(ObjectId template_root, OutsideRef r);
+    void drop_template(const std::string& name);
+    /// Copies a live object or a template; the copy is named "<name>(Clone)" and references
+    /// inside the copied subtree point into the copy. The copy is made inside a batch that
+    /// the caller closes (end_batch) once it has placed the copy.
+    ObjectRef clone(SceneObject& src);
+
+    // ---- used by SceneObject / Component ----
+    void on_active_changed(SceneObject& o, bool was_active_in_hierarchy);
+    void on_enabled_changed(Component& c);
+    void attach_component(SceneObject& o, std::unique_ptr<Component> c);
+    void on_name_changed(SceneObject& o, const std::string& old_name);
+    void on_tag_changed(SceneObject& o, const std::string& old_tag);
+    void reparent(SceneObject& o, ObjectId new_parent);
+
+private:
+    struct ObjectSlot {
+        uint32_t gen = 1;
+        std::unique_ptr<SceneObject> obj;
+    };
+    struct ComponentSlot {
+        uint32_t gen = 1;
+        Component* ptr = nullptr;
+    };
+    using Index = std::unordered_map<std::string, std::vector<ObjectId>>;
+
+    ObjectId alloc_object(std::unique_ptr<SceneObject> o);
+    ComponentId alloc_component(Component* c);
+    SceneObject* new_object(std::string name);
+    void free_object_storage(ObjectId id);
+    void remove_object(ObjectId id);
+    void collect_subtree(ObjectId id, std::vector<ObjectId>& out) const;
+    void index_add(SceneObject& o);
+    void index_remove(SceneObject& o);
+    void index_erase(bool by_name, const std::string& key, SceneObject& o);
+    ObjectRef first_in_scene_order(const std::vector<ObjectId>& candidates) const;
+    void sibling_path(ObjectId id, std::vector<uint32_t>& out) const;
+
+    // lifecycle.cpp
+    void wake_components(SceneObject& o);
+    void activate_tree(SceneObject& o);
+    void deactivate_tree(SceneObject& o);
+    void enable_component(Component& c);
+    void disable_component(Component& c);
+    void rebuild_order();
+    void flush_order_inserts();
+    void place_in_order(Component* c);
+    void order_remove(Component* c);
+    void forget_components(SceneObject& o);
+
+    World* owner_;
+    SceneHost& host_;
+    const ComponentRegistry& registry_;
+
+    std::vector<ObjectSlot> objects_;
+    std::vector<uint32_t> free_objects_;
+    std::vector<ComponentSlot> components_;
+    std::vector<uint32_t> free_components_;
+    std::vector<ObjectId> roots_;
+    Index by_name_;
+    Index by_tag_;
+    size_t live_objects_ = 0;
+    uint64_t structure_version_ = 1;
+    std::map<std::string, std::vector<Component*>, std::less<>> by_type_;
+    std::map<std::string, uint64_t, std::less<>> type_versions_;
+    uint64_t hierarchy_version_ = 0;
+
+    std::vector<ObjectId> template_roots_;
+    std::map<std::string, ObjectId> templates_by_name_;
+    std::map<uint32_t, std::vector<OutsideRef>> outside_refs_;  ///< by template root index
+
+    std::vector<Component*> update_order_;
+    std::vector<Component*> late_order_;
+    std::vector<Component*> gui_order_;
+    std::vector<Component*> pending_inserts_;
+    bool order_dirty_ = true;
+    int batch_depth_ = 0;
+    bool clearing_ = false;
+    std::vector<Component*> pending_start_;
+    std::vector<ObjectId> to_wake_;
+    std::vector<ObjectId> destroy_queue_;
+    std::vector<ObjectId> timed_destroys_;
+};
+
+}  // namespace dg
