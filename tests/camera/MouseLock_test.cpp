@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "camera/field_names.h"
+#include "support/field_names.h"
 #include "core/MatchState.h"
 #include "platform/physics/physics.h"
 #include "support/test_world.h"

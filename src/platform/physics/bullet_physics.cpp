@@ -119,7 +119,8 @@ std::unique_ptr<btCollisionShape> make_shape(const ShapeKey& k) {
     return std::make_unique<btSphereShape>(0.5f);
 }
 
-/// Unity-style drag (v / (1 + drag dt) per step) as Bullet damping (v (1 - d)^dt).
+/// Turns a drag coefficient, which slows a body as v / (1 + drag dt) in each fixed step,
+/// into Bullet's damping d, which slows it as v (1 - d)^dt: the d with the same loss per step.
 float bullet_damping(float drag) {
     if (drag <= 0) return 0;
     const float dt = World::kFixedStep;

@@ -125,17 +125,29 @@ TEST(ContentLoader, InvalidJsonNamesTheByte) {
 }
 
 TEST(ContentLoader, GarbageNeverCrashes) {
-    // A crude corpus of mangled scenes: every prefix and a few byte flips of a good one.
+    // A crude corpus of mangled scenes: every cut of a good one (never valid JSON) is
+    // refused; byte flips are refused or load. A refusal is one line naming the file and
+    // leaves nothing of the file behind.
     std::string good = R"({"objects": [{"name": "A", "tag": "t", "components": [{"type": "Fielded",
         "count": 2, "many": [{"ref": "A"}], "other": {"ref": "A"}}], "children": [{"name": "B"}]}]})";
+    auto expect_clean_refusal = [](TestWorld& t, const std::string& err, const std::string& text) {
+        EXPECT_NE(err.find("test scene"), std::string::npos) << err;
+        EXPECT_EQ(err.find('\n'), std::string::npos) << err;
+        EXPECT_EQ(t->object_count(), 0u) << text;
+    };
     for (size_t n = 0; n < good.size(); n += 3) {
-        TestWorld t = make();
-        t.try_load(good.substr(0, n));
+        SCOPED_TRACE(n);
+        TestWorld cut = make();
+        std::string err = cut.try_load(good.substr(0, n));
+        EXPECT_FALSE(err.empty()) << good.substr(0, n);
+        expect_clean_refusal(cut, err, good.substr(0, n));
+
+        TestWorld flip = make();
         std::string flipped = good;
         flipped[n] = flipped[n] == '"' ? '1' : '"';
-        t.try_load(flipped);
+        err = flip.try_load(flipped);
+        if (!err.empty()) expect_clean_refusal(flip, err, flipped);
     }
-    SUCCEED();
 }
 
 TEST(ContentLoader, SceneOrderEntriesArePlainFileNames) {
