@@ -97,6 +97,7 @@ bool parse_options(int argc, const char* const* argv, Options& o, std::string& e
                 return error = "--size needs WxH in pixels, got \"" + std::string(v) + "\"", false;
             o.width = int(w);
             o.height = int(h);
+            o.size_given = true;
         } else if (a == "--fps-cap") {
             if (!value(v)) return false;
             if (!to_int(v, 1, 1000, n)) return error = "--fps-cap needs frames per second, got \"" + std::string(v) + "\"", false;

@@ -16,6 +16,7 @@ struct Options {
     Platform platform = Platform::Desktop;
     int width = 1280;
     int height = 720;
+    bool size_given = false;  ///< --size was given (else the window opens as it was left)
     bool fullscreen = false;
     int fps_cap = 60;
     std::string prefs_dir;    ///< empty: $XDG_DATA_HOME/doorgunner or ~/.local/share/doorgunner

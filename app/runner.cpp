@@ -21,6 +21,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/scene_render.h"
 #include "platform/render/window.h"
+#include "desktop_window.h"
 #include "report.h"
 
 #ifndef DG_CONTENT_DIR
@@ -145,6 +146,9 @@ int run_game(const Options& o) {
         wc.width = o.width;
         wc.height = o.height;
         wc.fullscreen = o.fullscreen;
+        // The window opens as the player left it, unless the command line says otherwise.
+        if (!o.size_given && !o.fullscreen)
+            remembered_window(wo.prefs_path, wc.width, wc.height, wc.fullscreen);
         wc.mobile = o.platform == Platform::Mobile;
         window = Window::create(wc, error);
         if (!window) return fail(error);
@@ -158,6 +162,13 @@ int run_game(const Options& o) {
         use_system_browser(w);
         use_clipboard_share(w);
     }
+    // Captured aim is the desktop window's; scripted input and the autopilot aim by the
+    // drag-area rule, as headless runs and the phone do.
+    bool scripted_input = false;
+    for (const auto& e : events) scripted_input |= e.is_input();
+    PointerCapture capture(window && w.platform() != Platform::Mobile && !scripted_input &&
+                           !o.autopilot && mouse_capture_setting(w.prefs()));
+    w.input().set_pointer_capture_on(capture.enabled());
     if (o.level > 0) match(w).Levelselected = o.level;
     if (!w.load_scene_now(o.scene, error)) return fail(error);
 
@@ -201,6 +212,10 @@ int run_game(const Options& o) {
             WindowEvents ev;
             window->poll_events(w.input(), ev);
             if (ev.quit_requested) break;
+            // Behaviours laid out every frame follow a resize; rules fixed when a behaviour
+            // was made (the drag area, the HUD's layout base) keep their construction size.
+            if (ev.resized) w.set_screen_size(ev.width, ev.height);
+            capture.update(w, *window, ev.focus_lost);
             auto now = std::chrono::steady_clock::now();
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
@@ -246,6 +261,7 @@ int run_game(const Options& o) {
     }
     if (!o.screenshot.empty()) shoot(o.screenshot);
 
+    if (window) remember_window(w.prefs(), *window);
     if (!w.prefs().flush()) std::fprintf(stderr, "doorgunner: %s\n", w.prefs().notice().c_str());
     if (!o.report.empty()) {
         std::string err;

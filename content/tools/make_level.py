@@ -1172,7 +1172,12 @@ def hud():
         button("Resume", (bx, 290, 300, 64), "RESUME", gc, "GameInner", "Resume", size=26, color=PANEL_BUTTON),
         button("Restart", (bx, 370, 300, 64), "RESTART", gc, "GameInner", "Restart", size=26, color=PANEL_BUTTON),
         button("MainMenu", (bx, 450, 300, 64), "MAIN MENU", gc, "GameInner", "MainMenub", size=26, color=PANEL_BUTTON),
-    ], comps=[{"type": "FailPauseComp"}])
+    ], extra=[ui("ControlsLine", (400, 518, 480, 28), [
+        text("", 15, [0.8, 0.85, 0.75, 1]),
+        {"type": "ControlsText", "touchText": "",
+         "mouseText": "Space fires, R reloads, Q changes gun, F switches the fire mode, the right button zooms",
+         "capturedText": "Mouse aims, left button or Space fires, right button zooms; R reload, Q gun, F fire mode"}])],
+        comps=[{"type": "FailPauseComp"}])
     fail_panel = panel("GameOverPanel", "MISSION FAILED", [1, 0.35, 0.3, 1], [
         button("Restart", (bx, 330, 300, 64), "TRY AGAIN", gc, "GameInner", "Restart", size=26, color=PANEL_BUTTON),
         button("MainMenu", (bx, 410, 300, 64), "MAIN MENU", gc, "GameInner", "MainMenub", size=26, color=PANEL_BUTTON),

@@ -50,7 +50,9 @@ void MouseLock::update() {
 
 void MouseLock::look_with_mouse() {
     const InputState& in = world().input();
-    if (!rectRotate.contains(in.mouse_position())) return;
+    // A captured pointer (the desktop window) aims with every movement; otherwise only a
+    // pointer over the drag area does.
+    if (!in.pointer_captured() && !rectRotate.contains(in.mouse_position())) return;
     switch (axes) {
         case RotationAxes::MouseXAndY:
             // The mouse turns at twice the configured sensitivity in this mode only.

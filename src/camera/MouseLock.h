@@ -1,6 +1,9 @@
 // Turns the gun camera by the player's drag on the left 85 % of the touch screen, or by the
 // mouse on the Windows builds: two accumulated angles (yaw, pitch), limited, applied to the
 // rotation the object had at creation. Stands still while the game is paused or time stops.
+// In the desktop window the pointer may be captured (InputState::pointer_captured): then
+// every mouse movement aims, wherever the hidden pointer would be; the drag area rule
+// holds for every other run (headless, scripted input, the phone).
 #pragma once
 
 #include "core/MatchState.h"

@@ -16,7 +16,9 @@ void DesktopControls::update() {
         target = Ref<GameManager>(gm);
     }
     const InputState& in = world().input();
-    if (in.key("space")) gm->BulletFire();
+    // With the pointer captured the left button is the fire control.
+    if (in.key("space") || (in.pointer_captured() && in.mouse_button(MouseButton::Left)))
+        gm->BulletFire();
     if (in.key_down("r")) gm->ReloadWeapon();
     if (in.key_down("q")) gm->change_gun();
     if (in.key_down("f")) {

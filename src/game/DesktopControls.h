@@ -1,5 +1,6 @@
 // Keyboard shortcuts for playing at a desk: the same operations the on-screen controls call.
-//   Space (held)  fires, one paced shot whenever the gun is ready (BulletFire)
+//   Space (held)  fires, one paced shot whenever the gun is ready (BulletFire); so does
+//                 the left button while the pointer is captured (the desktop window)
 //   R             reloads (ReloadWeapon)
 //   Q             changes gun (change_gun)
 //   F             toggles the fire mode (autoFire / manual_Fire)

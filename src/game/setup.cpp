@@ -7,6 +7,7 @@
 #include "frontend/register_frontend.h"
 #include "gunner/register_gunner.h"
 #include "level/register_level.h"
+#include "game/ControlsText.h"
 #include "game/DesktopControls.h"
 #include "game/RadioCaptions.h"
 #include "game/generated_sounds.h"
@@ -53,6 +54,7 @@ void register_everything(World& w, const WorldOptions& o) {
     register_frontend(w);
     w.registry().add<DesktopControls>();
     w.registry().add<RadioCaptions>();
+    w.registry().add<ControlsText>();
 }
 
 bool setup_world(World& w, const WorldOptions& o, std::string& error) {

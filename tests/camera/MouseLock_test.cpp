@@ -32,6 +32,13 @@ struct MouseLockFixture : ::testing::Test {
             if (my != 0) in.add_axis("Mouse Y", my);
         });
     }
+    /// Movement only; the position stays where the input has it.
+    void mouse_motion(float mx, float my) {
+        t.step(1, 1.0f / 60, [&](InputState& in) {
+            in.add_axis("Mouse X", mx);
+            in.add_axis("Mouse Y", my);
+        });
+    }
     Vec3 forward() { return t.find("Gun")->transform().forward(); }
 };
 
@@ -176,6 +183,21 @@ TEST_F(MouseLockFixture, OnlyTheLeft85PercentTurns) {
     // Entering the area: the whole movement of that frame counts at once.
     t2.step(1, 1.0f / 60, [](InputState& in) { in.touch_move(0, {840, 100}); });
     EXPECT_FLOAT_EQ(l2->rotationX, -10);
+}
+
+TEST_F(MouseLockFixture, ACapturedPointerAimsWithEveryMovementStillWithinTheLimits) {
+    make(Platform::Desktop);
+    t->input().set_pointer_captured(true);  // parked off the screen, outside the drag area
+    for (int i = 0; i < 100; ++i) mouse_motion(1, 0.5f);
+    EXPECT_FLOAT_EQ(look->rotationX, 100) << "no pointer-position bound";
+    EXPECT_FLOAT_EQ(look->rotationY, 20) << "the pitch limit holds";
+    match(t.world()).isPause = true;
+    mouse_motion(1, 0);
+    EXPECT_FLOAT_EQ(look->rotationX, 100) << "paused: no turn";
+    match(t.world()).isPause = false;
+    t->input().set_pointer_captured(false);
+    mouse(900, 100, 1, 0);
+    EXPECT_FLOAT_EQ(look->rotationX, 100) << "released: the strip rule is back";
 }
 
 TEST_F(MouseLockFixture, AFirstFingerRestingOnTheStripBlocksASecondOne) {

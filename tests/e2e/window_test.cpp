@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "support/test_world.h"
@@ -52,45 +53,153 @@ private:
     std::string name_;
 };
 
+/// The game in a window on `display`, with a script of dumps, its report read at the end.
+class WindowRun {
+public:
+    WindowRun(const VirtualDisplay& display, const std::string& name) : dir_(dg::test::temp_dir(name)) {
+        env_ = "DISPLAY=" + display.name() + " ";
+    }
+    const std::string& dir() const { return dir_; }
+    /// Writes the preference file the run starts with.
+    void prefs(const std::string& json) { std::ofstream(dir_ + "/prefs.json") << json; }
+    /// Starts the game in the background; `audio_dummy` keeps SDL off the sound card.
+    void start(const std::string& args, const std::string& script, bool audio_dummy = true) {
+        std::ofstream(dir_ + "/script.txt") << script;
+        std::string run = env_ + (audio_dummy ? "SDL_AUDIODRIVER=dummy " : "") + "'" +
+                          std::string(DG_BINARY) + "' " + args + " --prefs-dir '" + dir_ +
+                          "' --report '" + dir_ + "/report.json' --script '" + dir_ +
+                          "/script.txt' > '" + dir_ + "/out.txt' 2> '" + dir_ + "/err.txt' &";
+        ASSERT_EQ(std::system(run.c_str()), 0);
+    }
+    /// Runs shell commands with $w set to the game's window; false when no window came up.
+    bool drive(const std::string& commands) {
+        std::string sh = env_ + "sh -c 'for i in $(seq 50); do w=$(xdotool search --name doorgunner 2>/dev/null | head -1); "
+                                "[ -n \"$w\" ] && break; sleep 0.1; done; [ -n \"$w\" ] || exit 1; " +
+                         commands + "'";
+        return std::system(sh.c_str()) == 0;
+    }
+    /// Waits for the game to end and reads its report (null when it did not finish).
+    nlohmann::json report() {
+        for (int i = 0; i < 150 && !std::filesystem::exists(dir_ + "/report.json"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::ifstream in(dir_ + "/report.json");
+        if (!in) return nullptr;
+        auto j = nlohmann::json::parse(in, nullptr, false);
+        return j.is_discarded() ? nlohmann::json() : j;
+    }
+    std::string output() const {
+        std::stringstream s;
+        s << std::ifstream(dir_ + "/out.txt").rdbuf() << std::ifstream(dir_ + "/err.txt").rdbuf();
+        return s.str();
+    }
+
+private:
+    std::string dir_, env_;
+};
+
+/// A field of the first component `type` on the object at `path` in snapshot `snap`.
+nlohmann::json field(const nlohmann::json& report, size_t snap, const std::string& path,
+                     const char* type, const char* name) {
+    for (auto& o : report["snapshots"][snap]["objects"])
+        if (o["path"] == path)
+            for (auto& c : o["components"])
+                if (c["type"] == type) return c["fields"][name];
+    return nullptr;
+}
+
+bool active(const nlohmann::json& report, size_t snap, const std::string& path) {
+    for (auto& o : report["snapshots"][snap]["objects"])
+        if (o["path"] == path) return o["active"].get<bool>();
+    return false;
+}
+
+int count_log(const nlohmann::json& report, const std::string& line) {
+    int n = 0;
+    for (auto& l : report["log"]) n += l == line;
+    return n;
+}
+
+const char* const kGunCamera = "Helicopter/Player/Main Camera";
+
 }  // namespace
 
 TEST(Window, RealPointerMovementTurnsTheGunCamera) {
     if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are installed by ./test";
     VirtualDisplay display;
     ASSERT_TRUE(display.ok());
-    std::string dir = dg::test::temp_dir("window");
+    WindowRun run(display, "window");
+    // Without captured aim the pointer aims over the drag area, as the mouse rule says.
+    run.prefs(R"({"settings.mouseCapture": 0})");
     std::string content = std::string(DG_SOURCE_DIR) + "/tests/e2e/fixtures/window";
-    std::ofstream(dir + "/script.txt") << "1.5 dump before\n3.0 dump after\n3.1 screenshot " + dir + "/shot.png\n";
-    std::string env = "DISPLAY=" + display.name() + " SDL_AUDIODRIVER=dummy ";
-    std::string run = env + "'" + std::string(DG_BINARY) + "' --content '" + content +
-                      "' --seconds 3.3 --size 640x360 --prefs-dir '" + dir + "' --report '" + dir +
-                      "/report.json' --script '" + dir + "/script.txt' > '" + dir +
-                      "/out.txt' 2>&1 &";
-    ASSERT_EQ(std::system(run.c_str()), 0);
-    // Wait for the window, then move the real pointer across its left part.
-    std::string drive = env + "sh -c 'for i in $(seq 50); do w=$(xdotool search --name doorgunner 2>/dev/null | head -1); "
-                              "[ -n \"$w\" ] && break; sleep 0.1; done; [ -n \"$w\" ] || exit 1; "
-                              "xdotool mousemove --window $w 100 180; sleep 1.8; "
-                              "for x in 120 140 160 180 200 220; do xdotool mousemove --window $w $x 160; sleep 0.05; done'";
-    EXPECT_EQ(std::system(drive.c_str()), 0) << "no window appeared";
-    for (int i = 0; i < 100 && !std::filesystem::exists(dir + "/report.json"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    std::ifstream in(dir + "/report.json");
-    ASSERT_TRUE(in) << "the game did not finish; its output: " << std::ifstream(dir + "/out.txt").rdbuf();
-    auto report = nlohmann::json::parse(in, nullptr, false);
-    ASSERT_TRUE(report.is_object());
+    run.start("--content '" + content + "' --seconds 3.3 --size 640x360",
+              "1.5 dump before\n3.0 dump after\n3.1 screenshot " + run.dir() + "/shot.png\n");
+    // Move the real pointer across the window's left part.
+    EXPECT_TRUE(run.drive("xdotool mousemove --window $w 100 180; sleep 1.8; "
+                          "for x in 120 140 160 180 200 220; do xdotool mousemove --window $w $x 160; sleep 0.05; done"))
+        << "no window appeared";
+    auto report = run.report();
+    ASSERT_TRUE(report.is_object()) << "the game did not finish; its output: " << run.output();
     ASSERT_EQ(report["snapshots"].size(), 2u);
-    auto angle = [&](int snap, const char* field) {
-        for (auto& o : report["snapshots"][snap]["objects"])
-            if (o["path"] == "Main Camera")
-                for (auto& c : o["components"])
-                    if (c["type"] == "MouseLock") return c["fields"][field].get<float>();
-        return 0.0f;
+    auto angle = [&](size_t snap, const char* name) {
+        return field(report, snap, "Main Camera", "MouseLock", name).get<float>();
     };
     float yaw = angle(1, "rotationX") - angle(0, "rotationX");
     float pitch = angle(1, "rotationY") - angle(0, "rotationY");
     EXPECT_GT(yaw, 5.0f) << "moving right turns the view right";
     EXPECT_GT(pitch, 0.5f) << "moving up tilts the view up";
-    EXPECT_TRUE(std::filesystem::exists(dir + "/shot.png"));
+    EXPECT_TRUE(std::filesystem::exists(run.dir() + "/shot.png"));
+    EXPECT_EQ(count_log(report, "pointer captured for aiming"), 0);
+}
+
+TEST(Window, CapturedAimTurnsWithoutALimitEscapeReleasesAndResizedButtonsWork) {
+    if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are installed by ./test";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.ok());
+    WindowRun run(display, "capture");
+    // The shipped level; the sound card is left to SDL, whose complaints go to the log.
+    run.start("--scene 2 --level 1 --seconds 9 --size 640x360",
+              "1.5 dump before\n3.6 dump turned\n5.0 dump paused\n8.5 dump resumed\n", false);
+    // 1600 pixels to the right: more than twice the window's width. Then Escape; then the
+    // window grows to 900x500 and the pointer clicks RESUME where it is drawn now.
+    EXPECT_TRUE(run.drive("sleep 1.8; for i in $(seq 40); do xdotool mousemove_relative -- 40 0; sleep 0.02; done; "
+                          "sleep 1.4; xdotool key Escape; sleep 1.2; xdotool windowsize $w 900 500; sleep 1; "
+                          "xdotool mousemove --window $w 450 223; sleep 0.3; xdotool click 1"))
+        << "no window appeared";
+    auto report = run.report();
+    ASSERT_TRUE(report.is_object()) << "the game did not finish; its output: " << run.output();
+    ASSERT_EQ(report["snapshots"].size(), 4u);
+    float yaw0 = field(report, 0, kGunCamera, "MouseLock", "rotationX").get<float>();
+    float yaw1 = field(report, 1, kGunCamera, "MouseLock", "rotationX").get<float>();
+    float limit = field(report, 1, kGunCamera, "MouseLock", "maximumX").get<float>();
+    EXPECT_FLOAT_EQ(yaw1 - yaw0, limit) << "the view turns to its limit, past any pointer-position bound";
+    EXPECT_GT(yaw1 - yaw0, 45.0f);
+
+    EXPECT_EQ(report["snapshots"][2]["time_scale"], 0.0) << "Escape paused";
+    EXPECT_TRUE(active(report, 2, "HUD/Panels/PausePanel"));
+    EXPECT_EQ(report["snapshots"][3]["time_scale"], 1.0) << "RESUME answered in the resized window";
+    EXPECT_FALSE(active(report, 3, "HUD/Panels/PausePanel"));
+    EXPECT_EQ(count_log(report, "pointer captured for aiming"), 2) << "at the start, and again on Resume";
+    EXPECT_EQ(count_log(report, "pointer released"), 1) << "by Escape";
+    EXPECT_EQ(run.output().find("ALSA"), std::string::npos) << run.output();
+}
+
+TEST(Window, ThePauseButtonAnswersAfterAResizeAndTheSizeIsRemembered) {
+    if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are installed by ./test";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.ok());
+    WindowRun run(display, "resize");
+    run.prefs(R"({"settings.mouseCapture": 0})");
+    run.start("--scene 2 --level 1 --seconds 4 --size 640x360", "3.8 dump end\n");
+    // The pause button (II, near the top right) where it is drawn at 1000x560.
+    EXPECT_TRUE(run.drive("sleep 1; xdotool windowsize $w 1000 560; sleep 1; "
+                          "xdotool mousemove --window $w 959 99; sleep 0.3; xdotool click 1"))
+        << "no window appeared";
+    auto report = run.report();
+    ASSERT_TRUE(report.is_object()) << "the game did not finish; its output: " << run.output();
+    ASSERT_EQ(report["snapshots"].size(), 1u);
+    EXPECT_EQ(report["snapshots"][0]["time_scale"], 0.0) << "the pause button answered";
+    EXPECT_TRUE(active(report, 0, "HUD/Panels/PausePanel"));
+    EXPECT_EQ(report["prefs"]["window.size"], "1000x560") << "the next start opens at this size";
+    EXPECT_EQ(report["prefs"]["window.fullscreen"], 0);
 }

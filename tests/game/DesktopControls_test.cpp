@@ -24,3 +24,22 @@ TEST(DesktopControls, KeysCallTheOnScreenOperations) {
         EXPECT_EQ(gm->gun_temp != gun, p == Platform::Desktop) << "Q changes gun";
     }
 }
+
+TEST(DesktopControls, TheLeftButtonFiresOnlyWhileThePointerIsCaptured) {
+    test::TestWorld t;
+    t.load(R"({"objects": [{"name": "Main Camera", "tag": "MainCamera",
+      "components": [{"type": "Camera"}, {"type": "GameManager", "GunMachine": {"ref": "Main Camera/Gun"}},
+                     {"type": "DesktopControls"}],
+      "children": [{"name": "Gun", "components": [{"type": "Animation", "playAutomatically": false,
+        "clips": [{"name": "Fire", "length": 0.1, "wrapMode": "Once", "tracks": []}]}]}]}]})");
+    t.step();
+    auto* gm = t.find("Main Camera")->get_component<GameManager>();
+    ASSERT_TRUE(gm);
+    auto shots = [&] { return t.fields("Main Camera", "GameManager")["playerGunBurst"].get<int>(); };
+    gm->autoFire();  // manual mode: nothing fires by itself
+    t.step(3, 1.0f / 60, [](InputState& in) { in.set_mouse_button(MouseButton::Left, true); });
+    EXPECT_EQ(shots(), 30) << "an uncaptured left button is a pointer for the buttons";
+    t->input().set_pointer_captured(true);
+    t.step(1, 1.0f / 60, [](InputState& in) { in.set_mouse_button(MouseButton::Left, true); });
+    EXPECT_EQ(shots(), 29) << "captured, the left button is the fire control";
+}

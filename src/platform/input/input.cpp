@@ -30,6 +30,11 @@ const char* gamepad_button_key(const std::string& button) {
     return nullptr;
 }
 
+void InputState::set_pointer_captured(bool on) {
+    captured_ = on;
+    if (on) mouse_ = kParkedPointer;
+}
+
 float InputState::axis(const std::string& name) const {
     auto it = axes_.find(name);
     return it == axes_.end() ? 0.0f : it->second;

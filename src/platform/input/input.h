@@ -35,6 +35,9 @@ struct Touch {
 
 enum class MouseButton { Left = 0, Right = 1, Middle = 2 };
 
+/// Where a captured pointer is parked: off the screen, below and left of it.
+inline constexpr Vec2 kParkedPointer{-1, -1};
+
 class InputState {
 public:
     // ---- read side (behaviours) ----
@@ -53,6 +56,13 @@ public:
     bool key_down(const std::string& name) const;
     bool key_up(const std::string& name) const;
     Vec3 acceleration() const { return accel_; }
+    /// The desktop window aims with a captured pointer in this run (the mouseCapture
+    /// setting): hidden and confined while playing, every movement aims. False headless,
+    /// with scripted input and on the phone platform.
+    bool pointer_capture_on() const { return capture_on_; }
+    /// The pointer is captured right now: it is parked off the screen (nothing on screen is
+    /// under it), "Mouse X"/"Mouse Y" carry its movement, the left button fires.
+    bool pointer_captured() const { return captured_; }
 
     // ---- write side (backends) ----
     /// Starts a new frame: clears per-frame edges and axes, turns Began touches into
@@ -67,6 +77,9 @@ public:
     void touch_move(int id, Vec2 p);
     void touch_end(int id, Vec2 p);
     void set_acceleration(Vec3 a) { accel_ = a; }
+    /// Both last across frames until set again.
+    void set_pointer_capture_on(bool on) { capture_on_ = on; }
+    void set_pointer_captured(bool on);
 
 private:
     std::vector<Touch> touches_;
@@ -75,6 +88,7 @@ private:
     Vec2 mouse_;
     bool held_[3] = {}, down_[3] = {}, up_[3] = {};
     Vec3 accel_{0, 0, -1};
+    bool capture_on_ = false, captured_ = false;
 };
 
 }  // namespace dg

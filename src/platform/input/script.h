@@ -30,6 +30,11 @@ struct ScriptEvent {
     TouchPhase phase = TouchPhase::Began;
     int id = 0;
     float x = 0, y = 0, dy = 0;
+
+    /// Key, pointer, wheel, touch or click (not a dump, screenshot or quit).
+    bool is_input() const {
+        return kind != Kind::Dump && kind != Kind::Screenshot && kind != Kind::Quit;
+    }
 };
 
 /// Parses a script; false with "<label>:<line>: <what is wrong>" on the first bad line.

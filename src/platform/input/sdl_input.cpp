@@ -67,7 +67,7 @@ bool SdlInput::apply(InputState& in, const void* sdl_event) {
         case SDL_MOUSEMOTION: {
             if (config_.mobile && e.motion.which == SDL_TOUCH_MOUSEID) return false;
             Vec2 p = to_screen(float(e.motion.x), float(e.motion.y));
-            in.set_mouse_position(p);
+            if (!in.pointer_captured()) in.set_mouse_position(p);
             in.add_axis("Mouse X", float(e.motion.xrel) * config_.mouse_axis_scale);
             in.add_axis("Mouse Y", -float(e.motion.yrel) * config_.mouse_axis_scale);
             if (emulating_) in.touch_move(0, p);
@@ -80,7 +80,7 @@ bool SdlInput::apply(InputState& in, const void* sdl_event) {
             if (!mouse_button(e.button.button, b)) return false;
             bool down = e.type == SDL_MOUSEBUTTONDOWN;
             Vec2 p = to_screen(float(e.button.x), float(e.button.y));
-            in.set_mouse_position(p);
+            if (!in.pointer_captured()) in.set_mouse_position(p);
             in.set_mouse_button(b, down);
             if (config_.mobile && b == MouseButton::Left) {
                 if (down && !emulating_) {

@@ -5,6 +5,8 @@
 //  - "Mouse X" / "Mouse Y": pixel motion x 0.1 (mouse_axis_scale), y up positive; summed
 //    over the frame's events.
 //  - "Mouse ScrollWheel": wheel notches x 0.1 (wheel_scale), away from the user positive.
+//  - While the InputState's pointer is captured (relative mouse mode) the position stays
+//    parked off the screen; motion still feeds "Mouse X"/"Mouse Y" and buttons still press.
 //  - Buttons left / right / middle. Keys by SDL's key name in lower case ("escape",
 //    "space", "return", "r", "q", "f", "left shift", "up"...); key repeats are ignored.
 //    The phone's back key (SDL_SCANCODE_AC_BACK) arrives as "escape".

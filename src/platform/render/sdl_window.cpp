@@ -16,7 +16,10 @@ struct Window::Impl {
     std::vector<SDL_GameController*> controllers;
     bool vsync = false;
     bool focus = true;
+    bool captured = false;
+    bool fullscreen = false;
     int width = 0, height = 0;
+    int windowed_w = 0, windowed_h = 0;  ///< client size outside fullscreen
 
     ~Impl() {
         renderer.reset();  // GL objects go while the context still exists
@@ -31,7 +34,24 @@ struct Window::Impl {
         SDL_GetWindowSize(window, &ww, &wh);
         input.config().screen_width = ww;
         input.config().screen_height = wh;
+        if (!fullscreen) {
+            windowed_w = ww;
+            windowed_h = wh;
+        }
         renderer->set_present_size(width, height);
+    }
+    void set_fullscreen(bool on) {
+        if (on == fullscreen) return;
+        if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+        fullscreen = on;
+        update_size();
+    }
+    /// F11, or Enter with Alt held.
+    static bool is_fullscreen_toggle(const SDL_KeyboardEvent& k) {
+        if (k.repeat) return false;
+        SDL_Keycode key = k.keysym.sym;
+        return key == SDLK_F11 ||
+               ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (k.keysym.mod & KMOD_ALT));
     }
 };
 
@@ -49,6 +69,7 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& 
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the renderer draws into its own framebuffer
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
+    if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
     int w = config.width, h = config.height;
     if (config.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -80,6 +101,9 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& 
         return nullptr;
     }
     impl->input.config().mobile = config.mobile;
+    impl->fullscreen = config.fullscreen;
+    impl->windowed_w = config.width;
+    impl->windowed_h = config.height;
     impl->update_size();
     return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
@@ -96,7 +120,30 @@ SdlInput& Window::input_backend() { return impl_->input; }
 
 void Window::set_title(const std::string& title) { SDL_SetWindowTitle(impl_->window, title.c_str()); }
 
+bool Window::set_pointer_captured(bool on, InputState& input) {
+    if (on != impl_->captured) {
+        if (SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) != 0) return false;
+        impl_->captured = on;
+        if (!on) {
+            // The pointer shows again where it is now.
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            input.set_pointer_captured(false);
+            input.set_mouse_position({float(x), float(impl_->input.config().screen_height) - 1.0f - float(y)});
+        }
+    }
+    input.set_pointer_captured(on);
+    return true;
+}
+
+bool Window::pointer_captured() const { return impl_->captured; }
+void Window::set_fullscreen(bool on) { impl_->set_fullscreen(on); }
+bool Window::fullscreen() const { return impl_->fullscreen; }
+int Window::windowed_width() const { return impl_->windowed_w; }
+int Window::windowed_height() const { return impl_->windowed_h; }
+
 void Window::poll_events(InputState& input, WindowEvents& events) {
+    const int width_before = impl_->width, height_before = impl_->height;
     SDL_Event e;
     auto lose = [&] {
         if (impl_->focus) events.focus_lost = true;
@@ -117,14 +164,17 @@ void Window::poll_events(InputState& input, WindowEvents& events) {
                     case SDL_WINDOWEVENT_MINIMIZED: lose(); break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
                     case SDL_WINDOWEVENT_RESTORED: gain(); break;
-                    case SDL_WINDOWEVENT_SIZE_CHANGED: {
-                        int ow = impl_->width, oh = impl_->height;
-                        impl_->update_size();
-                        if (ow != impl_->width || oh != impl_->height) events.resized = true;
-                        break;
-                    }
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: impl_->update_size(); break;
                     default: break;
                 }
+                break;
+            case SDL_KEYDOWN:
+                if (Impl::is_fullscreen_toggle(e.key)) {
+                    impl_->set_fullscreen(!impl_->fullscreen);
+                    events.fullscreen_toggled = true;
+                    break;
+                }
+                impl_->input.apply(input, &e);
                 break;
             case SDL_CONTROLLERDEVICEADDED:
                 if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which))
@@ -134,6 +184,7 @@ void Window::poll_events(InputState& input, WindowEvents& events) {
         }
     }
     impl_->input.end_events(input);
+    events.resized = width_before != impl_->width || height_before != impl_->height;
     events.width = impl_->width;
     events.height = impl_->height;
 }

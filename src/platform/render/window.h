@@ -29,6 +29,7 @@ struct WindowConfig {
     std::string title = "doorgunner";
     bool vsync = true;                ///< ask for swap interval 1 (may be refused)
     bool mobile = false;              ///< input: the left mouse button emulates touch 0
+    bool resizable = true;            ///< the player may resize the window
 };
 
 /// What happened to the window during poll_events().
@@ -38,6 +39,7 @@ struct WindowEvents {
     bool focus_gained = false;        ///< got focus back or was restored this frame
     bool resized = false;             ///< the drawable size changed (see width/height)
     int width = 0, height = 0;        ///< drawable size after the events, pixels
+    bool fullscreen_toggled = false;  ///< F11 or Alt+Enter switched fullscreen on or off
 };
 
 class Window {
@@ -60,6 +62,19 @@ public:
     /// Copies the last drawn frame to the screen and swaps buffers.
     void present();
     void set_title(const std::string& title);
+    /// Hides the pointer and confines it to the window, reporting only its movement
+    /// (relative mouse mode), or gives it back; the input's pointer_captured() follows.
+    /// False when the system refuses.
+    bool set_pointer_captured(bool on, InputState& input);
+    bool pointer_captured() const;
+    /// Borderless fullscreen at the desktop's size, or back to the window. F11 and
+    /// Alt+Enter toggle it inside poll_events() (those keys are not passed on as input).
+    void set_fullscreen(bool on);
+    bool fullscreen() const;
+    /// The size of the window when it is not fullscreen (client area, pixels); what a next
+    /// start should open with.
+    int windowed_width() const;
+    int windowed_height() const;
     SdlInput& input_backend();
 
 private:

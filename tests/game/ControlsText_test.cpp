@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include "platform/gui/ui.h"
+#include "support/test_world.h"
+
+using namespace dg;
+
+TEST(ControlsText, TellsTheControlsOfTheDeviceInUse) {
+    struct Case {
+        Platform platform;
+        bool capture;
+        const char* shown;
+    } cases[] = {
+        {Platform::Mobile, false, "drag"},
+        {Platform::Mobile, true, "drag"},  // a phone never captures a pointer
+        {Platform::Desktop, false, "mouse"},
+        {Platform::Editor, false, "mouse"},
+        {Platform::Desktop, true, "captured"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        WorldOptions o = test::TestWorld::default_options();
+        o.platform = c.platform;
+        test::TestWorld t(o);
+        t->input().set_pointer_capture_on(c.capture);
+        t.load(R"({"objects": [{"name": "Hint", "components": [{"type": "Text", "text": "old"},
+          {"type": "ControlsText", "touchText": "drag", "mouseText": "mouse", "capturedText": "captured"}]}]})");
+        EXPECT_EQ(t.find("Hint")->get_component<Text>()->text, c.shown);
+    }
+}
