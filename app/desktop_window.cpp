@@ -4,6 +4,7 @@
 
 #include "camera/MouseLock.h"
 #include "core/MatchState.h"
+#include "core/Settings.h"
 #include "platform/content/loader.h"
 
 namespace dg {
@@ -38,10 +39,6 @@ void remember_window(Prefs& prefs, const Window& window) {
     prefs.set_int(kFullscreenKey, window.fullscreen() ? 1 : 0);
 }
 
-bool mouse_capture_setting(const Prefs& prefs) {
-    return prefs.get_int("settings.mouseCapture", 1) != 0;
-}
-
 bool PointerCapture::playing(World& w) {
     if (!look_) look_ = Ref<MouseLock>(w.find_component<MouseLock>());
     MouseLock* look = look_.get();
@@ -49,9 +46,17 @@ bool PointerCapture::playing(World& w) {
            w.time_scale() > 0 && !match(w).isPause;
 }
 
+bool PointerCapture::enabled(World& w) const { return allowed_ && settings(w).mouseCapture; }
+
 void PointerCapture::update(World& w, Window& window, bool focus_lost) {
-    if (!enabled_) return;
     InputState& in = w.input();
+    bool on = enabled(w);  // the settings panel may switch it during a run
+    in.set_pointer_capture_on(on);
+    if (!on) {
+        if (window.pointer_captured() && window.set_pointer_captured(false, in))
+            w.log("pointer released");
+        return;
+    }
     bool play = playing(w);
     if (play && !was_playing_) held_back_ = false;  // a level begins, or Resume
     was_playing_ = play;

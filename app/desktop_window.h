@@ -5,7 +5,7 @@
 // fullscreen) and "window.fullscreen" (1 or 0) are written when the run ends and read at
 // the next start; --size and --fullscreen on the command line win over them.
 //
-// Captured aim ("settings.mouseCapture", default 1; 0 turns it off): while a gun camera
+// Captured aim (the setting "settings.mouseCapture", default on): while a gun camera
 // (MouseLock) is in play - time running, not paused - the pointer is hidden and confined
 // (relative mouse mode), every movement aims and the left button fires. Escape releases it
 // (and pauses the level), and so does losing focus; it is taken again when play resumes
@@ -31,24 +31,22 @@ void remembered_window(const std::string& prefs_path, int& width, int& height, b
 /// Stores the window's size outside fullscreen and its fullscreen state.
 void remember_window(Prefs& prefs, const Window& window);
 
-/// The "settings.mouseCapture" preference: on unless set to 0.
-bool mouse_capture_setting(const Prefs& prefs);
-
 class PointerCapture {
 public:
-    /// `enabled`: the run may capture at all (window, desktop platform, setting on, input
-    /// not scripted).
-    explicit PointerCapture(bool enabled) : enabled_(enabled) {}
+    /// `allowed`: the run may capture at all (window, desktop platform, input not
+    /// scripted, no autopilot); the setting decides on top of that.
+    explicit PointerCapture(bool allowed) : allowed_(allowed) {}
+    /// Allowed and switched on by the setting right now.
+    bool enabled(World& w) const;
     /// Once per frame after the window's events and before the World's step: captures or
     /// releases the pointer from this frame's input and the state of play.
     void update(World& w, Window& window, bool focus_lost);
-    bool enabled() const { return enabled_; }
 
 private:
     /// A gun camera is in play: present, time running, not paused.
     bool playing(World& w);
 
-    bool enabled_;
+    bool allowed_;
     bool was_playing_ = false;  ///< play was on at the previous frame
     bool held_back_ = false;  ///< released by the player (Escape, focus): wait for a click
     Ref<MouseLock> look_;

@@ -167,8 +167,8 @@ int run_game(const Options& o) {
     bool scripted_input = false;
     for (const auto& e : events) scripted_input |= e.is_input();
     PointerCapture capture(window && w.platform() != Platform::Mobile && !scripted_input &&
-                           !o.autopilot && mouse_capture_setting(w.prefs()));
-    w.input().set_pointer_capture_on(capture.enabled());
+                           !o.autopilot);
+    w.input().set_pointer_capture_on(capture.enabled(w));
     if (o.level > 0) match(w).Levelselected = o.level;
     if (!w.load_scene_now(o.scene, error)) return fail(error);
 
