@@ -158,12 +158,13 @@ TEST(Window, CapturedAimTurnsWithoutALimitEscapeReleasesAndResizedButtonsWork) {
     ASSERT_TRUE(display.ok());
     WindowRun run(display, "capture");
     // The shipped level; the sound card is left to SDL, whose complaints go to the log.
-    run.start("--scene 2 --level 1 --seconds 9 --size 640x360",
-              "1.5 dump before\n3.6 dump turned\n5.0 dump paused\n8.5 dump resumed\n", false);
+    run.start("--scene 2 --level 1 --seconds 10 --size 640x360",
+              "0.5 dump before\n3.4 dump turned\n5.4 dump paused\n9.5 dump resumed\n", false);
     // 1600 pixels to the right: more than twice the window's width. Then Escape; then the
-    // window grows to 900x500 and the pointer clicks RESUME where it is drawn now.
-    EXPECT_TRUE(run.drive("sleep 1.8; for i in $(seq 40); do xdotool mousemove_relative -- 40 0; sleep 0.02; done; "
-                          "sleep 1.4; xdotool key Escape; sleep 1.2; xdotool windowsize $w 900 500; sleep 1; "
+    // window grows to 900x500 and the pointer clicks RESUME where it is drawn now. (The
+    // steps are far apart in time: the machine may be busy with other tests.)
+    EXPECT_TRUE(run.drive("sleep 1.5; for i in $(seq 8); do xdotool mousemove_relative -- 200 0; sleep 0.05; done; "
+                          "sleep 2; xdotool key Escape; sleep 1.5; xdotool windowsize $w 900 500; sleep 1; "
                           "xdotool mousemove --window $w 450 223; sleep 0.3; xdotool click 1"))
         << "no window appeared";
     auto report = run.report();
