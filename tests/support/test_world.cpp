@@ -1,6 +1,7 @@
 #include "support/test_world.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,7 +81,7 @@ std::string temp_dir(const std::string& name) {
     std::string base = fs::temp_directory_path().string() + "/dg-tests-" +
                        std::to_string(::getpid()) + "/" +
                        (info ? std::string(info->test_suite_name()) + "." + info->name() : "x") +
-                       "-" + name;
+                       "-" + name + "-" + std::to_string(::getpid());
     std::error_code ec;
     fs::remove_all(base, ec);
     fs::create_directories(base, ec);
