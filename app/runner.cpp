@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "core/MatchState.h"
+#include "core/Settings.h"
 #include "game/autopilot.h"
 #include "game/setup.h"
 #include "gunner/FPS.h"
@@ -103,8 +104,7 @@ void place_fps_counter(World& w, Component* c) {
 /// The renderer's level of detail, from the "settings.quality" preference: "low",
 /// "medium" or "high" (the default).
 RenderQuality quality_setting(World& w) {
-    static const std::string key = "settings.quality", fallback = "high";
-    return render_quality_from_name(w.prefs().get_string(key, fallback));
+    return render_quality_from_name(quality_name(settings(w).quality));
 }
 
 int fail(const std::string& msg) {
@@ -210,6 +210,7 @@ int run_game(const Options& o) {
         w.begin_input_frame();
         if (window) {
             WindowEvents ev;
+            window->input_backend().config().stick_dead_zone = float(settings(w).deadZone) / 100.0f;
             window->poll_events(w.input(), ev);
             if (ev.quit_requested) break;
             // Behaviours laid out every frame follow a resize; rules fixed when a behaviour
@@ -228,10 +229,17 @@ int run_game(const Options& o) {
                 continue;
             }
         }
-        // Behaviours that ride along into every scene: the radio-call captions, and the
-        // frame-rate readout with --fps.
+        // Behaviours that ride along into every scene: the radio-call captions, the HUD's
+        // combat feedback (idle without a gun station), and the
+        // frame-rate readout with --fps or settings.showFps (which the player can switch
+        // off again at once).
         ride_along(w, "Radio Captions", "RadioCaptions");
-        if (o.fps) place_fps_counter(w, ride_along(w, "FPS Counter", "FPS"));
+        ride_along(w, "Combat Feedback", "CombatFeedback");
+        ride_along(w, "Results Panel", "ResultsPanel");
+        if (o.fps || settings(w).showFps)
+            place_fps_counter(w, ride_along(w, "FPS Counter", "FPS"));
+        else if (ObjectRef counter = w.find("FPS Counter"))
+            w.destroy(counter);
         auto cmds = script.apply(w.real_time(), w.input(), w.screen_height(), w.platform());
         if (o.autopilot) autopilot.feed(w, w.input());
         w.step(dt);

@@ -1,6 +1,7 @@
 #include "camera/MouseLock.h"
 
 #include "camera/camera_math.h"
+#include "core/Settings.h"
 #include "platform/loop/world.h"
 #include "platform/physics/physics.h"
 
@@ -10,6 +11,14 @@ namespace {
 
 // Rotation by `degrees` about a world axis.
 Quat R(Vec3 axis, float degrees) { return Quat::angle_axis(degrees, axis); }
+
+/// The player's aim scale (percent settings) for one input kind: its own sensitivity, and
+/// the scope's on top while zoomed. 100 percent multiplies by exactly 1.
+float aim_gain(const Settings& s, int percent, bool zoomed) {
+    float g = float(percent) / 100.0f;
+    if (zoomed) g *= float(s.scopeSensitivity) / 100.0f;
+    return g;
+}
 
 }  // namespace
 
@@ -53,20 +62,24 @@ void MouseLock::look_with_mouse() {
     // A captured pointer (the desktop window) aims with every movement; otherwise only a
     // pointer over the drag area does.
     if (!in.pointer_captured() && !rectRotate.contains(in.mouse_position())) return;
+    const Settings& s = settings(world());
+    const float gain = aim_gain(s, s.lookSensitivity, match(world()).isSnipper);
+    const float dx = in.axis("Mouse X") * gain;
+    const float dy = in.axis("Mouse Y") * gain * (s.invertY ? -1.0f : 1.0f);
     switch (axes) {
         case RotationAxes::MouseXAndY:
             // The mouse turns at twice the configured sensitivity in this mode only.
-            rotationX += in.axis("Mouse X") * sensitivityX * 2;
-            rotationY += in.axis("Mouse Y") * sensitivityY * 2;
+            rotationX += dx * sensitivityX * 2;
+            rotationY += dy * sensitivityY * 2;
             apply_both();
             break;
         case RotationAxes::MouseX:
             // Yaw alone from the mouse is neither wrapped nor limited.
-            rotationX += in.axis("Mouse X") * sensitivityX;
+            rotationX += dx * sensitivityX;
             transform().set_local_rotation(originalRotation * R(Vec3::up(), rotationX));
             break;
         case RotationAxes::MouseY:
-            rotationY += in.axis("Mouse Y") * sensitivityY;
+            rotationY += dy * sensitivityY;
             rotationY = ClampAngle(rotationY, minimumY, maximumY);
             transform().set_local_rotation(originalRotation * R(Vec3::right(), -rotationY));
             break;
@@ -79,7 +92,10 @@ void MouseLock::look_with_touch() {
     // Only the first finger counts: one resting on the strip blocks every other.
     const Touch& t = in.touch(0);
     if (!rectRotate.contains(t.position)) return;
-    Vec2 d = t.delta_position;
+    const Settings& s = settings(world());
+    const float gain = aim_gain(s, s.touchSensitivity, match(world()).isSnipper);
+    const Vec2 d{t.delta_position.x * gain,
+                 t.delta_position.y * gain * (s.invertY ? -1.0f : 1.0f)};
     switch (axes) {
         case RotationAxes::MouseXAndY:
             rotationX += d.x * sensitivityX;

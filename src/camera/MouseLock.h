@@ -4,6 +4,10 @@
 // In the desktop window the pointer may be captured (InputState::pointer_captured): then
 // every mouse movement aims, wherever the hidden pointer would be; the drag area rule
 // holds for every other run (headless, scripted input, the phone).
+// The player's settings scale the input before the sensitivities: settings.lookSensitivity
+// the mouse (and the stick, which arrives as mouse movement), settings.touchSensitivity the
+// drag, settings.scopeSensitivity both while zoomed; settings.invertY flips the pitch input.
+// At their defaults the input is used as it comes.
 #pragma once
 
 #include "core/MatchState.h"

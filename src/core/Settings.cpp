@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/audio/audio.h"
 #include "platform/input/input.h"
 #include "platform/loop/world.h"
 #include "platform/prefs/prefs.h"
@@ -86,6 +87,15 @@ constexpr const char* kQualities[] = {"low", "medium", "high"};
 class SettingsCache final : public System {
 public:
     const char* name() const override { return "settings"; }
+    /// Hands the effects volume to the audio service whenever it changes.
+    void animate(World& w, float) override {
+        const int volume = get(w).effectsVolume;
+        if (volume == applied_volume_) return;
+        if (auto* audio = w.system<AudioSystem>()) {
+            audio->set_effects_volume(float(volume) / 100.0f);
+            applied_volume_ = volume;
+        }
+    }
     /// The values in force, as stored ("settings": {"lookSensitivity": 100, ...}).
     void report(World& w, nlohmann::json& r) override {
         const Settings& s = get(w);
@@ -123,6 +133,7 @@ private:
     Settings current_;
     uint64_t revision_ = 0;
     bool valid_ = false;
+    int applied_volume_ = 100;  ///< the audio service starts at full volume
     std::set<std::string> logged_;  ///< each bad value is reported once
 };
 

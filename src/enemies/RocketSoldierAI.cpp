@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/CombatLog.h"
 #include "enemies/soldier_steps.h"
 #include "platform/anim/anim.h"
 #include "platform/anim/renderers.h"
@@ -163,6 +164,9 @@ void RocketSoldierAI::Anim() {
         prefebRL = world().instantiate(rocketObject, launch->transform().position(),
                                        launch->transform().rotation());
         match(world()).MAX_HEALTH -= 1;
+        // The HUD warns of the launch and points at the launcher.
+        combat_log(world()).note_rocket(world().time_precise(), launch->transform().position());
+        combat_log(world()).note_damage(world().time_precise(), launch->transform().position());
         RigidBody* flying = prefebRL ? prefebRL->get_component<RigidBody>() : nullptr;
         if (flying) {
             flying->add_force(transform().rotation() * Vec3{-10, 100, 500});

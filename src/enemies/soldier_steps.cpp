@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/CombatLog.h"
 #include "core/MatchState.h"
 #include "platform/anim/anim.h"
 #include "platform/physics/physics.h"
@@ -96,6 +97,7 @@ bool attack(World& w, Parts& parts, SceneObject& own, ObjectRef model, const Cli
     SceneObject* first = hit.object.get();
     if (!first || !first->compare_tag("Player")) return false;
     match(w).MAX_HEALTH -= damage;
+    combat_log(w).note_damage(w.time_precise(), from);  // the HUD points at the shooter
     return true;
 }
 

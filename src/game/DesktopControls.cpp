@@ -1,5 +1,6 @@
 #include "game/DesktopControls.h"
 
+#include "core/Settings.h"
 #include "gunner/GameManager.h"
 #include "platform/loop/world.h"
 
@@ -16,12 +17,14 @@ void DesktopControls::update() {
         target = Ref<GameManager>(gm);
     }
     const InputState& in = world().input();
+    const Settings& s = settings(world());
     // With the pointer captured the left button is the fire control.
-    if (in.key("space") || (in.pointer_captured() && in.mouse_button(MouseButton::Left)))
+    if (binding_held(in, s.key(KeyAction::Fire)) ||
+        (in.pointer_captured() && in.mouse_button(MouseButton::Left)))
         gm->BulletFire();
-    if (in.key_down("r")) gm->ReloadWeapon();
-    if (in.key_down("q")) gm->change_gun();
-    if (in.key_down("f")) {
+    if (binding_down(in, s.key(KeyAction::Reload))) gm->ReloadWeapon();
+    if (binding_down(in, s.key(KeyAction::Gun))) gm->change_gun();
+    if (binding_down(in, s.key(KeyAction::Mode))) {
         if (gm->firing) gm->manual_Fire();
         else gm->autoFire();
     }

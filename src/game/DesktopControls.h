@@ -4,7 +4,9 @@
 //   R             reloads (ReloadWeapon)
 //   Q             changes gun (change_gun)
 //   F             toggles the fire mode (autoFire / manual_Fire)
-// On the phone platform there is no keyboard and it does nothing. It sits next to the gun
+// The keys are the player's bindings (settings.key.fire, .reload, .gun, .mode; the ones
+// above by default), so a mouse button can fire as well. On the phone platform there is no
+// keyboard and it does nothing. It sits next to the gun
 // station in the level scene (content name "DesktopControls").
 #pragma once
 

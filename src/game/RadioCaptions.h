@@ -1,6 +1,7 @@
 // Shows the words of the latest radio call as a caption at the foot of the screen for a few
 // seconds, so the calls read as well as they sound (and show in headless draw lists).
-// The runner adds one to every scene (content name "RadioCaptions"). A caption belongs to
+// The runner adds one to every scene (content name "RadioCaptions"). The player's settings
+// switch them off (settings.captions) and size them (settings.captionSize). A caption belongs to
 // the scene whose call it shows: calls made before this scene was loaded are not shown,
 // and nothing is shown while time stands still (pause and result panels).
 #pragma once

@@ -326,6 +326,33 @@ SoundClip click(uint64_t seed) {
     return finish(std::move(buf), 0.5f, 0.01f);
 }
 
+SoundClip hit_confirm(uint64_t seed) {
+    Noise rng(seed);
+    Buffer buf(size_t(samples_for(0.12f)), 0.0f);
+    HighPass tick(3000);
+    add_event(buf, 0, 0.05f, false, [&](float t) {
+        return std::sin(kTwoPi * 2200.0f * t) * decay(t, 0.012f) +
+               tick(rng.white()) * decay(t, 0.0015f) * 0.3f;
+    });
+    add_event(buf, samples_for(0.045f), 0.07f, false, [&](float t) {
+        return std::sin(kTwoPi * 3300.0f * t) * decay(t, 0.015f) * 0.8f;
+    });
+    return finish(std::move(buf), 0.45f, 0.005f);
+}
+
+SoundClip rocket_warning(uint64_t seed) {
+    Noise rng(seed);
+    Buffer buf(size_t(samples_for(0.5f)), 0.0f);
+    for (int i = 0; i < 2; ++i)
+        add_event(buf, samples_for(0.25f * float(i)), 0.2f, false, [&](float t) {
+            float f = 1500.0f - 2500.0f * t;  // a falling square-ish tone, a little buzz
+            float s = std::sin(kTwoPi * f * t);
+            return ((s > 0 ? 0.6f : -0.6f) + 0.05f * rng.white()) *
+                   (t < 0.18f ? 1.0f : (0.2f - t) / 0.02f);
+        });
+    return finish(std::move(buf), 0.5f, 0.005f);
+}
+
 // ---- impacts and blasts ----
 
 SoundClip explosion(uint64_t seed) {
@@ -765,6 +792,10 @@ SoundClip make_generated_sound(std::string_view name, uint64_t seed) {
         c = heli_engine(seed);
     else if (name == "click")
         c = click(seed);
+    else if (name == "hit_confirm")
+        c = hit_confirm(seed);
+    else if (name == "rocket_warning")
+        c = rocket_warning(seed);
     else
         for (const RadioCall& call : kRadioCalls)
             if (name == call.name) c = radio_call(name, nullptr, seed);

@@ -38,11 +38,14 @@ inline constexpr int kGeneratedSoundRate = 22050;
 ///   rocket           ignition pop and a rising, passing whoosh
 ///   heli_engine      rotor thump at ~16 beats a second, turbine whine (loop)
 ///   click            a short menu click
+///   hit_confirm      a bright double tick: a shot has resolved on an enemy
+///   rocket_warning   two falling warning beeps: a rocket has been launched at the player
 ///   radio_*          the five radio calls below
-inline constexpr std::array<const char*, 17> kGeneratedSoundNames = {
+inline constexpr std::array<const char*, 19> kGeneratedSoundNames = {
     "gun0_fire_loop",     "gun1_fire_loop",  "shell",           "reload",
     "empty_mag",          "explosion",       "player_hit",      "enemy_fire",
     "footsteps",          "rocket",          "heli_engine",     "click",
+    "hit_confirm",        "rocket_warning",
     "radio_enemy_down",   "radio_good_shot", "radio_well_done", "radio_action_here",
     "radio_wont_get_away"};
 

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "core/CombatLog.h"
 #include "core/PrefKeys.h"
+#include "core/Settings.h"
 #include "platform/anim/anim.h"
 #include "platform/audio/audio_scene.h"
 #include "platform/gui/imgui.h"
@@ -147,6 +149,7 @@ void GameManager::start() {
     }
     match(world()).isPause = false;
     match(world()).MAX_HEALTH = 1000;
+    combat_log(world()).begin_level(world().time_precise());
 }
 
 void GameManager::update() {
@@ -165,7 +168,7 @@ void GameManager::update() {
 
     if (score >= 40 * match(world()).Levelselected + 40) match(world()).gamewin = true;
 
-    if (w.is_desktop_platform() && w.input().mouse_button_down(MouseButton::Right))
+    if (w.is_desktop_platform() && binding_down(w.input(), settings(w).key(KeyAction::Scope)))
         toggle_sniper();
 
     if (match(world()).isRocketFire) {
@@ -214,10 +217,12 @@ void GameManager::BulletFire() {
         if (auto* own = object().get_component<AudioSource>()) own->play_one_shot(shellSound, 1);
         gun->play("Fire");  // the clip paces the gun: nothing fires until it has ended
         playerGunBurst -= 1;
+        rayMetEnemy_ = rayMetTrooper_ = false;
         OnColliderHit();
         if (w.time() > float(timeReload) && playerGunBurst <= 0 && countReload >= 1) ReloadWeapon();
         OnColliderHit();
         inShot_ = false;
+        combat_log(w).note_shot(w.time_precise(), rayMetEnemy_, rayMetTrooper_);
     }
     // Also reached by the nested calls of a shot that emptied the magazine, before its
     // reload: that is when the empty-magazine sound plays.
@@ -233,6 +238,7 @@ void GameManager::ReloadWeapon() {
     if (Animation* gun = gun_animation()) gun->play("Reload");
     playerGunBurst = 30;
     timeReload = int(w.time() + 4);
+    combat_log(w).reload_start = w.time_precise();
 }
 
 void GameManager::falsefire() {
@@ -330,6 +336,8 @@ void GameManager::OnColliderHit() {
     };
     for (const auto& e : kEnemies) {
         if (tag != e.tag) continue;
+        rayMetEnemy_ = true;
+        rayMetTrooper_ = tag == "HeliStandingEnemy" || tag == "HeliSittingEnemy";
         set_source_object_active(golasd, true);
         set_source_object_active(golfire, true);
         set_active(prefebFE, true);
@@ -445,12 +453,21 @@ void GameManager::on_gui() {
     g.set_skin(guiSkin);
 
     if (currentHealth > 0 && !match(world()).isSnipper && targetPointer) {
-        const int tw = targetPointer.tex->width, th = targetPointer.tex->height;
+        const Texture* mark = crosshair_picture();
+        const int tw = mark->width, th = mark->height;
         g.draw_texture({0.5f * SW - tw / 3.7f, 0.5f * SH - th / 3.4f, float(tw / 2), float(th / 2)},
-                       targetPointer.tex);
+                       mark);
     }
     if (!match(world()).isPause && currentHealth > 0) DrawGamePlayGUI();
     game_over_check();
+}
+
+const Texture* GameManager::crosshair_picture() {
+    if (settings(world()).crosshair != CrosshairStyle::HighContrast) return targetPointer.tex;
+    const bool on_enemy = targetPointer.tex == enemytargetpointer.tex;
+    const Texture* t =
+        world().resources().texture(on_enemy ? "crosshair_hc_enemy" : "crosshair_hc");
+    return t ? t : targetPointer.tex;
 }
 
 void GameManager::game_over_check() {

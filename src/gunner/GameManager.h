@@ -124,6 +124,12 @@ public:
     void loadResources();
     void DrawGamePlayGUI();
 
+    // ---- read by the HUD's combat feedback and the results ----
+    int rounds_left() const { return playerGunBurst; }
+    /// Whole game-clock second after which the gun may fire again.
+    int reload_until() const { return timeReload; }
+    int points() const { return score; }
+
 private:
     int playerGunBurst = 30;    ///< rounds left in the magazine
     int timeReload = 0;         ///< whole clock second after which the gun may fire again
@@ -150,6 +156,10 @@ private:
     /// Bookkeeping, not game state: set while BulletFire is inside its shot, so a gun model
     /// without a working "Fire" clip cannot nest shots without end.
     bool inShot_ = false;
+    /// Bookkeeping for the combat log: the aim ray of the shot being fired met an enemy (a
+    /// helicopter trooper).
+    bool rayMetEnemy_ = false;
+    bool rayMetTrooper_ = false;
 
     /// What the tag's resolver does to the enemy met by `hit`.
     struct DeathClip {
@@ -166,6 +176,9 @@ private:
     Animation* enemy_animation() const;
     Camera* own_camera() const;
     void game_over_check();
+    /// The cross-hair to draw: `targetPointer`, or with settings.crosshair "high-contrast"
+    /// the high-contrast ring (a solid diamond while it is on an enemy).
+    const Texture* crosshair_picture();
     /// Sniper view on or off (the match state's isSnipper).
     void toggle_sniper();
 };

@@ -248,6 +248,102 @@ Texture make_crosshair(Color c, const char* name) {
     return cv.t;
 }
 
+Texture make_high_contrast_crosshair(bool on_enemy) {
+    const int s = 64;
+    Canvas cv(on_enemy ? "crosshair_hc_enemy" : "crosshair_hc", s, s);
+    const float m = s / 2.0f;
+    // A ring with ticks normally, a solid diamond on an enemy: the shape tells as much as
+    // the colour does. A dark outline keeps both readable on sky and on sand.
+    auto ring_mark = [&](float x, float y, float grow) {
+        float d = ring(x, y, m, m, 12, 1.8f + grow);
+        d = std::min(d, segment(x, y, m - 28, m, m - 18, m, 1.8f + grow));
+        d = std::min(d, segment(x, y, m + 18, m, m + 28, m, 1.8f + grow));
+        d = std::min(d, segment(x, y, m, m - 28, m, m - 18, 1.8f + grow));
+        d = std::min(d, segment(x, y, m, m + 18, m, m + 28, 1.8f + grow));
+        return d;
+    };
+    auto diamond = [&](float x, float y, float grow) {
+        return (std::fabs(x - m) + std::fabs(y - m) - 15) * 0.7071f - grow;
+    };
+    const Color outline{0.02f, 0.02f, 0.02f, 0.95f};
+    const Color fill = on_enemy ? Color{1.0f, 0.25f, 0.1f, 1} : Color::white();
+    if (on_enemy) {
+        cv.fill(outline, [&](float x, float y) { return diamond(x, y, 2.5f); });
+        cv.fill(fill, [&](float x, float y) { return diamond(x, y, 0); });
+    } else {
+        cv.fill(outline, [&](float x, float y) { return ring_mark(x, y, 2.0f); });
+        cv.fill(fill, [&](float x, float y) { return ring_mark(x, y, 0); });
+    }
+    return cv.t;
+}
+
+Texture make_hit_marker() {
+    const int s = 64;
+    Canvas cv("hud_hitmarker", s, s);
+    const float m = s / 2.0f;
+    auto cross = [&](float x, float y, float grow) {
+        float d = segment(x, y, m - 22, m - 22, m - 9, m - 9, 2 + grow);
+        d = std::min(d, segment(x, y, m + 9, m + 9, m + 22, m + 22, 2 + grow));
+        d = std::min(d, segment(x, y, m + 9, m - 9, m + 22, m - 22, 2 + grow));
+        d = std::min(d, segment(x, y, m - 22, m + 22, m - 9, m + 9, 2 + grow));
+        return d;
+    };
+    cv.fill({0, 0, 0, 0.6f}, [&](float x, float y) { return cross(x, y, 1.5f); });
+    cv.fill(Color::white(), [&](float x, float y) { return cross(x, y, 0); });
+    return cv.t;
+}
+
+Texture make_damage_flash() {
+    const int w = 256, h = 144;
+    Canvas cv("hud_damage", w, h);
+    // Clear in the middle, red towards the edges; the HUD fades it with its tint.
+    cv.fill_shaded([](float, float) { return -1.0f; },
+                   [&](float x, float y) {
+                       float dx = std::fabs(x / w - 0.5f) * 2, dy = std::fabs(y / h - 0.5f) * 2;
+                       float e = std::clamp((std::max(dx, dy) - 0.62f) / 0.38f, 0.0f, 1.0f);
+                       return Color{0.85f, 0.05f, 0.02f, 0.75f * e * e};
+                   });
+    return cv.t;
+}
+
+Texture make_marker() {
+    const int s = 32;
+    Canvas cv("hud_marker", s, s);
+    cv.fill({0, 0, 0, 0.7f}, [&](float x, float y) { return circle(x, y, 16, 16, 13); });
+    cv.fill(Color::white(), [&](float x, float y) { return circle(x, y, 16, 16, 10.5f); });
+    return cv.t;
+}
+
+Texture make_plain() {
+    Canvas cv("hud_plain", 4, 4);
+    cv.fill(Color::white(), [](float, float) { return -1.0f; });
+    return cv.t;
+}
+
+Texture make_star(bool earned) {
+    const int s = 64;
+    Canvas cv(earned ? "hud_star" : "hud_star_empty", s, s);
+    const float m = s / 2.0f;
+    // Five-pointed star as the union of its points: each point is a thin triangle from the
+    // centre, approximated by a tapered segment.
+    auto star = [&](float x, float y, float grow) {
+        float d = circle(x, y, m, m, 10 + grow);
+        for (int i = 0; i < 5; ++i) {
+            float a = -1.5707963f + float(i) * 1.2566371f;
+            float tx = m + std::cos(a) * 27, ty = m + std::sin(a) * 27;
+            float px = x - m, py = y - m, dx = tx - m, dy = ty - m;
+            float t = std::clamp((px * dx + py * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+            float half = 8.5f * (1 - t) + grow;
+            d = std::min(d, std::hypot(px - dx * t, py - dy * t) - half);
+        }
+        return d;
+    };
+    cv.fill({0.05f, 0.04f, 0.0f, 0.85f}, [&](float x, float y) { return star(x, y, 2); });
+    const Color gold{1.0f, 0.82f, 0.2f, 1}, grey{0.35f, 0.35f, 0.38f, 1};
+    cv.fill(earned ? gold : grey, [&](float x, float y) { return star(x, y, 0); });
+    return cv.t;
+}
+
 GuiSkin make_hud_skin() {
     GuiSkin s;
     s.name = "gameplayHud";
@@ -272,6 +368,14 @@ void register_hud_resources(World& w) {
     });
     r.add_texture_maker("crosshair_metal",
                         [] { return make_crosshair(Color::yellow(), "crosshair_metal"); });
+    r.add_texture_maker("crosshair_hc", [] { return make_high_contrast_crosshair(false); });
+    r.add_texture_maker("crosshair_hc_enemy", [] { return make_high_contrast_crosshair(true); });
+    r.add_texture_maker("hud_hitmarker", make_hit_marker);
+    r.add_texture_maker("hud_damage", make_damage_flash);
+    r.add_texture_maker("hud_marker", make_marker);
+    r.add_texture_maker("hud_plain", make_plain);
+    r.add_texture_maker("hud_star", [] { return make_star(true); });
+    r.add_texture_maker("hud_star_empty", [] { return make_star(false); });
     r.add_skin_maker("gameplayHud", [](Resources&) { return make_hud_skin(); });
 }
 

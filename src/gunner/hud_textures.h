@@ -14,6 +14,13 @@
 //   "crosshair"        white cross-hair, 64 x 64 (the normal aim mark)
 //   "crosshair_enemy"  red cross-hair (the aim ray has met an enemy)
 //   "crosshair_metal"  yellow cross-hair (the aim ray has met a metal surface)
+//   "crosshair_hc"     high-contrast cross-hair, 64 x 64: white ring and ticks, dark outline
+//   "crosshair_hc_enemy"  the same on an enemy: a solid red-orange diamond, dark outline
+//   "hud_hitmarker"    hit marker, 64 x 64: four white diagonal strokes, dark outline
+//   "hud_damage"       damage flash, 256 x 144: clear middle, red edges (faded by tint)
+//   "hud_marker"       direction marker, 32 x 32: white dot with a dark rim (tinted)
+//   "hud_plain"        4 x 4 white, for tinted bars and panels
+//   "hud_star", "hud_star_empty"  result stars, 64 x 64: gold, and grey for one not earned
 // Skin name:
 //   "gameplayHud"      custom style 0 (sniper button: no background), 1 (large white
 //                      label), 2 (score labels: white, upper left); font sizes are set by the
@@ -33,6 +40,12 @@ Texture make_health_fill();
 /// The left plate; `mirrored` gives the right one.
 Texture make_header_plate(bool mirrored);
 Texture make_crosshair(Color c, const char* name);
+Texture make_high_contrast_crosshair(bool on_enemy);
+Texture make_hit_marker();
+Texture make_damage_flash();
+Texture make_marker();
+Texture make_plain();
+Texture make_star(bool earned);
 GuiSkin make_hud_skin();
 
 /// Adds the makers above to the World's resources under the names listed in this header.

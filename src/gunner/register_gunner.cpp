@@ -1,5 +1,6 @@
 #include "gunner/register_gunner.h"
 
+#include "gunner/CombatFeedback.h"
 #include "gunner/FPS.h"
 #include "gunner/GameManager.h"
 #include "gunner/hud_textures.h"
@@ -10,6 +11,7 @@ namespace dg {
 void register_gunner(World& w) {
     w.registry().add<GameManager>();
     w.registry().add<FPS>();
+    w.registry().add<CombatFeedback>();
     register_hud_resources(w);
 }
 

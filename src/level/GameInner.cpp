@@ -1,6 +1,8 @@
 #include "level/GameInner.h"
 
 #include "core/PrefKeys.h"
+#include "core/Settings.h"
+#include "level/LevelResults.h"
 #include "level/LevelTables.h"
 #include "level/typewriter.h"
 #include "platform/audio/audio_scene.h"
@@ -121,16 +123,29 @@ void GameInner::update() {
         set_shown(gameoverpanel, true);
         world().set_time_scale(0);
         isadshow = true;
+        finish_level(world(), false);
     }
     // Scheduled again on every frame of a win: from a second after the flag the
     // level-complete step runs each frame until WinAdShow stops time.
     if (m.gamewin) invoke("InvokeLevelComplete", 1);
+    CombatLog& log = combat_log(world());
+    if (m.gamewin && log.win_seen < 0) {
+        log.win_seen = world().time_precise();  // the result's time and health
+        log.health_at_win = m.MAX_HEALTH;
+    }
 
-    if (!world().input().key_down("escape") || m.gamewin || m.gameOver) return;
+    if (!pause_key_down() || m.gamewin || m.gameOver) return;
     if (!isapause)
         pause();
     else
         Resume();
+}
+
+bool GameInner::pause_key_down() {
+    const InputState& in = world().input();
+    // The phone's back key arrives as escape and always pauses there, whatever the binding.
+    if (!world().is_desktop_platform() && in.key_down("escape")) return true;
+    return binding_down(in, settings(world()).key(KeyAction::Pause));
 }
 
 void GameInner::waitlevel_one() {
@@ -142,6 +157,7 @@ void GameInner::waitlevel_one() {
     set_shown(rfbs_control, true);
     set_shown(level6, false);
     set_shown(level_entry(objectives, L), true);
+    world().prefs().set_int(progress_key(L, "played"), 1);  // from now on the intro may be skipped
     if (const char* text = briefing_text(L)) ShowDlgBar(text);
     start_routine("pnl_off");
 }
@@ -196,6 +212,7 @@ void GameInner::Resume() {
 
 void GameInner::InvokeLevelComplete() {
     if (!isadshow) invoke("WinAdShow", 0.25f);
+    if (!match(world()).gameOver) finish_level(world(), true);
     set_shown(pausebutton, false);
     set_shown(gamewinpanel, true);
     set_all_sources(false);

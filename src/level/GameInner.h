@@ -81,6 +81,9 @@ public:
     const MethodTable* methods() const override;
 
 private:
+    /// The pause binding (settings.key.pause, escape by default) went down this frame; on
+    /// the phone the back key (escape) counts as well.
+    bool pause_key_down();
     /// Disables (or enables) every audio source on the active objects, kept in `hinges`.
     void set_all_sources(bool enabled);
 

@@ -2,6 +2,7 @@
 
 #include "level/FailPauseComp.h"
 #include "level/GameInner.h"
+#include "level/ResultsPanel.h"
 #include "level/Objective_Pnl.h"
 #include "level/TypingText.h"
 #include "level/level_complete_analytics.h"
@@ -13,6 +14,7 @@ namespace dg {
 void register_level(World& w) {
     ComponentRegistry& r = w.registry();
     r.add<GameInner>();
+    r.add<ResultsPanel>();
     r.add<TypingText>();
     r.add<Objective_Pnl>();
     r.add<FailPauseComp>();

@@ -145,6 +145,11 @@ void AudioSystem::set_listener_volume(float v) {
     mixer_.set_listener_volume(v);
 }
 
+void AudioSystem::set_effects_volume(float v) {
+    AudioLock lock(*output_);
+    mixer_.set_effects_volume(v);
+}
+
 void AudioSystem::set_paused(bool p) {
     AudioLock lock(*output_);
     mixer_.set_paused(p);

@@ -101,6 +101,8 @@ public:
     /// Master volume 0..1 (the menu's music switch).
     void set_listener_volume(float v);
     float listener_volume() const { return mixer_.listener_volume(); }
+    /// The player's effects volume 0..1 (the settings), applied under the master volume.
+    void set_effects_volume(float v);
     /// Global pause: silence, and no sound advances until released.
     void set_paused(bool p);
     bool paused() const { return mixer_.paused(); }

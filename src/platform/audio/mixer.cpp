@@ -71,7 +71,7 @@ VoiceId Mixer::play_one_shot(const SoundClip* clip, float volume, SourceId sourc
     VoiceId id = start(clip, PlayKind::OneShot, volume, source);
     if (log_ && clip) {
         const Voice* v = voice(id);
-        bool audible = v && !v->muted && !paused_ && v->volume > 0 && listener_volume_ > 0;
+        bool audible = v && !v->muted && !paused_ && v->volume > 0 && listener_volume_ > 0 && effects_volume_ > 0;
         log_->record(clip->name, PlayKind::OneShot, v ? v->volume : 0, audible);
         if (!clip->caption.empty() && audible) log_->note_caption(clip->caption);
     }
@@ -89,7 +89,7 @@ VoiceId Mixer::play_at_point(const SoundClip* clip, Vec3 point, Vec3 listener, f
     if (log_ && clip) {
         float heard = v ? v->volume * v->spatial : 0;
         log_->record(clip->name, PlayKind::AtPoint, heard,
-                     v && !paused_ && heard > 0 && listener_volume_ > 0);
+                     v && !paused_ && heard > 0 && listener_volume_ > 0 && effects_volume_ > 0);
     }
     return id;
 }
@@ -100,7 +100,7 @@ VoiceId Mixer::start_loop(SourceId source, const SoundClip* clip, float volume) 
     VoiceId id = start(clip, PlayKind::LoopStart, volume, source);
     if (log_ && clip) {
         const Voice* v = voice(id);
-        bool audible = v && !v->muted && !paused_ && v->volume > 0 && listener_volume_ > 0;
+        bool audible = v && !v->muted && !paused_ && v->volume > 0 && listener_volume_ > 0 && effects_volume_ > 0;
         log_->record(clip->name, PlayKind::LoopStart, v ? v->volume : 0, audible);
     }
     return id;
@@ -169,6 +169,10 @@ void Mixer::set_listener_volume(float v) {
     listener_volume_ = std::isfinite(v) ? clampf(v, 0.0f, 1.0f) : 0.0f;
 }
 
+void Mixer::set_effects_volume(float v) {
+    effects_volume_ = std::isfinite(v) ? clampf(v, 0.0f, 1.0f) : 0.0f;
+}
+
 bool Mixer::advance(Voice& v, int frames, double step) {
     const double n = double(v.clip->samples.size());
     v.pos += step * double(frames);
@@ -199,7 +203,7 @@ void Mixer::mix(float* out, int frames, int sample_rate, int channels) {
     for (Voice& v : voices_) {
         if (!v.active) continue;
         const double step = double(v.clip->sample_rate) / sample_rate;
-        const float gain = v.volume * v.spatial * listener_volume_;
+        const float gain = v.volume * v.spatial * listener_volume_ * effects_volume_;
         const size_t n = v.clip->samples.size();
         // A clip replaced by a shorter one while playing: carry on from a valid place.
         if (v.pos >= double(n) && !advance(v, 0, step)) {

@@ -105,6 +105,10 @@ public:
     /// Master volume, clamped to [0, 1].
     void set_listener_volume(float v);
     float listener_volume() const { return listener_volume_; }
+    /// The player's effects volume, clamped to [0, 1], on top of the master volume (so the
+    /// master switch still silences everything).
+    void set_effects_volume(float v);
+    float effects_volume() const { return effects_volume_; }
     /// Global pause: output silent, no voice advances.
     void set_paused(bool p) { paused_ = p; }
     bool paused() const { return paused_; }
@@ -148,6 +152,7 @@ private:
     SourceId last_source_ = 0;
     Vec3 listener_pos_;
     float listener_volume_ = 1;
+    float effects_volume_ = 1;
     bool paused_ = false;
     AudioLog* log_ = nullptr;
 };
