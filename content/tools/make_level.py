@@ -1066,24 +1066,19 @@ def player_rig():
 # ---------------------------------------------------------------------------------------------
 # levels: enemy groups, intro cameras, objectives and briefings
 
-INTRO = [13, 5, 5, 9, 8, 8, 6, 6, 8, 8]
-LEVELS = 10
+# The per-level facts (intro seconds, troops, sortie, kill target) come from the level table
+# the game reads too.
+with open(os.path.join(CONTENT, "levels.json")) as _f:
+    LEVEL_TABLE = json.load(_f)["levels"]
+LEVELS = len(LEVEL_TABLE)
+INTRO = [e["intro"] for e in LEVEL_TABLE]
 
 
 def level_group(level):
     """What level `level` sends against the player (activated by the level controller)."""
-    if level == 1:
-        slots = ["Soldier_1", "Soldier_2", "Soldier_3", "Soldier_4", "Soldier_5"]
-        top, budget, heli = "TopSoldier", 14, False
-    elif level == 2:
-        slots = ["Soldier_1", "Soldier_2", "Soldier_3", "Soldier_4", "Soldier_5"]
-        top, budget, heli = "Climber", 16, True
-    elif level == 3:
-        slots = ["Soldier_1", "Veteran_2", "Soldier_3", "Soldier_4", "Marine_Troop_RocketGun"]
-        top, budget, heli = "Climber", 20, True
-    else:
-        slots = ["Veteran_1", "Veteran_2", "Veteran_3", "Veteran_4", "Marine_Troop_RocketGun"]
-        top, budget, heli = "Climber", 24 + 5 * (level - 4), True
+    facts = LEVEL_TABLE[level - 1]
+    slots = facts["troops"]["slots"]
+    top, budget, heli = facts["troops"]["top"], facts["troops"]["budget"], facts.get("sortie", False)
     kids = [obj("GroundSpawner", None, None, None, [dict({
         "type": "Enemy Instantiate",
         "enemy1": {"template": slots[0]}, "enemy2": {"template": slots[1]}, "enemy3": {"template": slots[2]},
@@ -1098,7 +1093,7 @@ def level_group(level):
 def intro_camera(level):
     """A fly-over of the camp for the level's intro, ending near the player's helicopter."""
     length = INTRO[level - 1]
-    start_angle = [200, 130, 250, 40, 300, 160, 80, 220, 20, 280][level - 1]
+    start_angle = LEVEL_TABLE[level - 1]["introAngle"]
     sweep = 140 if length > 6 else 90
     n = 8
     pos_keys, rot_keys = [], []
@@ -1197,7 +1192,7 @@ def hud():
                {"type": "money", "moneyReward": ref("HUD/Panels/GameWinPanel/Reward", "Text")}])
     objectives = [ui("Objective_L%d" % i, (390, 220, 500, 150), [image((0.06, 0.08, 0.06, 0.85))], [
         ui("ObjTitle", (390, 232, 500, 40), [text("OBJECTIVE", 30, [1, 0.85, 0.35, 1])]),
-        ui("ObjText", (400, 280, 480, 80), [text("Eliminate %d enemies at the base camp." % (4 * i + 4), 24)]),
+        ui("ObjText", (400, 280, 480, 80), [text("Eliminate %d enemies at the base camp." % LEVEL_TABLE[i - 1]["killTarget"], 24)]),
     ], active=False) for i in range(1, LEVELS + 1)]
     briefings = [ui("Briefing_L%d" % i, (198, 622, 740, 56), [text("", 21, [0.85, 1, 0.8, 1], 3, enabled=False)])
                  for i in range(1, LEVELS + 1)]

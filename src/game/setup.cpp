@@ -6,6 +6,7 @@
 #include "enemies/register_enemies.h"
 #include "frontend/register_frontend.h"
 #include "gunner/register_gunner.h"
+#include "core/levels.h"
 #include "level/register_level.h"
 #include "game/ControlsText.h"
 #include "game/DesktopControls.h"
@@ -32,6 +33,7 @@ void register_everything(World& w, const WorldOptions& o) {
     w.resources().set_content_dir(o.content_dir);
     install_match_state(w);
     settings(w);  // the settings in force are part of every report
+    register_level_table(w.resources());
     register_physics(w);
     register_anim(w);
     register_audio_scene(w, !o.headless);
@@ -60,6 +62,7 @@ void register_everything(World& w, const WorldOptions& o) {
 bool setup_world(World& w, const WorldOptions& o, std::string& error) {
     register_everything(w, o);
     if (!install_content(w, o.content_dir, error)) return false;
+    if (!check_level_table(w, error)) return false;
     if (o.prefs_path.empty()) {
         w.prefs().open_in_memory();
     } else if (!w.prefs().open(o.prefs_path)) {

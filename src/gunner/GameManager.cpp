@@ -5,6 +5,7 @@
 #include "core/CombatLog.h"
 #include "core/PrefKeys.h"
 #include "core/Settings.h"
+#include "core/levels.h"
 #include "platform/anim/anim.h"
 #include "platform/audio/audio_scene.h"
 #include "platform/gui/imgui.h"
@@ -133,7 +134,7 @@ void GameManager::awake() {
 }
 
 void GameManager::start() {
-    totalkilenemy = 4 * match(world()).Levelselected + 4;
+    totalkilenemy = level_facts(world(), match(world()).Levelselected).killTarget;
     match(world()).isPause = false;
     if (Renderer* r = muzzleFlash.get()) r->set_visible(false);
     loadResources();
@@ -166,7 +167,8 @@ void GameManager::update() {
     if (Text* t = KillText.get())
         t->text = "KILL :" + std::to_string(kilenemy) + "/" + std::to_string(totalkilenemy);
 
-    if (score >= 40 * match(world()).Levelselected + 40) match(world()).gamewin = true;
+    // Ten points a kill: a helicopter trooper's 30 count as three.
+    if (score >= 10 * totalkilenemy) match(world()).gamewin = true;
 
     if (w.is_desktop_platform() && binding_down(w.input(), settings(w).key(KeyAction::Scope)))
         toggle_sniper();

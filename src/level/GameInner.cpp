@@ -2,8 +2,9 @@
 
 #include "core/PrefKeys.h"
 #include "core/Settings.h"
+#include "core/levels.h"
 #include "level/LevelResults.h"
-#include "level/LevelTables.h"
+#include "level/level_steps.h"
 #include "level/typewriter.h"
 #include "platform/audio/audio_scene.h"
 #include "platform/loop/world.h"
@@ -82,22 +83,22 @@ void GameInner::awake() {
     const int L = level(world());
     set_shown(level_entry(EnemyToShow, L), true);
     set_shown(level_entry(cut_scene_camera, L), true);
-    const LevelIntro intro = level_intro(L);
-    if (intro.seconds <= 0) return;  // no intro entry: the level never leaves its intro
-    switch (intro.extra) {
-        case LevelIntro::Level4:
+    const LevelFacts facts = level_facts(world(), L);
+    if (facts.intro <= 0) return;  // no intro entry: the level never leaves its intro
+    switch (facts.scenery) {
+        case LevelFacts::Level4:
             set_shown(level4, true);
             break;
-        case LevelIntro::Level5:
+        case LevelFacts::Level5:
             set_shown(level5, true);
             break;
-        case LevelIntro::Level6:
+        case LevelFacts::Level6:
             set_shown(level6, true);
             break;
-        case LevelIntro::None:
+        case LevelFacts::None:
             break;
     }
-    invoke("waitlevel_one", intro.seconds);
+    invoke("waitlevel_one", facts.intro);
 }
 
 void GameInner::start() {
@@ -158,7 +159,7 @@ void GameInner::waitlevel_one() {
     set_shown(level6, false);
     set_shown(level_entry(objectives, L), true);
     world().prefs().set_int(progress_key(L, "played"), 1);  // from now on the intro may be skipped
-    if (const char* text = briefing_text(L)) ShowDlgBar(text);
+    if (std::string text = level_facts(world(), L).briefing; !text.empty()) ShowDlgBar(text);
     start_routine("pnl_off");
 }
 

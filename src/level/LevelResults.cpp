@@ -5,13 +5,15 @@
 
 #include "core/MatchState.h"
 #include "core/PrefKeys.h"
+#include "core/levels.h"
 #include "gunner/GameManager.h"
-#include "level/LevelTables.h"
 #include "platform/loop/world.h"
 
 namespace dg {
 
-double level_par(int level) { return double(level_intro(level).seconds) + 30 + 10.0 * level; }
+double level_par(World& w, int level) {
+    return double(level_facts(w, level).intro) + 30 + 10.0 * level;
+}
 
 int stars_for(int health_percent, double seconds, double par) {
     const bool in_par = seconds <= par;
@@ -56,7 +58,7 @@ const LevelResult& finish_level(World& w, bool won) {
     r.seconds = std::max(0.0, end - start);
     const float health = won && log.win_seen >= 0 ? log.health_at_win : m.MAX_HEALTH;
     r.health = won ? std::clamp(int(std::floor(health / 10.0f)), 0, 100) : 0;
-    r.par = level_par(r.level);
+    r.par = level_par(w, r.level);
     r.stars = won ? stars_for(r.health, r.seconds, r.par) : 0;
 
     Prefs& p = w.prefs();

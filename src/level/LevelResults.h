@@ -29,7 +29,7 @@ class World;
 class Prefs;
 
 /// Par time of level `level` in seconds.
-double level_par(int level);
+double level_par(World& w, int level);
 /// Stars of a win with `health_percent` left after `seconds` against `par`.
 int stars_for(int health_percent, double seconds, double par);
 

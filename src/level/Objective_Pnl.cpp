@@ -1,6 +1,6 @@
 #include "level/Objective_Pnl.h"
 
-#include "level/LevelTables.h"
+#include "level/level_steps.h"
 #include "platform/loop/world.h"
 
 namespace dg {

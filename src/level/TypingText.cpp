@@ -1,6 +1,6 @@
 #include "level/TypingText.h"
 
-#include "level/LevelTables.h"
+#include "core/levels.h"
 #include "level/typewriter.h"
 #include "platform/loop/world.h"
 
@@ -20,7 +20,8 @@ const MethodTable* TypingText::methods() const {
 }
 
 void TypingText::true_text() {
-    if (const char* text = briefing_text(match(world()).Levelselected)) ShowDlgBar(text);
+    std::string text = level_facts(world(), match(world()).Levelselected).briefing;
+    if (!text.empty()) ShowDlgBar(text);
 }
 
 void TypingText::ShowDlgBar(std::string messege) {

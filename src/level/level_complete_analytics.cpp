@@ -1,7 +1,7 @@
 #include "level/level_complete_analytics.h"
 
 #include "core/MatchState.h"
-#include "level/LevelTables.h"
+#include "level/level_steps.h"
 
 namespace dg {
 

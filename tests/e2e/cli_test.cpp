@@ -37,11 +37,18 @@ TEST(Cli, BadInputGivesOneLineAndStatus2) {
     std::filesystem::create_directories(dir + "/scenes");
     std::ofstream(dir + "/scenes/order.json") << R"({"scenes": ["bad.json"]})";
     std::ofstream(dir + "/scenes/bad.json") << R"({"objects": [{"name": "A", "components": [{"type": "rotate", "speed": 3}]}]})";
+    std::string tables = dg::test::temp_dir("levels");
+    std::filesystem::create_directories(tables + "/scenes");
+    std::ofstream(tables + "/scenes/order.json") << R"({"scenes": ["empty.json"]})";
+    std::ofstream(tables + "/scenes/empty.json") << R"({"objects": []})";
+    std::ofstream(tables + "/levels.json") << R"({"levels": []})";
     struct Case {
         std::vector<std::string> args;
         std::string script;
         std::string message;
     } cases[] = {
+        {{"--headless", "--content", tables}, "",
+         "doorgunner: " + tables + "/levels.json: \"beyondTable\" must be an object\n"},
         {{"--headless", "--content", dir}, "",
          "doorgunner: " + dir + "/scenes/bad.json: object A, component rotate, field speed: unknown field\n"},
         {{"--headless", "--scene", "1"}, "0 key\n", ""},

@@ -18,6 +18,10 @@ void Resources::add_sound_maker(const std::string& name, SoundMaker make) {
 void Resources::add_skin_maker(const std::string& name, SkinMaker make) {
     skin_makers_[name] = std::move(make);
 }
+void Resources::add_document_maker(const std::string& name, DocumentMaker make) {
+    document_makers_[name] = std::move(make);
+    documents_.erase(name);
+}
 
 const Texture* Resources::put_texture(Texture t) {
     auto& slot = textures_[t.name];
@@ -180,6 +184,36 @@ GuiSkin* Resources::skin(const std::string& name) {
     GuiSkin s = m->second(*this);
     s.name = name;
     return put_skin(std::move(s));
+}
+
+const nlohmann::json* Resources::document(const std::string& name) {
+    auto it = documents_.find(name);
+    if (it != documents_.end()) return it->second.get();
+    if (!plain_name(name)) return nullptr;
+    std::string path = content_dir_ + "/" + name + ".json";
+    std::string text, label = path;
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec)) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        if (!in && !in.eof()) {
+            last_error_ = path + ": cannot be read";
+            return nullptr;
+        }
+        text = ss.str();
+    } else {
+        auto m = document_makers_.find(name);
+        if (m == document_makers_.end()) return nullptr;
+        text = m->second();
+        label = "built-in " + name + ".json";
+    }
+    auto doc = std::make_shared<const nlohmann::json>(nlohmann::json::parse(text, nullptr, false));
+    if (doc->is_discarded()) {
+        last_error_ = label + ": invalid JSON";
+        return nullptr;
+    }
+    return (documents_[name] = std::move(doc)).get();
 }
 
 }  // namespace dg

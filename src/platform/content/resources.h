@@ -1,4 +1,5 @@
-// Named resources: textures, sound clips, animation clips and GUI skins by name.
+// Named resources: textures, sound clips, animation clips, GUI skins and data documents by
+// name.
 //
 // Generated content (see the generators registered at start-up) fills the registry; a file
 // of the same name under the content folder overrides a generated entry. Resources live for
@@ -11,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/math/math.h"
 
@@ -84,6 +87,8 @@ public:
     using TextureMaker = std::function<Texture()>;
     using SoundMaker = std::function<SoundClip()>;
     using SkinMaker = std::function<GuiSkin(Resources&)>;
+    /// Gives the JSON text of a built-in data document.
+    using DocumentMaker = std::function<std::string()>;
 
     void set_content_dir(std::string dir) { content_dir_ = std::move(dir); }
     const std::string& content_dir() const { return content_dir_; }
@@ -91,6 +96,7 @@ public:
     void add_texture_maker(const std::string& name, TextureMaker make);
     void add_sound_maker(const std::string& name, SoundMaker make);
     void add_skin_maker(const std::string& name, SkinMaker make);
+    void add_document_maker(const std::string& name, DocumentMaker make);
 
     /// Adds or replaces a resource directly (tests, generators that make several at once).
     const Texture* put_texture(Texture t);
@@ -101,6 +107,9 @@ public:
     const Texture* texture(const std::string& name);
     const SoundClip* sound(const std::string& name);
     GuiSkin* skin(const std::string& name);
+    /// A data document (tables game code reads): `<content>/<name>.json` when that file
+    /// exists, else the built-in text; nullptr when unknown or not valid JSON (last_error).
+    const nlohmann::json* document(const std::string& name);
 
     /// Last error of a failed file load (for one clear log line); empty otherwise.
     const std::string& last_error() const { return last_error_; }
@@ -113,9 +122,11 @@ private:
     std::map<std::string, TextureMaker> texture_makers_;
     std::map<std::string, SoundMaker> sound_makers_;
     std::map<std::string, SkinMaker> skin_makers_;
+    std::map<std::string, DocumentMaker> document_makers_;
     std::map<std::string, std::unique_ptr<Texture>> textures_;
     std::map<std::string, std::unique_ptr<SoundClip>> sounds_;
     std::map<std::string, std::unique_ptr<GuiSkin>> skins_;
+    std::map<std::string, std::shared_ptr<const nlohmann::json>> documents_;  // shared: json is incomplete here
 };
 
 /// PNG/WAV file helpers (stb_image / a plain RIFF reader); false with `error` set on failure.
