@@ -44,3 +44,11 @@ dg_build() {
   fi
   cmake --build "$DG_BUILD_DIR" --parallel "${DG_JOBS:-$(nproc)}" "$@"
 }
+
+# The libFuzzer targets, built with clang in their own folder (build-fuzz/).
+DG_FUZZ_PACKAGES="clang libclang-rt-14-dev"
+dg_build_fuzz() {
+  DG_BUILD_DIR="$DG_ROOT/build-fuzz" \
+  DG_CMAKE_ARGS="-DDG_FUZZ=ON -DDG_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++" \
+    dg_build --target fuzz_content fuzz_script fuzz_prefs
+}
