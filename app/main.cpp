@@ -2,13 +2,15 @@
 #include <cstdio>
 
 #include "options.h"
+#include "platform/content/text_file.h"
 #include "runner.h"
 
 int main(int argc, char** argv) {
     dg::Options o;
     std::string error;
     if (!dg::parse_options(argc, argv, o, error)) {
-        std::fprintf(stderr, "doorgunner: %s\n", error.c_str());
+        // Arguments are echoed escaped: a stray control byte must not reach the terminal raw.
+        std::fprintf(stderr, "doorgunner: %s\n", dg::printable(error, 400).c_str());
         return 2;
     }
     if (o.help) {

@@ -11,7 +11,7 @@ const char* usage_text() {
            "  --headless                     no window, no audio device, fixed 1/60 s frames\n"
            "  --scene N                      start in scene N instead of 0\n"
            "  --level L                      set the chosen level before the first scene\n"
-           "  --seconds S                    stop after S seconds of real frame time\n"
+           "  --seconds S                    stop after S seconds of real frame time (at most 1e7)\n"
            "  --platform desktop|editor|mobile\n"
            "  --size WxH                     screen size (default 1280x720)\n"
            "  --fullscreen                   window at the desktop size\n"
@@ -85,7 +85,9 @@ bool parse_options(int argc, const char* const* argv, Options& o, std::string& e
             o.level = int(n);
         } else if (a == "--seconds") {
             if (!value(v)) return false;
-            if (!to_double(v, o.seconds) || o.seconds < 0) return error = "--seconds needs a number of seconds, got \"" + std::string(v) + "\"", false;
+            // Finite and at most kMaxSeconds: "inf" or 1e300 would never end the run.
+            if (!to_double(v, o.seconds) || !(o.seconds >= 0 && o.seconds <= kMaxSeconds))
+                return error = "--seconds needs a number of seconds from 0 to 1e7, got \"" + std::string(v) + "\"", false;
         } else if (a == "--platform") {
             if (!value(v)) return false;
             if (!parse_platform(v, o.platform)) return error = "--platform must be desktop, editor or mobile, got \"" + std::string(v) + "\"", false;
@@ -112,6 +114,7 @@ bool parse_options(int argc, const char* const* argv, Options& o, std::string& e
             o.seed_given = true;
         } else if (a == "--prefs-dir") {
             if (!value(v)) return false;
+            if (!*v) return error = "--prefs-dir needs a folder, got an empty name", false;
             o.prefs_dir = v;
         } else if (a == "--content") {
             if (!value(v)) return false;

@@ -8,6 +8,9 @@
 
 namespace dg {
 
+/// Longest run --seconds accepts (about 116 days).
+inline constexpr double kMaxSeconds = 1e7;
+
 struct Options {
     bool headless = false;
     int scene = 0;

@@ -20,16 +20,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "platform/content/resources.h"
+#include "platform/content/text_file.h"
 
 namespace dg {
 
 bool load_png(const std::string& path, Texture& out, std::string& error) {
+    std::string bytes;
+    if (!read_regular_file(path, bytes, error)) return false;
     int w = 0, h = 0, n = 0;
-    stbi_uc* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+    stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                          int(bytes.size()), &w, &h, &n, 4);
     if (!data) {
         const char* why = stbi_failure_reason();
         error = path + ": cannot read PNG (" + (why ? why : "unknown error") + ")";
@@ -64,12 +66,9 @@ uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
 // Reads PCM 8/16/24/32-bit integer or 32-bit float WAV files; channels are mixed down to mono.
 bool load_wav(const std::string& path, SoundClip& out, std::string& error) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        error = path + ": cannot open";
-        return false;
-    }
-    std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string file;
+    if (!read_regular_file(path, file, error)) return false;
+    std::vector<uint8_t> b(file.begin(), file.end());
     if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 ||
         std::memcmp(b.data() + 8, "WAVE", 4) != 0) {
         error = path + ": not a RIFF WAVE file";

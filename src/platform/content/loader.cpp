@@ -1,12 +1,13 @@
 #include "platform/content/loader.h"
 
 #include <cmath>
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <set>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "platform/content/text_file.h"
 #include "platform/loop/world.h"
 
 namespace dg {
@@ -15,29 +16,14 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 bool read_text_file(const std::string& path, std::string& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be read";
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
+    return read_regular_file(path, out, error);
 }
 
 namespace {
 
 bool parse_json(const std::string& text, const std::string& label, json& out,
                 std::string& error) {
-    try {
-        out = json::parse(text);
-    } catch (const json::parse_error& e) {
-        error = label + ": invalid JSON at byte " + std::to_string(e.byte) + ": " +
-                std::string(e.what()).substr(std::string(e.what()).find(']') + 2);
-        return false;
-    }
-    return true;
+    return parse_json_text(text, label, out, error);
 }
 
 const char* kind_of(const json& j) {
@@ -65,14 +51,49 @@ bool read_floats(const json& j, size_t min_n, size_t max_n, float* out) {
     return true;
 }
 
+/// What a scene load and the templates it pulls in share: the limits count across them.
+struct LoadSession {
+    int template_depth = 0;   ///< templates being loaded from inside other templates
+    size_t objects = 0;       ///< objects created so far, template prototypes and copies included
+    std::string limit_error;  ///< the line of the limit that was passed; handed up unchanged
+    void begin() {
+        if (template_depth > 0) return;  // part of a load already under way
+        objects = 0;
+        limit_error.clear();
+    }
+};
+
+/// Height and size of the subtree under `root`, walked without recursion.
+void subtree_stats(ObjectRef root, size_t& count, int& height) {
+    count = 0;
+    height = 0;
+    std::vector<std::pair<ObjectRef, int>> stack{{root, 1}};
+    while (!stack.empty()) {
+        auto [o, d] = stack.back();
+        stack.pop_back();
+        if (!o) continue;
+        ++count;
+        height = std::max(height, d);
+        for (const ObjectRef& c : o->transform().children()) stack.push_back({c, d + 1});
+    }
+}
+
 /// Everything one load needs: the file label for messages and, for templates, the root.
 struct LoadContext {
     World& world;
+    LoadSession& session;
     std::string label;
     std::vector<ObjectRef> tops;  ///< top-level objects of this file
     ObjectRef template_root;      ///< set when loading a template
     std::string error;
     bool failed() const { return !error.empty(); }
+    /// The error of a template that failed to load: a passed limit unchanged, anything else
+    /// as the reason in parentheses.
+    std::string template_failure(const std::string& name) const {
+        if (!session.limit_error.empty()) return session.limit_error;
+        const std::string& why = world.last_template_error();
+        return "unknown template \"" + name + "\"" + (why.empty() ? "" : " (" + why + ")");
+    }
 };
 
 struct PendingComponent {
@@ -285,8 +306,8 @@ public:
             if (!asset_name(*j, "template", name)) return wrong(n, "{\"template\": \"Name\"}", *j);
             v = ctx_.world.template_ref(name);
             if (!v) {
-                const std::string& why = ctx_.world.last_template_error();
-                fail(n, "unknown template \"" + name + "\"" + (why.empty() ? "" : " (" + why + ")"));
+                if (!ctx_.session.limit_error.empty()) ctx_.error = ctx_.session.limit_error;
+                else fail(n, ctx_.template_failure(name));
             }
         }
     }
@@ -415,8 +436,9 @@ class ObjectBuilder {
 public:
     explicit ObjectBuilder(LoadContext& ctx) : ctx_(ctx) {}
 
+    /// Builds one object entry at `depth` (1 for a top-level object) and its children.
     ObjectRef build(const json& j, ObjectRef parent, const std::string& parent_path,
-                    bool as_template_root) {
+                    bool as_template_root, int depth) {
         if (ctx_.failed()) return {};
         if (!j.is_object()) {
             ctx_.error = ctx_.label + ": under " + (parent_path.empty() ? "the top" : parent_path) +
@@ -428,9 +450,11 @@ public:
             if (!j["name"].is_string()) return obj_error(parent_path + "/?", "name must be a string");
             name = j["name"].get<std::string>();
         }
-        if (j.contains("template") && !as_template_root) return place_template(j, name, parent, parent_path);
+        if (j.contains("template") && !as_template_root)
+            return place_template(j, name, parent, parent_path, depth);
         if (name.empty()) return obj_error(parent_path + "/?", "every object needs a non-empty name");
         std::string path = parent_path.empty() ? name : parent_path + "/" + name;
+        if (!within_limits(path, depth, 1)) return {};
         for (auto it = j.begin(); it != j.end(); ++it) {
             static const std::set<std::string> keys = {"name", "tag", "active", "position",
                                                        "rotation", "scale", "components",
@@ -465,7 +489,7 @@ public:
             const json& ch = j["children"];
             if (!ch.is_array()) return obj_error(path, "children must be an array");
             for (const json& c : ch) {
-                build(c, o, path, false);
+                build(c, o, path, false, depth + 1);
                 if (ctx_.failed()) return {};
             }
         }
@@ -486,6 +510,25 @@ private:
     ObjectRef obj_error(const std::string& path, const std::string& what) {
         if (!ctx_.failed()) ctx_.error = ctx_.label + ": object " + path + ": " + what;
         return {};
+    }
+
+    /// Room for `count` more objects whose deepest one sits at `deepest`; otherwise the
+    /// error of the limit they pass.
+    bool within_limits(const std::string& path, int deepest, size_t count) {
+        std::string what;
+        if (deepest > kMaxObjectDepth)
+            what = "objects nest deeper than the limit of " + std::to_string(kMaxObjectDepth) +
+                   " levels";
+        else if (ctx_.session.objects + count > kMaxObjectsPerLoad)
+            what = "one load may create at most " + std::to_string(kMaxObjectsPerLoad) +
+                   " objects (the limit), templates included";
+        if (what.empty()) {
+            ctx_.session.objects += count;
+            return true;
+        }
+        obj_error(path, what);
+        ctx_.session.limit_error = ctx_.error;
+        return false;
     }
 
     bool apply_placement(const json& j, ObjectRef o, const std::string& path) {
@@ -524,7 +567,7 @@ private:
     }
 
     ObjectRef place_template(const json& j, const std::string& name, ObjectRef parent,
-                             const std::string& parent_path) {
+                             const std::string& parent_path, int depth) {
         std::string shown = name.empty() && j["template"].is_string() ? j["template"].get<std::string>() : name;
         std::string label_path = parent_path.empty() ? shown : parent_path + "/" + shown;
         if (!j["template"].is_string()) return obj_error(label_path, "template must be a name");
@@ -536,10 +579,17 @@ private:
         }
         TemplateRef t = ctx_.world.template_ref(tname);
         if (!t) {
-            const std::string& why = ctx_.world.last_template_error();
-            return obj_error(label_path, "unknown template \"" + tname + "\"" +
-                                             (why.empty() ? "" : " (" + why + ")"));
+            if (!ctx_.session.limit_error.empty()) {
+                ctx_.error = ctx_.session.limit_error;
+                return {};
+            }
+            return obj_error(label_path, ctx_.template_failure(tname));
         }
+        ObjectRef proto(&ctx_.world.scene(), t.proto);
+        size_t count = 0;
+        int height = 0;
+        subtree_stats(proto, count, height);
+        if (!within_limits(label_path, depth + height - 1, count)) return {};
         ObjectRef o = ctx_.world.instantiate(t, {}, {});
         if (!o) return obj_error(label_path, "template \"" + tname + "\" could not be copied");
         o->set_name(name.empty() ? tname : name);
@@ -558,8 +608,10 @@ private:
 
 }  // namespace
 
-bool load_scene_text(World& w, const std::string& text, const std::string& label,
-                     std::string& error) {
+namespace {
+
+bool load_scene_in(World& w, const std::string& text, const std::string& label,
+                   std::string& error, LoadSession& session) {
     json j;
     if (!parse_json(text, label, j, error)) return false;
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
@@ -571,23 +623,51 @@ bool load_scene_text(World& w, const std::string& text, const std::string& label
             error = label + ": unknown key \"" + it.key() + "\" at the top of the scene";
             return false;
         }
-    LoadContext ctx{w, label, {}, {}, {}};
+    LoadContext ctx{w, session, label, {}, {}, {}};
     ObjectBuilder b(ctx);
     w.begin_batch();
     for (const json& o : j["objects"]) {
-        b.build(o, {}, "", false);
+        b.build(o, {}, "", false, 1);
         if (ctx.failed()) break;
     }
     if (!ctx.failed()) b.apply_fields();
     if (ctx.failed()) {
         // Nothing of a refused file stays in the scene, and nothing of it woke up.
-        for (ObjectRef o : ctx.tops) w.remove_now(o);
+        for (auto it = ctx.tops.rbegin(); it != ctx.tops.rend(); ++it) w.remove_now(*it);
         w.end_batch();
         error = ctx.error;
         return false;
     }
     w.end_batch();
     return true;
+}
+
+bool load_template_in(World& w, const std::string& text, const std::string& label,
+                      std::string& error, LoadSession& session) {
+    json j;
+    if (!parse_json(text, label, j, error)) return false;
+    if (!j.is_object() || !j.contains("name")) {
+        error = label + ": a template file must hold one object with a name";
+        return false;
+    }
+    LoadContext ctx{w, session, label, {}, {}, {}};
+    ObjectBuilder b(ctx);
+    b.build(j, {}, "", true, 1);
+    if (!ctx.failed()) b.apply_fields();
+    if (ctx.failed()) {
+        if (ctx.template_root) w.drop_template(ctx.template_root->name());
+        error = ctx.error;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool load_scene_text(World& w, const std::string& text, const std::string& label,
+                     std::string& error) {
+    LoadSession session;
+    return load_scene_in(w, text, label, error, session);
 }
 
 bool load_scene_file(World& w, const std::string& path, std::string& error) {
@@ -598,22 +678,8 @@ bool load_scene_file(World& w, const std::string& path, std::string& error) {
 
 bool load_template_text(World& w, const std::string& text, const std::string& label,
                         std::string& error) {
-    json j;
-    if (!parse_json(text, label, j, error)) return false;
-    if (!j.is_object() || !j.contains("name")) {
-        error = label + ": a template file must hold one object with a name";
-        return false;
-    }
-    LoadContext ctx{w, label, {}, {}, {}};
-    ObjectBuilder b(ctx);
-    b.build(j, {}, "", true);
-    if (!ctx.failed()) b.apply_fields();
-    if (ctx.failed()) {
-        if (ctx.template_root) w.drop_template(ctx.template_root->name());
-        error = ctx.error;
-        return false;
-    }
-    return true;
+    LoadSession session;
+    return load_template_in(w, text, label, error, session);
 }
 
 bool read_scene_order(const std::string& dir, std::vector<std::string>& files,
@@ -656,15 +722,21 @@ bool install_content(World& w, const std::string& dir, std::string& error) {
     if (!read_scene_order(dir, files, error)) return false;
     w.resources().set_content_dir(dir);
     w.set_scene_count(int(files.size()));
-    w.set_scene_loader([dir, files](World& world, int index, std::string& err) {
+    // A scene load and the templates it loads on the way count against the same limits.
+    auto session = std::make_shared<LoadSession>();
+    w.set_scene_loader([dir, files, session](World& world, int index, std::string& err) {
         if (index < 0 || index >= int(files.size())) {
             err = "scene " + std::to_string(index) + " does not exist (the scene order lists " +
                   std::to_string(files.size()) + ")";
             return false;
         }
-        return load_scene_file(world, dir + "/scenes/" + files[size_t(index)], err);
+        std::string path = dir + "/scenes/" + files[size_t(index)];
+        std::string text;
+        if (!read_text_file(path, text, err)) return false;
+        session->begin();
+        return load_scene_in(world, text, path, err, *session);
     });
-    w.template_loader = [dir](World& world, const std::string& name, std::string& err) {
+    w.template_loader = [dir, session](World& world, const std::string& name, std::string& err) {
         if (!plain_name(name)) {
             err = "template name \"" + name + "\" is not a plain name";
             return false;
@@ -674,7 +746,17 @@ bool install_content(World& w, const std::string& dir, std::string& error) {
         if (!fs::exists(path, ec)) return false;  // simply unknown: no reason to add
         std::string text;
         if (!read_text_file(path, text, err)) return false;
-        return load_template_text(world, text, path, err);
+        session->begin();
+        if (session->template_depth >= kMaxTemplateDepth) {
+            err = path + ": templates nest deeper than the limit of " +
+                  std::to_string(kMaxTemplateDepth) + " levels";
+            session->limit_error = err;
+            return false;
+        }
+        ++session->template_depth;
+        bool ok = load_template_in(world, text, path, err, *session);
+        --session->template_depth;
+        return ok;
     };
     return true;
 }

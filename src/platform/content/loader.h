@@ -23,12 +23,27 @@
 // Bad content is refused with one line naming the file, object path, component and field and
 // what is wrong: unknown type, unknown field, private field, wrong kind of value, missing
 // reference, ambiguous path (duplicate sibling names). No input crashes the loader.
+//
+// Files are read as text_file.h says (regular files only, at most 16 MiB, JSON at most 256
+// levels deep). One load (a scene with the templates it pulls in, or one template loaded on
+// its own) is also held to the limits below, far above what the shipped content needs; going
+// over one is refused with a line naming the file and the limit. The builder recurses only
+// along object nesting, which the depth limit bounds, and each object created costs constant
+// work, so load time grows linearly with the objects created.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace dg {
+
+/// Deepest object nesting in the scene, counting through placed template copies.
+inline constexpr int kMaxObjectDepth = 64;
+/// Templates loaded from inside templates (a placed copy or a template field).
+inline constexpr int kMaxTemplateDepth = 16;
+/// Objects one load may create: scene objects, template prototypes and copies.
+inline constexpr size_t kMaxObjectsPerLoad = 100000;
 
 class World;
 

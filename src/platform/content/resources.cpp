@@ -1,9 +1,9 @@
 #include "platform/content/resources.h"
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "platform/content/text_file.h"
 
 namespace dg {
 
@@ -150,13 +150,14 @@ GuiSkin* Resources::skin(const std::string& name) {
     std::string path = content_dir_ + "/skins/" + name + ".json";
     std::error_code ec;
     if (fs::exists(path, ec)) {
-        std::ifstream in(path);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
+        std::string text, err;
+        nlohmann::json j;
+        if (!read_regular_file(path, text, err) || !parse_json_text(text, path, j, err)) {
+            last_error_ = err;
+            return nullptr;
+        }
         GuiSkin s;
         s.name = name;
-        std::string err;
         bool ok = j.is_object();
         if (!ok) err = "not a JSON object";
         for (auto e = j.begin(); ok && e != j.end(); ++e) {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/content/text_file.h"
+
 namespace dg {
 
 namespace {
@@ -36,7 +38,8 @@ bool parse_script(const std::string& text, const std::string& label,
         for (std::string t; ls >> t;) w.push_back(t);
         if (w.empty()) continue;
         auto bad = [&](const std::string& what) {
-            error = label + ":" + std::to_string(line_no) + ": " + what;
+            // Tokens are quoted as read: garbage bytes show escaped, never raw on a terminal.
+            error = label + ":" + std::to_string(line_no) + ": " + printable(what, 200);
             return false;
         };
         ScriptEvent e;
@@ -53,6 +56,7 @@ bool parse_script(const std::string& text, const std::string& label,
         auto coord = [&](const std::string& s, float& v) {
             double d;
             if (!number(s, d)) return bad("\"" + s + "\" is not a number");
+            if (std::fabs(d) > 1e6) return bad("\"" + s + "\" is out of range (at most 1e6 pixels)");
             v = float(d);
             return true;
         };

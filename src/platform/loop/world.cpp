@@ -140,7 +140,8 @@ void World::step(float real_dt) {
     for (auto& s : systems_) s->render(*this);
     // 13. end of frame
     scene_.end_of_frame(clock_);
-    if (prefs_.dirty() && !prefs_.flush()) {
+    // A failed write is said once per kind and waits for the next change (Prefs::dirty).
+    if (prefs_.dirty() && !prefs_.flush() && !prefs_.notice().empty()) {
         log(prefs_.notice());
         prefs_.clear_notice();
     }

@@ -338,7 +338,9 @@ void Scene::remove_object(ObjectId id) {
             auto& ch = p->transform_.children_;
             ch.erase(std::remove(ch.begin(), ch.end(), id), ch.end());
         } else if (!clearing_) {
-            roots_.erase(std::remove(roots_.begin(), roots_.end(), id), roots_.end());
+            // From the back: a loader undoing a refused file removes the newest roots first.
+            auto it = std::find(roots_.rbegin(), roots_.rend(), id);
+            if (it != roots_.rend()) roots_.erase(std::next(it).base());
         }
     }
     for (ObjectId oid : tree) free_object_storage(oid);
