@@ -70,7 +70,7 @@ TEST(Cli, PreferencesPersistAcrossRunsAndCorruptFileIsKeptAside) {
     auto r = run_binary({"--headless", "--seconds", "0.1", "--prefs-dir", dir});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     bool noted = false;
-    for (auto& l : r.report["log"]) noted |= l.get<std::string>().find("unreadable") != std::string::npos;
+    for (auto& l : r.report["log"]) noted |= l.get<std::string>().find("is corrupt") != std::string::npos;
     EXPECT_TRUE(noted);
     int aside = 0;
     for (auto& e : std::filesystem::directory_iterator(dir))

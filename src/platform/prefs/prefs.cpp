@@ -1,47 +1,118 @@
 #include "platform/prefs/prefs.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <thread>
+
+#include "platform/content/text_file.h"
 
 namespace dg {
 
 namespace fs = std::filesystem;
 
-bool Prefs::parse(const std::string& text, std::map<std::string, Value>& out,
-                  std::string& error) {
-    out.clear();
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        error = "not valid JSON";
+namespace {
+
+/// How long a write waits for another instance to let go of the lock.
+constexpr auto kLockWait = std::chrono::seconds(2);
+
+std::string errno_text(int e) { return std::strerror(e); }
+
+/// Holds the advisory lock of one preference file for as long as it lives.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path) {
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0) {
+            error_ = "cannot open the lock file " + path + ": " + errno_text(errno);
+            return;
+        }
+        auto give_up = std::chrono::steady_clock::now() + kLockWait;
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                error_ = "cannot lock " + path + ": " + errno_text(errno);
+                break;
+            }
+            if (std::chrono::steady_clock::now() >= give_up) {
+                error_ = "another instance holds the lock " + path + " for too long";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (!error_.empty()) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~FileLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing lets go of the lock
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    const std::string& error() const { return error_; }
+
+private:
+    int fd_ = -1;
+    std::string error_;
+};
+
+/// Writes `text` to `tmp` and syncs it; on failure removes `tmp` and says why.
+bool write_synced(const std::string& tmp, const std::string& text, std::string& why) {
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        why = errno_text(errno);
         return false;
     }
+    int err = 0;
+    size_t off = 0;
+    while (off < text.size() && !err) {
+        ssize_t n = ::write(fd, text.data() + off, text.size() - off);
+        if (n < 0 && errno != EINTR) err = errno;
+        else if (n > 0) off += size_t(n);
+    }
+    if (!err && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && !err) err = errno;
+    if (err) {
+        ::unlink(tmp.c_str());
+        why = errno_text(err);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Prefs::parse(const std::string& text, std::map<std::string, Value>& out,
+                  std::string& error, std::vector<std::string>* dropped) {
+    out.clear();
+    nlohmann::json j;
+    if (!parse_json_text(text, "preferences", j, error)) return false;
     if (!j.is_object()) {
         error = "top level is not an object";
         return false;
     }
     for (auto it = j.begin(); it != j.end(); ++it) {
         const auto& v = it.value();
+        const char* why = nullptr;
         if (v.is_number_integer()) {
             auto n = v.get<int64_t>();
-            if (n < INT32_MIN || n > INT32_MAX) {
-                error = "value of \"" + it.key() + "\" is out of range";
-                return false;
-            }
-            out[it.key()] = int(n);
+            if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT32_MAX)) n = INT64_MAX;
+            if (n < INT32_MIN || n > INT32_MAX) why = "out of range";
+            else out[it.key()] = int(n);
         } else if (v.is_string()) {
             out[it.key()] = v.get<std::string>();
         } else {
-            error = "value of \"" + it.key() + "\" is neither an integer nor a string";
-            return false;
+            why = "neither an integer nor a string";
         }
+        if (why && dropped) dropped->push_back("\"" + printable(it.key()) + "\" (" + why + ")");
     }
     return true;
 }
@@ -52,42 +123,58 @@ std::string Prefs::serialize(const std::map<std::string, Value>& values) {
         if (std::holds_alternative<int>(v)) j[k] = std::get<int>(v);
         else j[k] = std::get<std::string>(v);
     }
-    return j.dump(2) + "\n";
+    // Keys and strings come from our own writes, but a key read back from a damaged file may
+    // hold bytes that are not UTF-8: write those replaced, never throw.
+    return j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 void Prefs::open_in_memory() {
-    values_.clear();
-    path_.clear();
-    dirty_ = false;
-    ++revision_;
+    uint64_t rev = revision_;
+    *this = Prefs();
+    revision_ = rev + 1;
+}
+
+bool Prefs::move_aside(const std::string& why, std::string& line) {
+    // Keep the bad file for inspection under a name that does not clash with earlier ones.
+    std::error_code ec;
+    std::string stamp = std::to_string(std::time(nullptr));
+    std::string aside = path_ + ".corrupt-" + stamp;
+    for (int n = 1; fs::exists(aside, ec); ++n) aside = path_ + ".corrupt-" + stamp + "-" + std::to_string(n);
+    if (::rename(path_.c_str(), aside.c_str()) == 0) {
+        line = "preferences file " + path_ + " is corrupt (" + why + "); kept it as " + aside +
+               " and started from defaults";
+        load_problem_ = "Saved progress was reset: the damaged file is kept as " + aside;
+        return true;
+    }
+    line = "preferences file " + path_ + " is corrupt (" + why + ") and could not be moved aside (" +
+           errno_text(errno) + "); left it in place, started from defaults and this run saves nothing";
+    load_problem_ = "Saved progress could not be read: " + path_ + " is left as it is";
+    read_only_ = true;
+    return false;
 }
 
 bool Prefs::open(const std::string& path) {
-    values_.clear();
+    open_in_memory();
     path_ = path;
-    dirty_ = false;
-    ++revision_;
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return true;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    std::string error;
-    bool ok = false;
-    if (in) {
-        ss << in.rdbuf();
-        ok = parse(ss.str(), values_, error);
-    } else {
-        error = std::strerror(errno);
+    std::string text, error;
+    int err = 0;
+    if (!read_regular_file(path, text, error, &err)) {
+        if (err == ENOENT) return true;  // first run
+        notice_ = "preferences " + error + "; left it as it is, started from defaults and this " +
+                  "run saves nothing";
+        load_problem_ = "Saved progress could not be read: " + path + " is left as it is";
+        read_only_ = true;
+        return false;
     }
-    if (ok) return true;
-    values_.clear();
-    // Keep the bad file for inspection under a name that does not clash with earlier ones.
-    std::string aside = path + ".corrupt-" + std::to_string(std::time(nullptr));
-    for (int n = 1; fs::exists(aside, ec); ++n)
-        aside = path + ".corrupt-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(n);
-    fs::rename(path, aside, ec);
-    notice_ = "preferences file " + path + " is unreadable (" + error + "); kept it as " +
-              aside + " and started from defaults";
+    std::vector<std::string> dropped;
+    if (!parse(text, values_, error, &dropped)) {
+        values_.clear();
+        move_aside(error, notice_);
+        return false;
+    }
+    if (dropped.empty()) return true;
+    notice_ = "preferences file " + path + ": ignored";
+    for (size_t i = 0; i < dropped.size(); ++i) notice_ += (i ? ", " : " ") + dropped[i];
     return false;
 }
 
@@ -103,14 +190,19 @@ std::string Prefs::get_string(const std::string& key, const std::string& def) co
     return std::get<std::string>(it->second);
 }
 
+void Prefs::mark(const std::string& key) {
+    ++revision_;
+    changed_.insert(key);
+    write_failed_ = false;  // a new change: worth another try
+}
+
 void Prefs::set_int(const std::string& key, int v) {
     auto it = values_.find(key);
     if (it != values_.end() && std::holds_alternative<int>(it->second) &&
         std::get<int>(it->second) == v)
         return;
     values_[key] = v;
-    dirty_ = true;
-    ++revision_;
+    mark(key);
 }
 
 void Prefs::set_string(const std::string& key, const std::string& v) {
@@ -119,57 +211,90 @@ void Prefs::set_string(const std::string& key, const std::string& v) {
         std::get<std::string>(it->second) == v)
         return;
     values_[key] = v;
-    dirty_ = true;
-    ++revision_;
+    mark(key);
 }
 
 void Prefs::delete_key(const std::string& key) {
-    if (values_.erase(key)) {
-        dirty_ = true;
-        ++revision_;
-    }
+    if (values_.erase(key)) mark(key);
 }
 
 void Prefs::delete_all() {
-    if (!values_.empty()) {
-        dirty_ = true;
-        ++revision_;
-    }
+    ++revision_;
     values_.clear();
+    changed_.clear();
+    cleared_ = true;
+    write_failed_ = false;
+}
+
+std::string Prefs::unsaved_reason() const {
+    if (!unsaved()) return "";
+    if (read_only_) return path_ + " could not be read at start and was left as it is";
+    return last_failure_.empty() ? "it was not written" : last_failure_;
+}
+
+bool Prefs::write_failure(const std::string& kind, const std::string& line) {
+    write_failed_ = true;
+    last_failure_ = line;
+    notice_ = failures_said_.insert(kind).second ? line : std::string();
+    return false;
 }
 
 bool Prefs::flush() {
-    if (!dirty_) return true;
+    if (!has_changes()) return true;
     if (path_.empty()) {
-        dirty_ = false;
+        changed_.clear();
+        cleared_ = false;
         return true;
     }
-    std::error_code ec;
+    if (read_only_) return false;  // said at open; the file there is not ours to replace
     fs::path p(path_);
-    if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
-    std::string tmp = path_ + ".tmp";
-    std::string text = serialize(values_);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        notice_ = "cannot write preferences to " + tmp + ": " + std::strerror(errno);
-        return false;
-    }
-    size_t off = 0;
-    while (off < text.size()) {
-        ssize_t n = ::write(fd, text.data() + off, text.size() - off);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            notice_ = "cannot write preferences to " + tmp + ": " + std::strerror(errno);
-            ::close(fd);
-            return false;
+    if (p.has_parent_path()) {
+        // Missing ancestors as usual; the folder of the saves itself private.
+        const fs::path dir = p.parent_path();
+        std::error_code ec;
+        if (!fs::is_directory(dir, ec)) {
+            if (dir.has_parent_path()) fs::create_directories(dir.parent_path(), ec);
+            if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+                return write_failure("folder " + errno_text(errno),
+                                     "cannot create the preferences folder " + dir.string() +
+                                         ": " + errno_text(errno));
         }
-        off += size_t(n);
     }
-    ::fsync(fd);
-    ::close(fd);
+    FileLock lock(path_ + ".lock");
+    if (!lock.error().empty())
+        return write_failure("lock", "cannot save preferences: " + lock.error());
+
+    // What is on disk now, with other instances' writes.
+    std::map<std::string, Value> merged;
+    std::string text, error;
+    int err = 0;
+    if (read_regular_file(path_, text, error, &err)) {
+        std::string line;
+        if (!parse(text, merged, error)) {
+            merged.clear();
+            move_aside(error, line);
+            notice_ = line;
+            if (read_only_) return write_failure("aside", line);
+        }
+    } else if (err != ENOENT) {
+        return write_failure("read " + error, "cannot save preferences: " + error);
+    }
+    if (cleared_) merged.clear();
+    for (const std::string& k : changed_) {
+        auto it = values_.find(k);
+        if (it != values_.end()) merged[k] = it->second;
+        else merged.erase(k);
+    }
+
+    std::string tmp = path_ + ".tmp";
+    std::string why;
+    if (!write_synced(tmp, serialize(merged), why))
+        return write_failure("write " + why, "cannot write preferences to " + tmp + ": " + why);
     if (::rename(tmp.c_str(), path_.c_str()) != 0) {
-        notice_ = "cannot replace preferences file " + path_ + ": " + std::strerror(errno);
-        return false;
+        int e = errno;
+        ::unlink(tmp.c_str());
+        return write_failure("replace " + errno_text(e),
+                             "cannot replace preferences file " + path_ + ": " + errno_text(e));
     }
     // Make the rename itself durable.
     if (p.has_parent_path()) {
@@ -179,7 +304,12 @@ bool Prefs::flush() {
             ::close(dfd);
         }
     }
-    dirty_ = false;
+    if (merged != values_) ++revision_;  // another instance's values came in
+    values_ = std::move(merged);
+    changed_.clear();
+    cleared_ = false;
+    write_failed_ = false;
+    last_failure_.clear();
     return true;
 }
 

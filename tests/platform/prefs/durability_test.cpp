@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -57,4 +58,68 @@ TEST(PrefsDurability, KilledWritersNeverLeaveATornFile) {
         last_seen = score;
     }
     EXPECT_GT(last_seen, 0) << "the writer made progress";
+}
+
+// Two instances on one folder: one toggles the sound switch over and over (a long menu run)
+// while the other wins a level. Neither loses the other's values, and a key wins for the
+// process that set it last.
+TEST(PrefsDurability, TwoWritersOnOneFolderKeepEachOthersValues) {
+    std::string dir = dg::test::temp_dir("two_writers");
+    std::string path = dir + "/prefs.json";
+    std::string b_done = dir + "/b-done", a_started = dir + "/a-started";
+    auto exists = [](const std::string& p) { return std::filesystem::exists(p); };
+    auto touch = [](const std::string& p) { std::ofstream(p) << "x"; };
+
+    pid_t menu = fork();
+    ASSERT_GE(menu, 0);
+    if (menu == 0) {
+        Prefs p;
+        p.open(path);
+        p.set_string("lastWriter", "menu");
+        p.flush();
+        touch(a_started);
+        // Toggle until the other one is done, then a few times more: the old store wrote
+        // its whole stale map here and wiped the other's values.
+        int after = 0;
+        for (int i = 0; after < 5; ++i) {
+            p.set_int("Sound", i % 2);
+            p.flush();
+            if (exists(b_done)) ++after;
+            usleep(2000);  // a frame writes at most once; the game runs far slower than this
+        }
+        p.set_int("Sound", 0);
+        p.set_string("shared", "menu");  // set after the level's write: the menu's value wins
+        _exit(p.flush() ? 0 : 1);
+    }
+    pid_t level = fork();
+    ASSERT_GE(level, 0);
+    if (level == 0) {
+        Prefs p;
+        p.open(path);
+        p.set_string("shared", "level");
+        while (!exists(a_started)) usleep(1000);
+        bool ok = true;
+        for (int i = 0; i < 100; ++i) {
+            p.set_int("bestScore", 80 + i);
+            p.set_int("unlockedLevels", 1);
+            ok &= p.flush();
+        }
+        p.set_string("lastWriter", "level");  // after the menu's: the level's value wins
+        ok &= p.flush();
+        touch(b_done);
+        _exit(ok ? 0 : 1);
+    }
+    int s_menu = 0, s_level = 0;
+    waitpid(menu, &s_menu, 0);
+    waitpid(level, &s_level, 0);
+    EXPECT_TRUE(WIFEXITED(s_menu) && WEXITSTATUS(s_menu) == 0);
+    EXPECT_TRUE(WIFEXITED(s_level) && WEXITSTATUS(s_level) == 0);
+
+    Prefs q;
+    ASSERT_TRUE(q.open(path)) << q.notice();
+    EXPECT_EQ(q.get_int("unlockedLevels"), 1) << "the unlock survives the menu's writes";
+    EXPECT_EQ(q.get_int("bestScore"), 179) << "so does the best score";
+    EXPECT_EQ(q.get_int("Sound", -1), 0);
+    EXPECT_EQ(q.get_string("shared"), "menu");
+    EXPECT_EQ(q.get_string("lastWriter"), "level");
 }
