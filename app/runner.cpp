@@ -15,6 +15,7 @@
 #include "platform/reflect/dump.h"
 #include "platform/services/browser.h"
 #include "platform/services/share.h"
+#include "platform/services/signals.h"
 #include "platform/content/loader.h"
 #include "platform/input/script.h"
 #include "platform/loop/world.h"
@@ -112,9 +113,29 @@ int fail(const std::string& msg) {
     return 2;
 }
 
+/// Refuses, before anything runs, what would only fail at the end: a preference folder that
+/// is a file, a screenshot into a folder that does not exist.
+bool check_paths(const std::string& prefs_dir, const std::string& screenshot, std::string& error) {
+    std::error_code ec;
+    if (fs::exists(prefs_dir, ec) && !fs::is_directory(prefs_dir, ec)) {
+        error = "preference folder " + prefs_dir + " is not a folder";
+        return false;
+    }
+    if (!screenshot.empty()) {
+        fs::path dir = fs::path(screenshot).parent_path();
+        if (!dir.empty() && !fs::is_directory(dir, ec)) {
+            error = "cannot write the screenshot " + screenshot + ": folder " + dir.string() +
+                    " does not exist";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int run_game(const Options& o) {
+    catch_quit_signals();
     std::string error;
     std::vector<ScriptEvent> events;
     if (!o.script.empty()) {
@@ -125,7 +146,9 @@ int run_game(const Options& o) {
 
     WorldOptions wo;
     wo.content_dir = o.content_dir.empty() ? default_content_dir() : o.content_dir;
-    wo.prefs_path = (o.prefs_dir.empty() ? default_prefs_dir() : o.prefs_dir) + "/prefs.json";
+    const std::string prefs_dir = o.prefs_dir.empty() ? default_prefs_dir() : o.prefs_dir;
+    if (!check_paths(prefs_dir, o.screenshot, error)) return fail(error);
+    wo.prefs_path = prefs_dir + "/prefs.json";
     wo.seed = o.seed_given ? o.seed
                            : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
     wo.platform = o.platform;
@@ -157,6 +180,7 @@ int run_game(const Options& o) {
         wo.headless = false;
     }
     if (!setup_world(w, wo, error)) return fail(error);
+    catch_quit_signals();  // again: the window and audio libraries install handlers of their own
     if (window) {
         // A player at a desk gets the real browser and clipboard; headless runs record them.
         use_system_browser(w);
@@ -176,11 +200,11 @@ int run_game(const Options& o) {
     for (const auto& e : events) wants_pictures |= e.kind == ScriptEvent::Kind::Screenshot;
     std::unique_ptr<OffscreenContext> offscreen;
     RenderBackend* gpu = window ? &window->renderer() : nullptr;
+    std::string no_pictures;  // why screenshots cannot be made
     if (!gpu && wants_pictures) {
-        std::string why;
-        offscreen = OffscreenContext::create(why);
+        offscreen = OffscreenContext::create(no_pictures);
         if (offscreen) gpu = &offscreen->renderer();
-        else w.log("screenshots are not available: " + why);
+        else w.log("screenshots are not available: " + no_pictures);
     }
     RenderFrame frame;
     auto draw = [&] {
@@ -189,11 +213,13 @@ int run_game(const Options& o) {
         build_render_frame(w, frame);
         gpu->draw(frame);
     };
-    auto shoot = [&](const std::string& path) {
-        if (!gpu) return;
+    auto shoot = [&](const std::string& path, std::string& err) {
+        if (!gpu) {
+            err = "cannot take the screenshot " + path + ": " + no_pictures;
+            return false;
+        }
         if (!window) draw();  // headless frames are drawn only when a picture is asked for
-        std::string err;
-        if (!save_screenshot(*gpu, path, err)) w.log(err);
+        return save_screenshot(*gpu, path, err);
     };
 
     ScriptPlayer script(std::move(events));
@@ -206,6 +232,7 @@ int run_game(const Options& o) {
     bool quit = false;
     while (!quit) {
         if (o.seconds >= 0 && w.real_time() + 1e-9 >= o.seconds) break;
+        if (caught_quit_signal()) break;
         float dt = 1.0f / 60.0f;
         w.begin_input_frame();
         if (window) {
@@ -257,9 +284,12 @@ int run_game(const Options& o) {
         for (auto& c : cmds) {
             if (c.kind == ScriptEvent::Kind::Dump) snapshots.push_back(take_snapshot(w, c.text));
             else if (c.kind == ScriptEvent::Kind::Quit) quit = true;
-            else if (c.kind == ScriptEvent::Kind::Screenshot) shoot(c.text);
+            else if (c.kind == ScriptEvent::Kind::Screenshot) {
+                std::string err;
+                if (!shoot(c.text, err)) w.log(err);
+            }
         }
-        if (w.quit_requested()) quit = true;
+        if (w.quit_requested() || caught_quit_signal()) quit = true;
         // The unscripted autopilot demo ends a moment after the level's result froze time.
         if (o.autopilot && o.script.empty() && w.time_scale() == 0 &&
             (match(w).gamewin || match(w).gameOver)) {
@@ -267,15 +297,25 @@ int run_game(const Options& o) {
             if (w.real_time() - result_seen >= 1.0) quit = true;
         }
     }
-    if (!o.screenshot.empty()) shoot(o.screenshot);
+    std::string screenshot_error;
+    if (!o.screenshot.empty()) shoot(o.screenshot, screenshot_error);
 
     if (window) remember_window(w.prefs(), *window);
-    if (!w.prefs().flush()) std::fprintf(stderr, "doorgunner: %s\n", w.prefs().notice().c_str());
+    // Progress, then the report: a failure of one is said and does not skip the other.
+    if (!w.prefs().flush() || w.prefs().unsaved())
+        std::fprintf(stderr, "doorgunner: progress could not be saved: %s\n",
+                     w.prefs().unsaved_reason().c_str());
     if (!o.report.empty()) {
         std::string err;
         if (!write_json_file(o.report, build_report(w, snapshots), err)) return fail(err);
     }
     if (!w.fatal_error().empty()) return fail(w.fatal_error());
+    if (int sig = caught_quit_signal()) {
+        std::fprintf(stderr, "doorgunner: stopped by %s after saving and writing the report\n",
+                     quit_signal_name(sig));
+        return 128 + sig;
+    }
+    if (!screenshot_error.empty()) return fail(screenshot_error);
     if (o.autopilot) std::printf("%s\n", result_line(w).c_str());
     return 0;
 }

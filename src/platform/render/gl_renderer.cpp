@@ -488,6 +488,11 @@ bool GlRenderer::build_program(Program& p, const char* vs, const char* fs, bool 
 }
 
 bool GlRenderer::init(GlProcLoader load, std::string& error) {
+    // Menus without words are no menus: a missing UI font stops the start with its reason.
+    if (!text_.ok()) {
+        error = text_.error();
+        return false;
+    }
     if (!gl_.load(load, error)) return false;
     const char* renderer = reinterpret_cast<const char*>(gl_.GetString(GL_RENDERER));
     const char* version = reinterpret_cast<const char*>(gl_.GetString(GL_VERSION));

@@ -1,6 +1,8 @@
 // The SDL2 window with its OpenGL 3.3 core context.
 #include <SDL.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/render/gl_internal.h"
@@ -55,11 +57,54 @@ struct Window::Impl {
     }
 };
 
+namespace {
+
+/// Without a display SDL falls back to a driver that draws nowhere, and the game would run
+/// unseen. So unless a driver is asked for by name (SDL_VIDEODRIVER, as tests do), a window
+/// needs an X or Wayland display; with only DISPLAY set, X alone is tried (no Wayland probe
+/// noise on stderr). Returns why there is no display, empty when there may be one.
+std::string no_display_before_init(bool& x_only) {
+    x_only = false;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) return "";
+    const char* x = SDL_getenv("DISPLAY");
+    const char* wl = SDL_getenv("WAYLAND_DISPLAY");
+    if ((!x || !*x) && (!wl || !*wl)) return "DISPLAY is not set";
+    if (!wl || !*wl) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        x_only = true;
+    }
+    return "";
+}
+
+bool offscreen_driver() {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return (!asked || !*asked) && driver &&
+           (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+}  // namespace
+
 std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& error) {
     const char* hint = " (run with --headless to play without a display)";
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");  // the back key arrives as a key event
+    bool x_only = false;
+    if (std::string why = no_display_before_init(x_only); !why.empty()) {
+        error = "no display (" + why + "); use --headless";
+        return nullptr;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-        error = std::string("cannot start SDL video: ") + SDL_GetError() + hint;
+        if (x_only)
+            error = std::string("no display (no X server answers on DISPLAY=") +
+                    SDL_getenv("DISPLAY") + "); use --headless";
+        else
+            error = std::string("cannot start SDL video: ") + SDL_GetError() + hint;
+        return nullptr;
+    }
+    if (offscreen_driver()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+        error = "no display (no X or Wayland server answers); use --headless";
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();

@@ -81,19 +81,23 @@ std::string find_font_file(const std::string& family) {
 }
 
 TextSystem::TextSystem() {
-    font_path_ = find_font_file("DejaVu Sans");
-    if (font_path_.empty()) {
-        error_ = "no font: fontconfig found no match for \"DejaVu Sans\" (install fonts-dejavu-core)";
-        return;
+    // Fontconfig first; the path the fonts-dejavu-core package installs when fontconfig
+    // finds nothing (no configuration, an empty cache) or names a file that does not load.
+    const std::string found = find_font_file("DejaVu Sans");
+    for (const std::string& path : {found, std::string(kPackagedFont)}) {
+        if (path.empty()) continue;
+        std::ifstream f(path, std::ios::binary);
+        std::vector<uint8_t> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        stbtt_fontinfo info;
+        if (!data.empty() &&
+            stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) {
+            font_path_ = path;
+            font_data_ = std::move(data);
+            return;
+        }
     }
-    std::ifstream f(font_path_, std::ios::binary);
-    font_data_.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    stbtt_fontinfo info;
-    if (font_data_.empty() ||
-        !stbtt_InitFont(&info, font_data_.data(), stbtt_GetFontOffsetForIndex(font_data_.data(), 0))) {
-        error_ = "no font: cannot read " + font_path_;
-        font_data_.clear();
-    }
+    error_ = std::string("no UI font: fontconfig found no \"DejaVu Sans\" and ") + kPackagedFont +
+             " cannot be read (install fonts-dejavu-core)";
 }
 
 TextSystem::~TextSystem() = default;

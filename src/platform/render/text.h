@@ -37,6 +37,9 @@ struct GlyphAtlas {
 /// when it is made); not thread-safe (one frame loop thread).
 class TextSystem {
 public:
+    /// Where fonts-dejavu-core puts the font; used when fontconfig finds none.
+    static constexpr const char* kPackagedFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
     /// False when no font could be found (text then draws nothing); error() says why.
     bool ok() const { return !font_data_.empty(); }
     const std::string& error() const { return error_; }
