@@ -226,3 +226,44 @@ TEST_F(MouseLockFixture, PauseAndStoppedTimeFreezeTheLook) {
     mouse(100, 100, 1, 0);
     EXPECT_FLOAT_EQ(look->rotationX, 4) << "resumes from the same angles";
 }
+
+// ---- the player's aim settings ----
+
+// The same input under different settings: each setting scales or flips only its own
+// input kind, and 100 percent leaves the turn as the designer set it.
+TEST_F(MouseLockFixture, AimSettingsScaleTheirOwnInput) {
+    struct Case {
+        const char* name;
+        Platform platform;
+        std::vector<std::pair<const char*, int>> prefs;
+        bool zoomed;
+        float yaw, pitch;  ///< after 10 units right and 4 up (mouse) or 10 px and 4 px (touch)
+    } cases[] = {
+        {"mouse, defaults", Platform::Desktop, {}, false, 10, 4},
+        {"mouse, look 200", Platform::Desktop, {{"settings.lookSensitivity", 200}}, false, 20, 8},
+        {"mouse, touch setting has no say", Platform::Desktop, {{"settings.touchSensitivity", 400}}, false, 10, 4},
+        {"mouse, invert", Platform::Desktop, {{"settings.invertY", 1}}, false, 10, -4},
+        {"mouse, zoomed, match zoom", Platform::Desktop, {{"settings.scopeSensitivity", 25}}, true, 2.5f, 1},
+        {"mouse, scope only while zoomed", Platform::Desktop, {{"settings.scopeSensitivity", 25}}, false, 10, 4},
+        {"touch, defaults", Platform::Mobile, {}, false, 5, 2},
+        {"touch, touch 50", Platform::Mobile, {{"settings.touchSensitivity", 50}}, false, 2.5f, 1},
+        {"touch, look setting has no say", Platform::Mobile, {{"settings.lookSensitivity", 400}}, false, 5, 2},
+        {"touch, invert, zoomed 200", Platform::Mobile, {{"settings.invertY", 1}, {"settings.scopeSensitivity", 200}}, true, 10, -4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWorld fresh;
+        std::swap(t, fresh);
+        for (auto& [k, v] : c.prefs) t->prefs().set_int(k, v);
+        match(t.world()).isSnipper = c.zoomed;
+        make(c.platform);
+        if (c.platform == Platform::Mobile) {
+            t.step(1, 1.0f / 60, [](InputState& in) { in.touch_begin(0, {100, 100}); });
+            t.step(1, 1.0f / 60, [](InputState& in) { in.touch_move(0, {110, 104}); });
+        } else {
+            mouse(100, 100, 10, 4);
+        }
+        EXPECT_FLOAT_EQ(look->rotationX, c.yaw);
+        EXPECT_FLOAT_EQ(look->rotationY, c.pitch);
+    }
+}

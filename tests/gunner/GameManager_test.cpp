@@ -728,5 +728,31 @@ TEST_F(GameManagerRange, SniperViewCarriesIntoTheNextLevel) {
     EXPECT_NE(drawn("snipper"), nullptr);
 }
 
+// ---- settings ----
+
+// The high-contrast cross-hair takes the classic one's place and rectangle; on an enemy it
+// changes shape (ring to diamond), not only colour.
+TEST_F(GameManagerRange, HighContrastCrossHairChangesShapeOnAnEnemy) {
+    t->prefs().set_string("settings.crosshair", "high-contrast");
+    load();
+    t.step(1);
+    EXPECT_EQ(f()["targetPointer"], "crosshair_enemy");
+    const DrawCmd2D* on_enemy = drawn("crosshair_hc_enemy");
+    ASSERT_NE(on_enemy, nullptr);
+    EXPECT_EQ(drawn("crosshair_enemy"), nullptr) << "in place of the classic one";
+    const float W = float(t->screen_width()), H = float(t->screen_height());
+    EXPECT_FLOAT_EQ(on_enemy->rect.x, 0.5f * W - 64 / 3.7f);
+    EXPECT_FLOAT_EQ(on_enemy->rect.y, 0.5f * H - 64 / 3.4f);
+    EXPECT_FLOAT_EQ(on_enemy->rect.width, 32);
+    clear_line();
+    t.step(1);
+    EXPECT_EQ(f()["targetPointer"], "crosshair_metal");
+    EXPECT_NE(drawn("crosshair_hc"), nullptr);
+    EXPECT_EQ(drawn("crosshair_hc_enemy"), nullptr);
+    t->prefs().set_string("settings.crosshair", "classic");  // back at once
+    t.step(1);
+    EXPECT_NE(drawn("crosshair_metal"), nullptr);
+}
+
 }  // namespace
 }  // namespace dg
