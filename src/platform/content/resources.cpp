@@ -194,22 +194,17 @@ const nlohmann::json* Resources::document(const std::string& name) {
     std::string path = content_dir_ + "/" + name + ".json";
     std::string text, label = path;
     std::error_code ec;
-    if (fs::is_regular_file(path, ec)) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        if (!in && !in.eof()) {
-            last_error_ = path + ": cannot be read";
-            return nullptr;
-        }
-        text = ss.str();
+    if (fs::exists(path, ec)) {
+        if (!read_regular_file(path, text, last_error_)) return nullptr;
     } else {
         auto m = document_makers_.find(name);
         if (m == document_makers_.end()) return nullptr;
         text = m->second();
         label = "built-in " + name + ".json";
     }
-    auto doc = std::make_shared<const nlohmann::json>(nlohmann::json::parse(text, nullptr, false));
+    nlohmann::json parsed;
+    if (!parse_json_text(text, label, parsed, last_error_)) return nullptr;
+    auto doc = std::make_shared<const nlohmann::json>(std::move(parsed));
     if (doc->is_discarded()) {
         last_error_ = label + ": invalid JSON";
         return nullptr;
