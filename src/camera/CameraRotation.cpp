@@ -6,18 +6,18 @@
 namespace dg {
 
 void CameraRotation::fields(FieldVisitor& v) {
-    v.field("target", target);
-    v.field("distanceMin", distanceMin);
-    v.field("distanceMax", distanceMax);
-    v.field("distanceInitial", distanceInitial, kPrivate);
-    v.field("yMinLimit", yMinLimit);
-    v.field("yMaxLimit", yMaxLimit);
-    v.field("x", x, kPrivate);
-    v.field("y", y, kPrivate);
-    v.field("distanceCurrent", distanceCurrent, kPrivate);
-    v.field("left", left, kPrivate);
-    v.field("right", right, kPrivate);
-    v.field("calibrationMatrix", calibrationMatrix, kPrivate);
+    DG_FIELD(v, target);
+    DG_FIELD(v, distanceMin);
+    DG_FIELD(v, distanceMax);
+    DG_FIELD(v, distanceInitial, kPrivate);
+    DG_FIELD(v, yMinLimit);
+    DG_FIELD(v, yMaxLimit);
+    DG_FIELD(v, x, kPrivate);
+    DG_FIELD(v, y, kPrivate);
+    DG_FIELD(v, distanceCurrent, kPrivate);
+    DG_FIELD(v, left, kPrivate);
+    DG_FIELD(v, right, kPrivate);
+    DG_FIELD(v, calibrationMatrix, kPrivate);
 }
 
 void CameraRotation::awake() {

@@ -6,7 +6,7 @@
 namespace dg {
 
 void CamreScript::fields(FieldVisitor& v) {
-    v.field("cameraShakeFactor", cameraShakeFactor, kPrivate);
+    DG_FIELD(v, cameraShakeFactor, kPrivate);
 }
 
 const MethodTable* CamreScript::methods() const {

@@ -23,17 +23,17 @@ float aim_gain(const Settings& s, int percent, bool zoomed) {
 }  // namespace
 
 void MouseLock::fields(FieldVisitor& v) {
-    v.field("axes", axes);
-    v.field("sensitivityX", sensitivityX);
-    v.field("sensitivityY", sensitivityY);
-    v.field("minimumX", minimumX);
-    v.field("maximumX", maximumX);
-    v.field("minimumY", minimumY);
-    v.field("maximumY", maximumY);
-    v.field("rotationX", rotationX);
-    v.field("rotationY", rotationY);
-    v.field("originalRotation", originalRotation);
-    v.field("rectRotate", rectRotate, kPrivate);
+    DG_FIELD(v, axes);
+    DG_FIELD(v, sensitivityX);
+    DG_FIELD(v, sensitivityY);
+    DG_FIELD(v, minimumX);
+    DG_FIELD(v, maximumX);
+    DG_FIELD(v, minimumY);
+    DG_FIELD(v, maximumY);
+    DG_FIELD(v, rotationX);
+    DG_FIELD(v, rotationY);
+    DG_FIELD(v, originalRotation);
+    DG_FIELD(v, rectRotate, kPrivate);
 }
 
 void MouseLock::awake() {

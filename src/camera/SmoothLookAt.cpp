@@ -6,25 +6,25 @@
 namespace dg {
 
 void SmoothLookAt::fields(FieldVisitor& v) {
-    v.field("target", target);
-    v.field("distanceMin", distanceMin);
-    v.field("distanceMax", distanceMax);
-    v.field("distanceInitial", distanceInitial);
-    v.field("scrollSpeed", scrollSpeed);
-    v.field("xSpeed", xSpeed);
-    v.field("ySpeed", ySpeed);
-    v.field("yMinLimit", yMinLimit);
-    v.field("yMaxLimit", yMaxLimit);
-    v.field("x", x, kPrivate);
-    v.field("y", y, kPrivate);
-    v.field("distanceCurrent", distanceCurrent, kPrivate);
-    v.field("startTime", startTime);
-    v.field("startPos", startPos);
-    v.field("left", left);
-    v.field("right", right);
-    v.field("upperLeft", upperLeft);
-    v.field("upperRight", upperRight);
-    v.field("calibrationMatrix", calibrationMatrix);
+    DG_FIELD(v, target);
+    DG_FIELD(v, distanceMin);
+    DG_FIELD(v, distanceMax);
+    DG_FIELD(v, distanceInitial);
+    DG_FIELD(v, scrollSpeed);
+    DG_FIELD(v, xSpeed);
+    DG_FIELD(v, ySpeed);
+    DG_FIELD(v, yMinLimit);
+    DG_FIELD(v, yMaxLimit);
+    DG_FIELD(v, x, kPrivate);
+    DG_FIELD(v, y, kPrivate);
+    DG_FIELD(v, distanceCurrent, kPrivate);
+    DG_FIELD(v, startTime);
+    DG_FIELD(v, startPos);
+    DG_FIELD(v, left);
+    DG_FIELD(v, right);
+    DG_FIELD(v, upperLeft);
+    DG_FIELD(v, upperRight);
+    DG_FIELD(v, calibrationMatrix);
 }
 
 void SmoothLookAt::awake() {

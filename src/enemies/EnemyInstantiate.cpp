@@ -13,22 +13,22 @@ constexpr const char* kOrigins[5] = {"Enemy_Origin_pt1", "Enemy_Origin_pt2", "En
 }  // namespace
 
 void EnemyInstantiate::fields(FieldVisitor& v) {
-    v.field("enemy1", enemy1);
-    v.field("enemy2", enemy2);
-    v.field("enemy3", enemy3);
-    v.field("enemy4", enemy4);
-    v.field("enemy5", enemy5);
-    v.field("top_enemy", top_enemy);
-    v.field("enemyIns1", enemyIns1, kPrivate);
-    v.field("enemyIns2", enemyIns2, kPrivate);
-    v.field("enemyIns3", enemyIns3, kPrivate);
-    v.field("enemyIns4", enemyIns4, kPrivate);
-    v.field("enemyIns5", enemyIns5, kPrivate);
-    v.field("enemyInsTop", enemyInsTop, kPrivate);
-    v.field("startInsTopEnemy", startInsTopEnemy);
-    v.field("enemytoinstaniate", enemytoinstaniate);
-    v.field("requiredinstaniate", requiredinstaniate);
-    v.field("reportedMissing", reportedMissing, kPrivate);
+    DG_FIELD(v, enemy1);
+    DG_FIELD(v, enemy2);
+    DG_FIELD(v, enemy3);
+    DG_FIELD(v, enemy4);
+    DG_FIELD(v, enemy5);
+    DG_FIELD(v, top_enemy);
+    DG_FIELD(v, enemyIns1, kPrivate);
+    DG_FIELD(v, enemyIns2, kPrivate);
+    DG_FIELD(v, enemyIns3, kPrivate);
+    DG_FIELD(v, enemyIns4, kPrivate);
+    DG_FIELD(v, enemyIns5, kPrivate);
+    DG_FIELD(v, enemyInsTop, kPrivate);
+    DG_FIELD(v, startInsTopEnemy);
+    DG_FIELD(v, enemytoinstaniate);
+    DG_FIELD(v, requiredinstaniate);
+    DG_FIELD(v, reportedMissing, kPrivate);
 }
 
 const MethodTable* EnemyInstantiate::methods() const {

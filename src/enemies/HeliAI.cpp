@@ -6,10 +6,10 @@
 namespace dg {
 
 void HeliAI::fields(FieldVisitor& v) {
-    v.field("verticalDistance", verticalDistance);
-    v.field("maxMovementSpeed", maxMovementSpeed);
-    v.field("target", target);
-    v.field("helitarget", helitarget);
+    DG_FIELD(v, verticalDistance);
+    DG_FIELD(v, maxMovementSpeed);
+    DG_FIELD(v, target);
+    DG_FIELD(v, helitarget);
     v.field("heliArrival", match(world()).heliArrival, kStatic);
     v.field("heliEnemiesJumpOut", match(world()).heliEnemiesJumpOut, kStatic);
 }

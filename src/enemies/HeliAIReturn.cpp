@@ -6,11 +6,11 @@
 namespace dg {
 
 void HeliAIReturn::fields(FieldVisitor& v) {
-    v.field("verticalDistance", verticalDistance);
-    v.field("maxMovementSpeed", maxMovementSpeed);
-    v.field("target", target);
+    DG_FIELD(v, verticalDistance);
+    DG_FIELD(v, maxMovementSpeed);
+    DG_FIELD(v, target);
     v.field("heliDepart", match(world()).heliDepart, kStatic);
-    v.field("heliChild", heliChild);
+    DG_FIELD(v, heliChild);
 }
 
 void HeliAIReturn::start() { match(world()).heliDepart = false; }

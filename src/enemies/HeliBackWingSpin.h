@@ -17,8 +17,8 @@ public:
     float wingsSpeed = 1000;  ///< degrees per second
 
     void fields(FieldVisitor& v) override {
-        v.field("backFan", backFan);
-        v.field("wingsSpeed", wingsSpeed);
+        DG_FIELD(v, backFan);
+        DG_FIELD(v, wingsSpeed);
     }
     void update() override {
         // (x, 180, 180), not (x, 0, 0): the rotor's look of spinning comes from the flip.

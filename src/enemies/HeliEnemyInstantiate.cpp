@@ -5,14 +5,14 @@
 namespace dg {
 
 void HeliEnemyInstantiate::fields(FieldVisitor& v) {
-    v.field("sittingEnemy", sittingEnemy);
-    v.field("enemy1", enemy1);
-    v.field("enemy2", enemy2);
-    v.field("enemy3", enemy3);
-    v.field("enemySittingIns", enemySittingIns, kPrivate);
-    v.field("enemyIns1", enemyIns1, kPrivate);
-    v.field("enemyIns2", enemyIns2, kPrivate);
-    v.field("enemyIns3", enemyIns3, kPrivate);
+    DG_FIELD(v, sittingEnemy);
+    DG_FIELD(v, enemy1);
+    DG_FIELD(v, enemy2);
+    DG_FIELD(v, enemy3);
+    DG_FIELD(v, enemySittingIns, kPrivate);
+    DG_FIELD(v, enemyIns1, kPrivate);
+    DG_FIELD(v, enemyIns2, kPrivate);
+    DG_FIELD(v, enemyIns3, kPrivate);
 }
 
 void HeliEnemyInstantiate::start() {

@@ -15,8 +15,8 @@ public:
     float wingsSpeed = 1000;  ///< degrees per second
 
     void fields(FieldVisitor& v) override {
-        v.field("topfan", topfan);
-        v.field("wingsSpeed", wingsSpeed);
+        DG_FIELD(v, topfan);
+        DG_FIELD(v, wingsSpeed);
     }
     void update() override {
         if (SceneObject* f = topfan.get())

@@ -6,15 +6,15 @@
 namespace dg {
 
 void HeliScriptInvoke::fields(FieldVisitor& v) {
-    v.field("ArrivingScript", ArrivingScript);
-    v.field("DepartingScript", DepartingScript);
-    v.field("heliSittingEnemyScriptOn", heliSittingEnemyScriptOn);
-    v.field("heliStandingEnemy2ScriptOn", heliStandingEnemy2ScriptOn);
-    v.field("heliStandingEnemy1ScriptOn", heliStandingEnemy1ScriptOn);
-    v.field("heliStandingEnemy3ScriptOn", heliStandingEnemy3ScriptOn);
+    DG_FIELD(v, ArrivingScript);
+    DG_FIELD(v, DepartingScript);
+    DG_FIELD(v, heliSittingEnemyScriptOn);
+    DG_FIELD(v, heliStandingEnemy2ScriptOn);
+    DG_FIELD(v, heliStandingEnemy1ScriptOn);
+    DG_FIELD(v, heliStandingEnemy3ScriptOn);
     v.field("shouldInstanteH_enemy", match(world()).shouldInstanteH_enemy, kStatic);
-    v.field("heliEnemyInstantiation", heliEnemyInstantiation);
-    v.field("enemyHeliAudio", enemyHeliAudio);
+    DG_FIELD(v, heliEnemyInstantiation);
+    DG_FIELD(v, enemyHeliAudio);
 }
 
 const MethodTable* HeliScriptInvoke::methods() const {

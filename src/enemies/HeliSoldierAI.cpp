@@ -8,19 +8,19 @@ namespace dg {
 void HeliSoldierAI::own_fields(FieldVisitor& v, Slot slot) {
     switch (slot) {
         case Slot::AfterAttackDist:
-            v.field("runDistance", runDistance);
+            DG_FIELD(v, runDistance);
             break;
         case Slot::AfterPlayer:
-            v.field("player2", player2);
+            DG_FIELD(v, player2);
             break;
         case Slot::AfterIdleAnim:
-            v.field("runAnim", runAnim);
+            DG_FIELD(v, runAnim);
             break;
         case Slot::AfterGameManager:
-            v.field("jump", jump);
+            DG_FIELD(v, jump);
             break;
         case Slot::AfterPosGo:
-            v.field("AIScriptInvoke", AIScriptInvoke);
+            DG_FIELD(v, AIScriptInvoke);
             break;
     }
 }

@@ -7,28 +7,28 @@
 namespace dg {
 
 void RifleSoldier::fields(FieldVisitor& v) {
-    v.field("attackDist", attackDist);
+    DG_FIELD(v, attackDist);
     own_fields(v, Slot::AfterAttackDist);
-    v.field("player", player);
+    DG_FIELD(v, player);
     own_fields(v, Slot::AfterPlayer);
-    v.field("target", target);
-    v.field("checkHitByEnemy", checkHitByEnemy);
-    v.field("moveAnim", moveAnim);
-    v.field("attackAnim", attackAnim);
-    v.field("idleAnim", idleAnim);
+    DG_FIELD(v, target);
+    DG_FIELD(v, checkHitByEnemy);
+    DG_FIELD(v, moveAnim);
+    DG_FIELD(v, attackAnim);
+    DG_FIELD(v, idleAnim);
     own_fields(v, Slot::AfterIdleAnim);
-    v.field("zombieFootStep", zombieFootStep);
-    v.field("zombieAttack1", zombieAttack1);
-    v.field("zombieAttack2", zombieAttack2);
-    v.field("model", model);
-    v.field("tempspeed", tempspeed, kPrivate);
-    v.field("localSpeed", localSpeed);
+    DG_FIELD(v, zombieFootStep);
+    DG_FIELD(v, zombieAttack1);
+    DG_FIELD(v, zombieAttack2);
+    DG_FIELD(v, model);
+    DG_FIELD(v, tempspeed, kPrivate);
+    DG_FIELD(v, localSpeed);
     soldier::game_manager_field(v, "pauseCheck", pauseCheck);
     soldier::game_manager_field(v, "gameManager_var", gameManager_var);
     own_fields(v, Slot::AfterGameManager);
-    v.field("flame", flame);
-    v.field("rocketPostion", rocketPostion);
-    v.field("posGo", posGo);
+    DG_FIELD(v, flame);
+    DG_FIELD(v, rocketPostion);
+    DG_FIELD(v, posGo);
     own_fields(v, Slot::AfterPosGo);
 }
 

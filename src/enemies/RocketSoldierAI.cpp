@@ -24,30 +24,30 @@ void collect_active(ObjectRef o, std::vector<ObjectRef>& out) {
 }  // namespace
 
 void RocketSoldierAI::fields(FieldVisitor& v) {
-    v.field("attackDist", attackDist);
-    v.field("tempspeed", tempspeed, kPrivate);
-    v.field("localSpeed", localSpeed);
-    v.field("moveAnim", moveAnim);
-    v.field("attackAnim", attackAnim);
-    v.field("dieAnim", dieAnim);
-    v.field("IdleAnim", IdleAnim);
-    v.field("rocket", rocket, kPrivate);
-    v.field("rocketObject", rocketObject, kPrivate);
-    v.field("prefebRL", prefebRL, kPrivate);
-    v.field("rocketPostion", rocketPostion);
-    v.field("zombieFootStep", zombieFootStep);
-    v.field("zombieAttack1", zombieAttack1);
-    v.field("zombieAttack2", zombieAttack2);
-    v.field("target", target);
-    v.field("model", model);
-    v.field("player", player);
-    v.field("isZombieHit", isZombieHit, kPrivate);
-    v.field("isZombieRun", isZombieRun, kPrivate);
+    DG_FIELD(v, attackDist);
+    DG_FIELD(v, tempspeed, kPrivate);
+    DG_FIELD(v, localSpeed);
+    DG_FIELD(v, moveAnim);
+    DG_FIELD(v, attackAnim);
+    DG_FIELD(v, dieAnim);
+    DG_FIELD(v, IdleAnim);
+    DG_FIELD(v, rocket, kPrivate);
+    DG_FIELD(v, rocketObject, kPrivate);
+    DG_FIELD(v, prefebRL, kPrivate);
+    DG_FIELD(v, rocketPostion);
+    DG_FIELD(v, zombieFootStep);
+    DG_FIELD(v, zombieAttack1);
+    DG_FIELD(v, zombieAttack2);
+    DG_FIELD(v, target);
+    DG_FIELD(v, model);
+    DG_FIELD(v, player);
+    DG_FIELD(v, isZombieHit, kPrivate);
+    DG_FIELD(v, isZombieRun, kPrivate);
     v.field("isZombieHitPlayer", match(world()).isZombieHitPlayer, kStatic);
-    v.field("isRocketInstantiate", isRocketInstantiate, kPrivate);
-    v.field("isRigidBodyAdd", isRigidBodyAdd, kPrivate);
+    DG_FIELD(v, isRocketInstantiate, kPrivate);
+    DG_FIELD(v, isRigidBodyAdd, kPrivate);
     v.field("isRocketFire", match(world()).isRocketFire, kStatic);
-    v.field("isAttackAnimationStart", isAttackAnimationStart, kPrivate);
+    DG_FIELD(v, isAttackAnimationStart, kPrivate);
 }
 
 const MethodTable* RocketSoldierAI::methods() const {

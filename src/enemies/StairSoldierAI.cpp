@@ -7,17 +7,17 @@ namespace dg {
 void StairSoldierAI::own_fields(FieldVisitor& v, Slot slot) {
     switch (slot) {
         case Slot::AfterAttackDist:
-            v.field("runDistance", runDistance);
+            DG_FIELD(v, runDistance);
             break;
         case Slot::AfterPlayer:
-            v.field("player2", player2);
+            DG_FIELD(v, player2);
             break;
         case Slot::AfterIdleAnim:
-            v.field("runAnim", runAnim);
+            DG_FIELD(v, runAnim);
             break;
         case Slot::AfterGameManager:
-            v.field("SoldAIscriptInvoke", SoldAIscriptInvoke);
-            v.field("climbUp", climbUp);
+            DG_FIELD(v, SoldAIscriptInvoke);
+            DG_FIELD(v, climbUp);
             break;
         case Slot::AfterPosGo:
             break;

@@ -20,10 +20,10 @@ public:
     void update() override;
 
     void fields(FieldVisitor& v) override {
-        v.field("loadingbar", loadingbar);
+        DG_FIELD(v, loadingbar);
         // Private in the game's design but set by the designer, so content may give them.
-        v.field("currentamount", currentamount);
-        v.field("speed", speed);
+        DG_FIELD(v, currentamount);
+        DG_FIELD(v, speed);
     }
 };
 

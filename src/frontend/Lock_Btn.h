@@ -16,7 +16,7 @@ public:
     // Its start step and per-frame update are empty, so they are not overridden.
     void Currentlvl() {}
 
-    void fields(FieldVisitor& v) override { v.field("_lock", _lock); }
+    void fields(FieldVisitor& v) override { DG_FIELD(v, _lock); }
     const MethodTable* methods() const override {
         static const MethodTable t{DG_METHOD(Lock_Btn, Currentlvl)};
         return &t;

@@ -20,18 +20,18 @@ bool is_shown(ObjectRef o) {
 
 void MainMenu::fields(FieldVisitor& v) {
     v.field("Levelselected", match(world()).Levelselected, kStatic);
-    v.field("QuitePanel", QuitePanel);
-    v.field("mainmenuo", mainmenuo);
-    v.field("levelselection", levelselection);
-    v.field("Loading", Loading);
-    v.field("Buttons", Buttons);
-    v.field("unlockedLevels", unlockedLevels);
-    v.field("mainMenu", mainMenu, kPrivate);
-    v.field("isquite", isquite, kPrivate);
-    v.field("soundon", soundon);
-    v.field("soundoff", soundoff);
-    v.field("sound", sound);
-    v.field("issound", issound, kPrivate);
+    DG_FIELD(v, QuitePanel);
+    DG_FIELD(v, mainmenuo);
+    DG_FIELD(v, levelselection);
+    DG_FIELD(v, Loading);
+    DG_FIELD(v, Buttons);
+    DG_FIELD(v, unlockedLevels);
+    DG_FIELD(v, mainMenu, kPrivate);
+    DG_FIELD(v, isquite, kPrivate);
+    DG_FIELD(v, soundon);
+    DG_FIELD(v, soundoff);
+    DG_FIELD(v, sound);
+    DG_FIELD(v, issound, kPrivate);
 }
 
 const MethodTable* MainMenu::methods() const {

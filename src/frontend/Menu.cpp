@@ -14,36 +14,36 @@
 namespace dg {
 
 void Menu::fields(FieldVisitor& v) {
-    v.field("mainMenuBtnBG", mainMenuBtnBG, kPrivate);
-    v.field("missionBtn", missionBtn, kPrivate);
-    v.field("helpBtn", helpBtn, kPrivate);
-    v.field("helpText", helpText, kPrivate);
-    v.field("startBtn", startBtn, kPrivate);
-    v.field("instructionBG", instructionBG, kPrivate);
-    v.field("backText", backText, kPrivate);
-    v.field("musicOnText", musicOnText, kPrivate);
-    v.field("musicOffText", musicOffText, kPrivate);
-    v.field("texShare", texShare, kPrivate);
-    v.field("texApp", texApp, kPrivate);
-    v.field("texSoundOn", texSoundOn, kPrivate);
-    v.field("texSoundOff", texSoundOff, kPrivate);
-    v.field("texTitle", texTitle, kPrivate);
-    v.field("texBG", texBG);
-    v.field("texQuit", texQuit, kPrivate);
-    v.field("LoadingTex", LoadingTex, kPrivate);
-    v.field("isLoading", isLoading, kPrivate);
-    v.field("buttonClick", buttonClick);
+    DG_FIELD(v, mainMenuBtnBG, kPrivate);
+    DG_FIELD(v, missionBtn, kPrivate);
+    DG_FIELD(v, helpBtn, kPrivate);
+    DG_FIELD(v, helpText, kPrivate);
+    DG_FIELD(v, startBtn, kPrivate);
+    DG_FIELD(v, instructionBG, kPrivate);
+    DG_FIELD(v, backText, kPrivate);
+    DG_FIELD(v, musicOnText, kPrivate);
+    DG_FIELD(v, musicOffText, kPrivate);
+    DG_FIELD(v, texShare, kPrivate);
+    DG_FIELD(v, texApp, kPrivate);
+    DG_FIELD(v, texSoundOn, kPrivate);
+    DG_FIELD(v, texSoundOff, kPrivate);
+    DG_FIELD(v, texTitle, kPrivate);
+    DG_FIELD(v, texBG);
+    DG_FIELD(v, texQuit, kPrivate);
+    DG_FIELD(v, LoadingTex, kPrivate);
+    DG_FIELD(v, isLoading, kPrivate);
+    DG_FIELD(v, buttonClick);
     v.field("isQuit", match(world()).isQuit, kStatic);
-    v.field("mySkin", mySkin);
-    v.field("SW", SW, kPrivate);
-    v.field("SH", SH, kPrivate);
-    v.field("rectTryMe", rectTryMe, kPrivate);
-    v.field("istexTryMe", istexTryMe, kPrivate);
-    v.field("MenuAudio", MenuAudio);
+    DG_FIELD(v, mySkin);
+    DG_FIELD(v, SW, kPrivate);
+    DG_FIELD(v, SH, kPrivate);
+    DG_FIELD(v, rectTryMe, kPrivate);
+    DG_FIELD(v, istexTryMe, kPrivate);
+    DG_FIELD(v, MenuAudio);
     // Handles of the phone's Java side that this menu never uses; none on the desktop.
     std::string pluginClass, jObject;
-    v.field("pluginClass", pluginClass, kStatic | kPrivate);
-    v.field("jObject", jObject, kStatic | kPrivate);
+    DG_FIELD(v, pluginClass, kStatic | kPrivate);
+    DG_FIELD(v, jObject, kStatic | kPrivate);
 }
 
 const MethodTable* Menu::methods() const {

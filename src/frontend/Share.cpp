@@ -6,14 +6,14 @@
 namespace dg {
 
 void Share::fields(FieldVisitor& v) {
-    v.field("title", title);
-    v.field("content", content);
+    DG_FIELD(v, title);
+    DG_FIELD(v, content);
     // The handle is kept by the World's share system (it outlives scenes, not the World);
     // the dump shows the class it names, empty for none.
     ShareSystem* s = id().is_none() ? nullptr : share_system(world());  // not yet placed
     ShareBridge* held = s ? s->held_class() : nullptr;
     std::string sharePluginClass = held ? held->class_name() : "";
-    v.field("sharePluginClass", sharePluginClass, kStatic | kPrivate);
+    DG_FIELD(v, sharePluginClass, kStatic | kPrivate);
 }
 
 void Share::awake() {

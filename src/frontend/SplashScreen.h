@@ -14,7 +14,7 @@ public:
     void on_gui() override;
     void LoadMenueScene();
 
-    void fields(FieldVisitor& v) override { v.field("splashTexture", splashTexture); }
+    void fields(FieldVisitor& v) override { DG_FIELD(v, splashTexture); }
     const MethodTable* methods() const override {
         static const MethodTable t{DG_METHOD(SplashScreen, LoadMenueScene)};
         return &t;

@@ -6,7 +6,7 @@
 
 namespace dg {
 
-void DesktopControls::fields(FieldVisitor& v) { v.field("target", target); }
+void DesktopControls::fields(FieldVisitor& v) { DG_FIELD(v, target); }
 
 void DesktopControls::update() {
     if (!world().is_desktop_platform()) return;

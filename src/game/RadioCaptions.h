@@ -16,7 +16,7 @@ public:
     /// Seconds of game time a caption stays up.
     float seconds = 2.5f;
 
-    void fields(FieldVisitor& v) override { v.field("seconds", seconds); }
+    void fields(FieldVisitor& v) override { DG_FIELD(v, seconds); }
     void awake() override;
     void on_gui() override;
 

@@ -19,16 +19,16 @@ std::string format_fixed(float value, int decimals) {
 }
 
 void FPS::fields(FieldVisitor& v) {
-    v.field("startRect", startRect);
-    v.field("updateColor", updateColor);
-    v.field("allowDrag", allowDrag);
-    v.field("frequency", frequency);
-    v.field("nbDecimal", nbDecimal);
-    v.field("accum", accum, kPrivate);
-    v.field("frames", frames, kPrivate);
-    v.field("color", color, kPrivate);
-    v.field("sFPS", sFPS, kPrivate);
-    v.field("style", style, kPrivate);
+    DG_FIELD(v, startRect);
+    DG_FIELD(v, updateColor);
+    DG_FIELD(v, allowDrag);
+    DG_FIELD(v, frequency);
+    DG_FIELD(v, nbDecimal);
+    DG_FIELD(v, accum, kPrivate);
+    DG_FIELD(v, frames, kPrivate);
+    DG_FIELD(v, color, kPrivate);
+    DG_FIELD(v, sFPS, kPrivate);
+    DG_FIELD(v, style, kPrivate);
 }
 
 const MethodTable* FPS::methods() const {

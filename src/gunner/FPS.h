@@ -42,7 +42,7 @@ private:
         bool made = false;
         GuiStyle s;
         void visit(FieldVisitor& v) {
-            v.field("made", made);
+            DG_FIELD(v, made);
             v.field("fontSize", s.font_size);
             v.field("alignment", s.alignment);
             v.field("textColor", s.text_color);

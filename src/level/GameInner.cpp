@@ -16,33 +16,33 @@ int level(World& w) { return match(w).Levelselected; }
 }  // namespace
 
 void GameInner::fields(FieldVisitor& v) {
-    v.field("pausepenel", pausepenel);
-    v.field("gameoverpanel", gameoverpanel);
-    v.field("gamewinpanel", gamewinpanel);
-    v.field("pausebutton", pausebutton);
-    v.field("isapause", isapause, kPrivate);
+    DG_FIELD(v, pausepenel);
+    DG_FIELD(v, gameoverpanel);
+    DG_FIELD(v, gamewinpanel);
+    DG_FIELD(v, pausebutton);
+    DG_FIELD(v, isapause, kPrivate);
     v.field("gamewin", match(world()).gamewin, kStatic);
     v.field("gameOver", match(world()).gameOver, kStatic);
-    v.field("isadshow", isadshow, kPrivate);
-    v.field("hinges", hinges, kPrivate);
-    v.field("EnemyToShow", EnemyToShow);
-    v.field("killtext", killtext);
-    v.field("cut_scene_camera", cut_scene_camera);
+    DG_FIELD(v, isadshow, kPrivate);
+    DG_FIELD(v, hinges, kPrivate);
+    DG_FIELD(v, EnemyToShow);
+    DG_FIELD(v, killtext);
+    DG_FIELD(v, cut_scene_camera);
     v.field("isnext", match(world()).isnext, kStatic);
-    v.field("rfbs_control", rfbs_control);
-    v.field("ob", ob, kPrivate);
-    v.field("tt", tt, kPrivate);
-    v.field("objectives", objectives);
-    v.field("TimePause", TimePause);
-    v.field("Complete_Text", Complete_Text, kPrivate);
-    v.field("CharText", CharText, kPrivate);
-    v.field("level4", level4);
-    v.field("level5", level5);
-    v.field("level6", level6);
-    v.field("obj_text", obj_text);
-    v.field("ch", ch);
-    v.field("button", button);
-    v.field("buttons", buttons);
+    DG_FIELD(v, rfbs_control);
+    DG_FIELD(v, ob, kPrivate);
+    DG_FIELD(v, tt, kPrivate);
+    DG_FIELD(v, objectives);
+    DG_FIELD(v, TimePause);
+    DG_FIELD(v, Complete_Text, kPrivate);
+    DG_FIELD(v, CharText, kPrivate);
+    DG_FIELD(v, level4);
+    DG_FIELD(v, level5);
+    DG_FIELD(v, level6);
+    DG_FIELD(v, obj_text);
+    DG_FIELD(v, ch);
+    DG_FIELD(v, button);
+    DG_FIELD(v, buttons);
 }
 
 const MethodTable* GameInner::methods() const {

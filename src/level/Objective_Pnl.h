@@ -20,8 +20,8 @@ public:
     Routine pnl_off();
 
     void fields(FieldVisitor& v) override {
-        v.field("Pnl", Pnl);
-        v.field("Obj_Pnl", Obj_Pnl);
+        DG_FIELD(v, Pnl);
+        DG_FIELD(v, Obj_Pnl);
     }
     const MethodTable* methods() const override;
 };

@@ -7,10 +7,10 @@
 namespace dg {
 
 void TypingText::fields(FieldVisitor& v) {
-    v.field("TimePause", TimePause);
-    v.field("Complete_Text", Complete_Text, kPrivate);
-    v.field("CharText", CharText, kPrivate);
-    v.field("DlgBar_Text", DlgBar_Text);
+    DG_FIELD(v, TimePause);
+    DG_FIELD(v, Complete_Text, kPrivate);
+    DG_FIELD(v, CharText, kPrivate);
+    DG_FIELD(v, DlgBar_Text);
 }
 
 const MethodTable* TypingText::methods() const {

@@ -16,7 +16,7 @@ public:
     std::vector<ObjectRef> Levelnumber;
 
     void on_enable() override;
-    void fields(FieldVisitor& v) override { v.field("Levelnumber", Levelnumber); }
+    void fields(FieldVisitor& v) override { DG_FIELD(v, Levelnumber); }
 };
 
 }  // namespace dg

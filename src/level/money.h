@@ -14,7 +14,7 @@ public:
     Ref<Text> moneyReward;
 
     void start() override;
-    void fields(FieldVisitor& v) override { v.field("moneyReward", moneyReward); }
+    void fields(FieldVisitor& v) override { DG_FIELD(v, moneyReward); }
 };
 
 }  // namespace dg

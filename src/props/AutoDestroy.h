@@ -12,7 +12,7 @@ public:
     /// Seconds left before the object is destroyed.
     float time = 0;
 
-    void fields(FieldVisitor& v) override { v.field("time", time); }
+    void fields(FieldVisitor& v) override { DG_FIELD(v, time); }
     void update() override;
 };
 

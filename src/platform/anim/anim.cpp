@@ -78,9 +78,9 @@ Animation::Animation(const Animation& o)
 }
 
 void Animation::fields(FieldVisitor& v) {
-    v.field("clip", clip);
-    v.field("playAutomatically", playAutomatically);
-    v.field("clips", clips);
+    DG_FIELD(v, clip);
+    DG_FIELD(v, playAutomatically);
+    DG_FIELD(v, clips);
     sync_states();
     v.field("states", states_, kPrivate);
 }

@@ -66,8 +66,8 @@ struct Vec3Key {
     float time = 0;  ///< seconds; default 0
     Vec3 value;      ///< default (0, 0, 0)
     void visit(FieldVisitor& v) {
-        v.field("time", time);
-        v.field("value", value);
+        DG_FIELD(v, time);
+        DG_FIELD(v, value);
     }
 };
 
@@ -77,9 +77,9 @@ struct ClipTrack {
     std::vector<Vec3Key> position;  ///< local position keys; empty: position untouched
     std::vector<Vec3Key> rotation;  ///< local Euler keys (degrees); empty: rotation untouched
     void visit(FieldVisitor& v) {
-        v.field("path", path);
-        v.field("position", position);
-        v.field("rotation", rotation);
+        DG_FIELD(v, path);
+        DG_FIELD(v, position);
+        DG_FIELD(v, rotation);
     }
 };
 
@@ -90,10 +90,10 @@ struct ClipDef {
     std::string wrapMode = "Once";    ///< "Once" (default) or "Loop"
     std::vector<ClipTrack> tracks;    ///< optional poses; a clip without tracks only times
     void visit(FieldVisitor& v) {
-        v.field("name", name);
-        v.field("length", length);
-        v.field("wrapMode", wrapMode);
-        v.field("tracks", tracks);
+        DG_FIELD(v, name);
+        DG_FIELD(v, length);
+        DG_FIELD(v, wrapMode);
+        DG_FIELD(v, tracks);
     }
 };
 
@@ -112,13 +112,13 @@ struct ClipState {
 
     /// Shown in state dumps (all read-only there).
     void visit(FieldVisitor& v) {
-        v.field("name", name);
-        v.field("length", length);
-        v.field("wrap", wrap);
-        v.field("speed", speed);
-        v.field("layer", layer);
-        v.field("time", time);
-        v.field("weight", weight);
+        DG_FIELD(v, name);
+        DG_FIELD(v, length);
+        DG_FIELD(v, wrap);
+        DG_FIELD(v, speed);
+        DG_FIELD(v, layer);
+        DG_FIELD(v, time);
+        DG_FIELD(v, weight);
         v.field("playing", playing_);
     }
 

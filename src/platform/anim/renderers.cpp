@@ -44,12 +44,12 @@ bool mesh_kind_from_name(std::string_view name, MeshKind& out) {
 }
 
 void MeshRenderer::fields(FieldVisitor& v) {
-    v.field("mesh", mesh);
-    v.field("color", color);
-    v.field("texture", texture);
-    v.field("lit", lit);
-    v.field("transparent", transparent);
-    v.field("layer", layer);
+    DG_FIELD(v, mesh);
+    DG_FIELD(v, color);
+    DG_FIELD(v, texture);
+    DG_FIELD(v, lit);
+    DG_FIELD(v, transparent);
+    DG_FIELD(v, layer);
 }
 
 void MeshRenderer::awake() {
@@ -95,21 +95,21 @@ ParticleSystem::ParticleSystem(const ParticleSystem& o)
       additive(o.additive) {}
 
 void ParticleSystem::fields(FieldVisitor& v) {
-    v.field("duration", duration);
-    v.field("looping", looping);
-    v.field("playOnAwake", playOnAwake);
-    v.field("emissionRate", emissionRate);
-    v.field("burstCount", burstCount);
-    v.field("lifetime", lifetime);
-    v.field("speed", speed);
-    v.field("spreadAngle", spreadAngle);
-    v.field("startSize", startSize);
-    v.field("endSize", endSize);
-    v.field("startColor", startColor);
-    v.field("endColor", endColor);
-    v.field("gravity", gravity);
-    v.field("maxParticles", maxParticles);
-    v.field("additive", additive);
+    DG_FIELD(v, duration);
+    DG_FIELD(v, looping);
+    DG_FIELD(v, playOnAwake);
+    DG_FIELD(v, emissionRate);
+    DG_FIELD(v, burstCount);
+    DG_FIELD(v, lifetime);
+    DG_FIELD(v, speed);
+    DG_FIELD(v, spreadAngle);
+    DG_FIELD(v, startSize);
+    DG_FIELD(v, endSize);
+    DG_FIELD(v, startColor);
+    DG_FIELD(v, endColor);
+    DG_FIELD(v, gravity);
+    DG_FIELD(v, maxParticles);
+    DG_FIELD(v, additive);
     v.field("playing", playing_, kPrivate);
     v.field("emitting", emitting_, kPrivate);
     int live = int(particles_.size());
@@ -232,14 +232,14 @@ TrailRenderer::TrailRenderer(const TrailRenderer& o)
       additive(o.additive) {}
 
 void TrailRenderer::fields(FieldVisitor& v) {
-    v.field("time", time);
-    v.field("startWidth", startWidth);
-    v.field("endWidth", endWidth);
-    v.field("startColor", startColor);
-    v.field("endColor", endColor);
-    v.field("minVertexDistance", minVertexDistance);
-    v.field("emitting", emitting);
-    v.field("additive", additive);
+    DG_FIELD(v, time);
+    DG_FIELD(v, startWidth);
+    DG_FIELD(v, endWidth);
+    DG_FIELD(v, startColor);
+    DG_FIELD(v, endColor);
+    DG_FIELD(v, minVertexDistance);
+    DG_FIELD(v, emitting);
+    DG_FIELD(v, additive);
     int n = int(samples_.size());
     v.field("points", n, kPrivate);
 }

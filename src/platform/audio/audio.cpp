@@ -26,11 +26,11 @@ AudioSource::AudioSource(const AudioSource& o)
       mute(o.mute) {}
 
 void AudioSource::fields(FieldVisitor& v) {
-    v.field("clip", clip);
-    v.field("volume", volume);
-    v.field("loop", loop);
-    v.field("play_on_awake", play_on_awake);
-    v.field("mute", mute);
+    DG_FIELD(v, clip);
+    DG_FIELD(v, volume);
+    DG_FIELD(v, loop);
+    DG_FIELD(v, play_on_awake);
+    DG_FIELD(v, mute);
 }
 
 SourceId AudioSource::ensure_id() {

@@ -53,8 +53,8 @@ public:
     int sortOrder = 0;
 
     void fields(FieldVisitor& v) override {
-        v.field("referenceResolution", referenceResolution);
-        v.field("sortOrder", sortOrder);
+        DG_FIELD(v, referenceResolution);
+        DG_FIELD(v, sortOrder);
     }
 };
 
@@ -65,7 +65,7 @@ public:
     /// (x, y, width, height) in reference pixels; default (0, 0, 100, 100).
     Rect rect{0, 0, 100, 100};
 
-    void fields(FieldVisitor& v) override { v.field("rect", rect); }
+    void fields(FieldVisitor& v) override { DG_FIELD(v, rect); }
 };
 
 /// A picture (or a plain coloured quad without sprite), optionally filled only in part.
@@ -80,9 +80,9 @@ public:
     float fillAmount = 1.0f;
 
     void fields(FieldVisitor& v) override {
-        v.field("sprite", sprite);
-        v.field("color", color);
-        v.field("fillAmount", fillAmount);
+        DG_FIELD(v, sprite);
+        DG_FIELD(v, color);
+        DG_FIELD(v, fillAmount);
     }
 };
 
@@ -101,11 +101,11 @@ public:
     bool wordWrap = true;
 
     void fields(FieldVisitor& v) override {
-        v.field("text", text);
-        v.field("fontSize", fontSize);
-        v.field("color", color);
-        v.field("alignment", alignment);
-        v.field("wordWrap", wordWrap);
+        DG_FIELD(v, text);
+        DG_FIELD(v, fontSize);
+        DG_FIELD(v, color);
+        DG_FIELD(v, alignment);
+        DG_FIELD(v, wordWrap);
     }
 };
 
@@ -122,11 +122,11 @@ struct ButtonBinding {
     std::string argumentKind = "none";
 
     void visit(FieldVisitor& v) {
-        v.field("target", target);
-        v.field("component", component);
-        v.field("method", method);
-        v.field("argument", argument);
-        v.field("argumentKind", argumentKind);
+        DG_FIELD(v, target);
+        DG_FIELD(v, component);
+        DG_FIELD(v, method);
+        DG_FIELD(v, argument);
+        DG_FIELD(v, argumentKind);
     }
 };
 
@@ -146,12 +146,12 @@ public:
     std::vector<ButtonBinding> onClick;
 
     void fields(FieldVisitor& v) override {
-        v.field("interactable", interactable);
-        v.field("targetGraphic", targetGraphic);
-        v.field("normalColor", normalColor);
-        v.field("pressedColor", pressedColor);
-        v.field("disabledColor", disabledColor);
-        v.field("onClick", onClick);
+        DG_FIELD(v, interactable);
+        DG_FIELD(v, targetGraphic);
+        DG_FIELD(v, normalColor);
+        DG_FIELD(v, pressedColor);
+        DG_FIELD(v, disabledColor);
+        DG_FIELD(v, onClick);
     }
 
     /// The image this button tints (targetGraphic or the one on its object); may be null.

@@ -898,13 +898,13 @@ RigidBody::~RigidBody() {
 }
 
 void RigidBody::fields(FieldVisitor& v) {
-    v.field("mass", mass);
-    v.field("drag", drag);
-    v.field("angularDrag", angularDrag);
-    v.field("useGravity", useGravity);
-    v.field("isKinematic", isKinematic);
-    v.field("freezePosition", freezePosition);
-    v.field("freezeRotation", freezeRotation);
+    DG_FIELD(v, mass);
+    DG_FIELD(v, drag);
+    DG_FIELD(v, angularDrag);
+    DG_FIELD(v, useGravity);
+    DG_FIELD(v, isKinematic);
+    DG_FIELD(v, freezePosition);
+    DG_FIELD(v, freezeRotation);
     v.field("velocity", velocity_, kPrivate);
 }
 
@@ -961,25 +961,25 @@ RigidBody* Collider::attached_body() const {
 }
 
 void Collider::collider_fields(FieldVisitor& v) {
-    v.field("isTrigger", isTrigger);
-    v.field("center", center);
+    DG_FIELD(v, isTrigger);
+    DG_FIELD(v, center);
 }
 
 void BoxCollider::fields(FieldVisitor& v) {
     collider_fields(v);
-    v.field("size", size);
+    DG_FIELD(v, size);
 }
 
 void SphereCollider::fields(FieldVisitor& v) {
     collider_fields(v);
-    v.field("radius", radius);
+    DG_FIELD(v, radius);
 }
 
 void CapsuleCollider::fields(FieldVisitor& v) {
     collider_fields(v);
-    v.field("radius", radius);
-    v.field("height", height);
-    v.field("direction", direction);
+    DG_FIELD(v, radius);
+    DG_FIELD(v, height);
+    DG_FIELD(v, direction);
 }
 
 // ---------------------------------------------------------------- ray hit
@@ -990,11 +990,11 @@ std::string RayHit::tag() const {
 }
 
 void RayHit::visit(FieldVisitor& v) {
-    v.field("point", point);
-    v.field("normal", normal);
-    v.field("distance", distance);
-    v.field("collider", collider);
-    v.field("object", object);
+    DG_FIELD(v, point);
+    DG_FIELD(v, normal);
+    DG_FIELD(v, distance);
+    DG_FIELD(v, collider);
+    DG_FIELD(v, object);
 }
 
 }  // namespace dg

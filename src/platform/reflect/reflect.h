@@ -6,8 +6,9 @@
 // of the report, and delayed calls / button bindings by method name.
 //
 //   void fields(FieldVisitor& v) override {
-//       v.field("prefebFE", prefebFE);
-//       v.field("playerGunBurst", playerGunBurst, kPrivate);
+//       DG_FIELD(v, prefebFE);                    // listed under its member's name
+//       DG_FIELD(v, playerGunBurst, kPrivate);
+//       v.field("velocity", velocity_, kPrivate);  // a name that differs from the member
 //   }
 //   const MethodTable* methods() const override {
 //       static const MethodTable t{DG_METHOD(GameManager, BulletFire), ...};
@@ -117,6 +118,10 @@ public:
         end_array();
     }
 };
+
+/// Lists a field under the name of its member: DG_FIELD(v, speed) or
+/// DG_FIELD(v, speed, kPrivate).
+#define DG_FIELD(visitor, member, ...) (visitor).field(#member, member __VA_OPT__(, ) __VA_ARGS__)
 
 /// A visitor that ignores everything; derive and override what you need.
 class NullFieldVisitor : public FieldVisitor {

@@ -19,14 +19,14 @@ Vec2 half_extent_at_unit(const Camera& c) {
 }  // namespace
 
 void Camera::fields(FieldVisitor& v) {
-    v.field("fieldOfView", fieldOfView);
-    v.field("nearClipPlane", nearClipPlane);
-    v.field("farClipPlane", farClipPlane);
-    v.field("depth", depth);
-    v.field("clearFlags", clearFlags);
-    v.field("backgroundColor", backgroundColor);
-    v.field("rect", rect);
-    v.field("cullingMask", cullingMask);
+    DG_FIELD(v, fieldOfView);
+    DG_FIELD(v, nearClipPlane);
+    DG_FIELD(v, farClipPlane);
+    DG_FIELD(v, depth);
+    DG_FIELD(v, clearFlags);
+    DG_FIELD(v, backgroundColor);
+    DG_FIELD(v, rect);
+    DG_FIELD(v, cullingMask);
 }
 
 Rect Camera::pixel_rect() const {

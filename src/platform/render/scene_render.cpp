@@ -8,14 +8,14 @@
 namespace dg {
 
 void Lighting::fields(FieldVisitor& v) {
-    v.field("direction", direction);
-    v.field("color", color);
-    v.field("intensity", intensity);
-    v.field("ambient", ambient);
-    v.field("fog", fog);
-    v.field("fogColor", fogColor);
-    v.field("fogStart", fogStart);
-    v.field("fogEnd", fogEnd);
+    DG_FIELD(v, direction);
+    DG_FIELD(v, color);
+    DG_FIELD(v, intensity);
+    DG_FIELD(v, ambient);
+    DG_FIELD(v, fog);
+    DG_FIELD(v, fogColor);
+    DG_FIELD(v, fogStart);
+    DG_FIELD(v, fogEnd);
 }
 
 void build_render_frame(World& w, RenderFrame& f) {

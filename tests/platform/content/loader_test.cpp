@@ -25,16 +25,16 @@ public:
     std::vector<ObjectRef> many;
     int secret = 1;
     void fields(FieldVisitor& v) override {
-        v.field("count", count);
-        v.field("speed", speed);
-        v.field("on", on);
-        v.field("words", words);
-        v.field("where", where);
-        v.field("tint", tint);
-        v.field("other", other);
-        v.field("peer", peer);
-        v.field("many", many);
-        v.field("secret", secret, kPrivate);
+        DG_FIELD(v, count);
+        DG_FIELD(v, speed);
+        DG_FIELD(v, on);
+        DG_FIELD(v, words);
+        DG_FIELD(v, where);
+        DG_FIELD(v, tint);
+        DG_FIELD(v, other);
+        DG_FIELD(v, peer);
+        DG_FIELD(v, many);
+        DG_FIELD(v, secret, kPrivate);
     }
 };
 

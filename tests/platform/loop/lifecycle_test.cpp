@@ -15,7 +15,7 @@ class Probe : public Component {
     DG_COMPONENT(Probe, "Probe")
 public:
     std::string label = "p";
-    void fields(FieldVisitor& v) override { v.field("label", label); }
+    void fields(FieldVisitor& v) override { DG_FIELD(v, label); }
     const MethodTable* methods() const override {
         static const MethodTable t{DG_METHOD(Probe, Ping), DG_METHOD(Probe, Tick)};
         return &t;
@@ -39,7 +39,7 @@ class Activator : public Component {
     DG_COMPONENT(Activator, "Activator")
 public:
     ObjectRef target;
-    void fields(FieldVisitor& v) override { v.field("target", target); }
+    void fields(FieldVisitor& v) override { DG_FIELD(v, target); }
     void update() override {
         if (target && !target->active_self()) {
             if (g_events) g_events->push_back("activate");

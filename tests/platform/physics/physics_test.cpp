@@ -22,7 +22,7 @@ class Aimer : public Component {
     DG_COMPONENT(Aimer, "Aimer")
 public:
     RayHit hit;
-    void fields(FieldVisitor& v) override { v.field("hit", hit, kPrivate); }
+    void fields(FieldVisitor& v) override { DG_FIELD(v, hit, kPrivate); }
 };
 
 constexpr float kStep = World::kFixedStep;

@@ -112,9 +112,9 @@ public:
     Ref<Holder> peer;
     int value = 0;
     void fields(FieldVisitor& v) override {
-        v.field("target", target);
-        v.field("peer", peer);
-        v.field("value", value);
+        DG_FIELD(v, target);
+        DG_FIELD(v, peer);
+        DG_FIELD(v, value);
     }
 };
 }  // namespace
