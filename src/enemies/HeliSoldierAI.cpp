@@ -5,24 +5,17 @@
 
 namespace dg {
 
-void HeliSoldierAI::own_fields(FieldVisitor& v, Slot slot) {
-    switch (slot) {
-        case Slot::AfterAttackDist:
-            DG_FIELD(v, runDistance);
-            break;
-        case Slot::AfterPlayer:
-            DG_FIELD(v, player2);
-            break;
-        case Slot::AfterIdleAnim:
-            DG_FIELD(v, runAnim);
-            break;
-        case Slot::AfterGameManager:
-            DG_FIELD(v, jump);
-            break;
-        case Slot::AfterPosGo:
-            DG_FIELD(v, AIScriptInvoke);
-            break;
-    }
+void HeliSoldierAI::fields(FieldVisitor& v) {
+    DG_FIELD(v, attackDist);
+    DG_FIELD(v, runDistance);
+    DG_FIELD(v, player);
+    DG_FIELD(v, player2);
+    clip_fields(v);
+    DG_FIELD(v, runAnim);
+    body_fields(v);
+    DG_FIELD(v, jump);
+    muzzle_fields(v);
+    DG_FIELD(v, AIScriptInvoke);
 }
 
 const MethodTable* HeliSoldierAI::methods() const {

@@ -18,21 +18,20 @@ public:
     /// Health the player loses per frame in which the damage ray meets it.
     static constexpr float kDamage = 0.08f;
 
-    // Listed among the shared RifleSoldier fields (see own_fields).
+    // Listed among the shared RifleSoldier fields (see fields()).
     float runDistance = 0.1f;       ///< firing range, measured to `player2`
     ObjectRef player2;              ///< the point that decides hand-over and firing
     ClipRef runAnim;                ///< played once landed
     bool jump = true;               ///< still making for the landing point; cleared for good
     Ref<SoldierAI> AIScriptInvoke;  ///< takes over after landing; disabled until then
 
+    void fields(FieldVisitor& v) override;
     const MethodTable* methods() const override;
     void update() override;
 
     /// One frame of fire (see soldier::attack).
     void Attack() override { fire(kDamage); }
 
-private:
-    void own_fields(FieldVisitor& v, Slot slot) override;
 };
 
 }  // namespace dg

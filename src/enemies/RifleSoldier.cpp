@@ -8,15 +8,21 @@ namespace dg {
 
 void RifleSoldier::fields(FieldVisitor& v) {
     DG_FIELD(v, attackDist);
-    own_fields(v, Slot::AfterAttackDist);
     DG_FIELD(v, player);
-    own_fields(v, Slot::AfterPlayer);
+    clip_fields(v);
+    body_fields(v);
+    muzzle_fields(v);
+}
+
+void RifleSoldier::clip_fields(FieldVisitor& v) {
     DG_FIELD(v, target);
     DG_FIELD(v, checkHitByEnemy);
     DG_FIELD(v, moveAnim);
     DG_FIELD(v, attackAnim);
     DG_FIELD(v, idleAnim);
-    own_fields(v, Slot::AfterIdleAnim);
+}
+
+void RifleSoldier::body_fields(FieldVisitor& v) {
     DG_FIELD(v, zombieFootStep);
     DG_FIELD(v, zombieAttack1);
     DG_FIELD(v, zombieAttack2);
@@ -25,11 +31,12 @@ void RifleSoldier::fields(FieldVisitor& v) {
     DG_FIELD(v, localSpeed);
     soldier::game_manager_field(v, "pauseCheck", pauseCheck);
     soldier::game_manager_field(v, "gameManager_var", gameManager_var);
-    own_fields(v, Slot::AfterGameManager);
+}
+
+void RifleSoldier::muzzle_fields(FieldVisitor& v) {
     DG_FIELD(v, flame);
     DG_FIELD(v, rocketPostion);
     DG_FIELD(v, posGo);
-    own_fields(v, Slot::AfterPosGo);
 }
 
 bool RifleSoldier::set_up_clips() {

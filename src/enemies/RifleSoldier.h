@@ -2,7 +2,9 @@
 // StairSoldierAI) have in common: the fields they share, the clip set-up at start, and the
 // pieces of their frame (the pause and dead-player opening, the walk towards `player`, the
 // ground soldier's stance). Not a content type of its own: each variant names itself, keeps
-// its method table and its damage, and lists its own fields into the shared list.
+// its method table and its damage. SoldierAI and HeliSoldierAttackAI list the shared fields
+// as they are; the variants with fields of their own list their whole order themselves,
+// with the shared runs of fields in between (clip_fields, body_fields, muzzle_fields).
 #pragma once
 
 #include <initializer_list>
@@ -37,18 +39,21 @@ public:
     ObjectRef rocketPostion;           ///< kept for the content; not read here
     ObjectRef posGo;                   ///< muzzle point
 
-    /// The shared fields in content order, with the variant's own ones at their slots.
-    void fields(FieldVisitor& v) final;
+    /// The shared fields in content order.
+    void fields(FieldVisitor& v) override;
     void start() override { set_up_clips(); }
 
     /// One frame of fire with the variant's damage (see soldier::attack).
     virtual void Attack() = 0;
 
 protected:
-    /// The places in the shared field list where a variant's own fields stand.
-    enum class Slot { AfterAttackDist, AfterPlayer, AfterIdleAnim, AfterGameManager, AfterPosGo };
-    /// Lists the variant's own fields that stand at `slot`; none by default.
-    virtual void own_fields(FieldVisitor&, Slot) {}
+    /// target, checkHitByEnemy, moveAnim, attackAnim, idleAnim
+    void clip_fields(FieldVisitor& v);
+    /// zombieFootStep, zombieAttack1, zombieAttack2, model, tempspeed, localSpeed, pauseCheck,
+    /// gameManager_var
+    void body_fields(FieldVisitor& v);
+    /// flame, rocketPostion, posGo
+    void muzzle_fields(FieldVisitor& v);
 
     /// Remembers the walking speed and sets the walk clip looping and the firing clip
     /// once-only; false when the model's animation is missing.

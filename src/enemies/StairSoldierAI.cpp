@@ -4,24 +4,17 @@
 
 namespace dg {
 
-void StairSoldierAI::own_fields(FieldVisitor& v, Slot slot) {
-    switch (slot) {
-        case Slot::AfterAttackDist:
-            DG_FIELD(v, runDistance);
-            break;
-        case Slot::AfterPlayer:
-            DG_FIELD(v, player2);
-            break;
-        case Slot::AfterIdleAnim:
-            DG_FIELD(v, runAnim);
-            break;
-        case Slot::AfterGameManager:
-            DG_FIELD(v, SoldAIscriptInvoke);
-            DG_FIELD(v, climbUp);
-            break;
-        case Slot::AfterPosGo:
-            break;
-    }
+void StairSoldierAI::fields(FieldVisitor& v) {
+    DG_FIELD(v, attackDist);
+    DG_FIELD(v, runDistance);
+    DG_FIELD(v, player);
+    DG_FIELD(v, player2);
+    clip_fields(v);
+    DG_FIELD(v, runAnim);
+    body_fields(v);
+    DG_FIELD(v, SoldAIscriptInvoke);
+    DG_FIELD(v, climbUp);
+    muzzle_fields(v);
 }
 
 const MethodTable* StairSoldierAI::methods() const {

@@ -18,13 +18,14 @@ public:
     /// Health the player would lose per hit; `Attack` is offered but the game never calls it.
     static constexpr float kDamage = 0.08f;
 
-    // Listed among the shared RifleSoldier fields (see own_fields).
+    // Listed among the shared RifleSoldier fields (see fields()).
     float runDistance = 0.1f;           ///< kept for the content; not read here
     ObjectRef player2;                  ///< kept for the content; not read here
     ClipRef runAnim;                    ///< kept for the content; not played here
     Ref<SoldierAI> SoldAIscriptInvoke;  ///< switched on at the top; disabled until then
     bool climbUp = true;                ///< still climbing; cleared for good at the top
 
+    void fields(FieldVisitor& v) override;
     const MethodTable* methods() const override;
     void update() override;
 
@@ -32,7 +33,6 @@ public:
     void Attack() override { fire(kDamage); }
 
 private:
-    void own_fields(FieldVisitor& v, Slot slot) override;
     bool on_shot_walking() override;
 };
 
