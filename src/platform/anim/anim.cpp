@@ -65,18 +65,6 @@ void reset(ClipState& s) {
 
 // ---------------------------------------------------------------- Animation
 
-Animation::Animation(const Animation& o)
-    : Component(o), clip(o.clip), playAutomatically(o.playAutomatically), clips(o.clips) {
-    // The copy keeps the game's settings of each clip, not what the original is playing.
-    states_ = o.states_;
-    for (ClipState& s : states_) {
-        s.playing_ = false;
-        s.fade_rate_ = 0;
-        s.fade_target_ = 1;
-        reset(s);
-    }
-}
-
 void Animation::fields(FieldVisitor& v) {
     DG_FIELD(v, clip);
     DG_FIELD(v, playAutomatically);

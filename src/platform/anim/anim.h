@@ -185,9 +185,6 @@ public:
     /// this in the animation step; tests may call it directly).
     void advance(float dt);
 
-    Animation() = default;
-    Animation(const Animation& o);
-
 private:
     struct Contribution {
         size_t binding;

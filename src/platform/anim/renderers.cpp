@@ -76,24 +76,6 @@ Material MeshRenderer::material() const {
 
 // ---------------------------------------------------------------- ParticleSystem
 
-ParticleSystem::ParticleSystem(const ParticleSystem& o)
-    : Component(o),
-      duration(o.duration),
-      looping(o.looping),
-      playOnAwake(o.playOnAwake),
-      emissionRate(o.emissionRate),
-      burstCount(o.burstCount),
-      lifetime(o.lifetime),
-      speed(o.speed),
-      spreadAngle(o.spreadAngle),
-      startSize(o.startSize),
-      endSize(o.endSize),
-      startColor(o.startColor),
-      endColor(o.endColor),
-      gravity(o.gravity),
-      maxParticles(o.maxParticles),
-      additive(o.additive) {}
-
 void ParticleSystem::fields(FieldVisitor& v) {
     DG_FIELD(v, duration);
     DG_FIELD(v, looping);
@@ -219,17 +201,6 @@ void ParticleSystem::append_particles(std::vector<Particle>& out) const {
 }
 
 // ---------------------------------------------------------------- TrailRenderer
-
-TrailRenderer::TrailRenderer(const TrailRenderer& o)
-    : Renderer(o),
-      time(o.time),
-      startWidth(o.startWidth),
-      endWidth(o.endWidth),
-      startColor(o.startColor),
-      endColor(o.endColor),
-      minVertexDistance(o.minVertexDistance),
-      emitting(o.emitting),
-      additive(o.additive) {}
 
 void TrailRenderer::fields(FieldVisitor& v) {
     DG_FIELD(v, time);

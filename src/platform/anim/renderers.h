@@ -113,9 +113,6 @@ public:
     /// Emits and moves particles by `dt` scaled seconds (the system calls this).
     void advance(float dt, Random& rng);
 
-    ParticleSystem() = default;
-    ParticleSystem(const ParticleSystem& o);
-
 private:
     void emit(int n, Random& rng);
     std::vector<LiveParticle> particles_;
@@ -166,9 +163,6 @@ public:
 
     /// Ages points by `dt` scaled seconds and records the object's position.
     void advance(float dt);
-
-    TrailRenderer() = default;
-    TrailRenderer(const TrailRenderer& o);
 
 private:
     std::vector<TrailSample> samples_;

@@ -17,14 +17,6 @@ float clean_volume(float v) { return std::isfinite(v) ? clampf(v, 0.0f, 1.0f) : 
 
 // ---------------------------------------------------------------- AudioSource
 
-AudioSource::AudioSource(const AudioSource& o)
-    : Component(o),
-      clip(o.clip),
-      volume(o.volume),
-      loop(o.loop),
-      play_on_awake(o.play_on_awake),
-      mute(o.mute) {}
-
 void AudioSource::fields(FieldVisitor& v) {
     DG_FIELD(v, clip);
     DG_FIELD(v, volume);

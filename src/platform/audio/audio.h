@@ -39,8 +39,6 @@ class AudioSource final : public Component {
     DG_COMPONENT(AudioSource, "AudioSource")
 public:
     AudioSource() = default;
-    /// Copies (templates) take the designer's settings, not the playing sounds.
-    AudioSource(const AudioSource& o);
 
     SoundRef clip;              ///< what play() and play_on_awake play
     float volume = 1;           ///< 0..1, scales everything the source plays

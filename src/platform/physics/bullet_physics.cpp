@@ -883,16 +883,6 @@ size_t raycast_all(World& w, Vec3 origin, Vec3 dir, std::vector<RayHit>& out,
 
 // ---------------------------------------------------------------- components
 
-RigidBody::RigidBody(const RigidBody& o)
-    : Component(o),
-      mass(o.mass),
-      drag(o.drag),
-      angularDrag(o.angularDrag),
-      useGravity(o.useGravity),
-      isKinematic(o.isKinematic),
-      freezePosition(o.freezePosition),
-      freezeRotation(o.freezeRotation) {}
-
 RigidBody::~RigidBody() {
     if (physics_) physics_->remove_body(*this);
 }
@@ -940,8 +930,6 @@ void RigidBody::add_relative_force(Vec3 f) { force_ += transform().rotation() * 
 
 Vec3 RigidBody::position() const { return transform().position(); }
 Quat RigidBody::rotation() const { return transform().rotation(); }
-
-Collider::Collider(const Collider& o) : Component(o), center(o.center), isTrigger(o.isTrigger) {}
 
 Collider::~Collider() {
     if (physics_) physics_->remove_collider(*this);

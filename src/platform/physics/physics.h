@@ -75,8 +75,6 @@ public:
     bool freezeRotation = false; ///< no turning from simulation
 
     RigidBody() = default;
-    /// Copies carry the designer fields; velocity and pending requests start fresh.
-    RigidBody(const RigidBody& o);
     ~RigidBody() override;
 
     void fields(FieldVisitor& v) override;
@@ -138,7 +136,6 @@ public:
     bool isTrigger = false;
 
     Collider() = default;
-    Collider(const Collider& o);
     ~Collider() override;
 
     virtual Shape shape() const = 0;

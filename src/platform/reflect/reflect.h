@@ -2,8 +2,8 @@
 //
 // Every component lists its fields once, in declared order, in `fields(FieldVisitor&)`, and
 // its named methods once in `methods()`. The same list drives the content loader (which
-// sets designer fields), copying of references when templates are copied, the state dump
-// of the report, and delayed calls / button bindings by method name.
+// sets designer fields), copying of components (reflect/copy.h), the state dump of the
+// report, and delayed calls / button bindings by method name.
 //
 //   void fields(FieldVisitor& v) override {
 //       DG_FIELD(v, prefebFE);                    // listed under its member's name

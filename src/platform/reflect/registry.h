@@ -1,6 +1,6 @@
-// ComponentRegistry: makes and copies components by their content name ("Enemy Instantiate",
-// "AudioSource"). The content loader makes components through it; copying templates and
-// objects copies them through it.
+// ComponentRegistry: makes components by their content name ("Enemy Instantiate",
+// "AudioSource"). The content loader makes components through it, and so does copying a
+// template or an object (which then copies the fields, see reflect/copy.h).
 #pragma once
 
 #include <map>
@@ -16,18 +16,13 @@ class Component;
 class ComponentRegistry {
 public:
     using Make = std::unique_ptr<Component> (*)();
-    using Clone = std::unique_ptr<Component> (*)(const Component&);
     struct Entry {
         Make make;
-        Clone clone;
     };
     template <class T>
     void add() {
-        entries_[T::kTypeName] = Entry{
-            []() -> std::unique_ptr<Component> { return std::make_unique<T>(); },
-            [](const Component& c) -> std::unique_ptr<Component> {
-                return std::make_unique<T>(static_cast<const T&>(c));
-            }};
+        entries_[T::kTypeName] =
+            Entry{[]() -> std::unique_ptr<Component> { return std::make_unique<T>(); }};
     }
     const Entry* find(std::string_view name) const {
         auto it = entries_.find(std::string(name));

@@ -37,9 +37,9 @@ struct Collision {
 class Component {
 public:
     Component() = default;
-    /// Copies keep only what the designer sees (the enabled flag); identity and lifecycle
-    /// state belong to the new object.
-    Component(const Component& o) : enabled_(o.enabled_) {}
+    /// Components are never copied as C++ objects: a copy of a template or an object is
+    /// made afresh and given the designer fields through the field list (reflect/copy.h).
+    Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
     virtual ~Component() = default;
 

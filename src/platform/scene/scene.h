@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/math/math.h"
+#include "platform/reflect/copy.h"
 #include "platform/reflect/reflect.h"
 #include "platform/scene/scene_object.h"
 
@@ -200,6 +201,7 @@ private:
     std::vector<ObjectId> template_roots_;
     std::map<std::string, ObjectId> templates_by_name_;
     std::map<uint32_t, std::vector<OutsideRef>> outside_refs_;  ///< by template root index
+    FieldCopier copier_;
 
     std::vector<Component*> update_order_;
     std::vector<Component*> late_order_;

@@ -1,11 +1,14 @@
 // Templates and copies: stored objects outside the scene, and copying a live object or a
 // template into the scene with the references inside the copy pointing into the copy.
+// Components are made afresh by their content name and get the designer fields of the
+// original through the field list (reflect/copy.h); the enabled flag goes along.
 //
 // A template's reference to an object outside it is kept as a scene path (OutsideRef) and
 // resolved each time the template is copied, by path first and then by name.
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/reflect/copy.h"
 #include "platform/reflect/registry.h"
 #include "platform/scene/scene.h"
 
@@ -112,7 +115,10 @@ ObjectRef Scene::clone(SceneObject& src) {
                           ": unregistered");
                 continue;
             }
-            Component* nc = d.attach(e->clone(*c));
+            std::unique_ptr<Component> fresh = e->make();
+            fresh->enabled_ = c->enabled_;
+            Component* nc = d.attach(std::move(fresh));
+            copier_.copy(*c, *nc);
             cmap[c->id_.index] = nc->id_;
             made.push_back(nc);
         }

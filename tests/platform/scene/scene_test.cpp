@@ -2,6 +2,7 @@
 
 #include "platform/content/loader.h"
 #include "platform/loop/world.h"
+#include "platform/physics/physics.h"
 #include "support/test_world.h"
 
 using namespace dg;
@@ -117,7 +118,65 @@ public:
         DG_FIELD(v, value);
     }
 };
+
+/// Designer fields of every shape, runtime state in a private field and outside the list.
+class Runner : public Component {
+    DG_COMPONENT(Runner, "Runner")
+public:
+    enum class Mode { Walk, Run };
+    struct Style {
+        int size = 1;
+        void visit(FieldVisitor& v) { DG_FIELD(v, size); }
+    };
+    float speed = 1;
+    Mode mode = Mode::Walk;
+    std::vector<int> counts;
+    Style style;
+    int hits = 0;    ///< runtime, listed privately
+    int frames = 0;  ///< runtime, not listed
+    void fields(FieldVisitor& v) override {
+        DG_FIELD(v, speed);
+        DG_FIELD(v, mode);
+        DG_FIELD(v, counts);
+        DG_FIELD(v, style);
+        DG_FIELD(v, hits, kPrivate);
+    }
+    void update() override { ++frames; }
+};
 }  // namespace
+
+TEST(Scene, CopiesTakeTheDesignerFieldsAndLeaveRuntimeStateBehind) {
+    TestWorld t;
+    t->registry().add<Runner>();
+    t.load(R"({"objects": [{"name": "A", "components": [{"type": "Runner"}, {"type": "Runner"},
+        {"type": "Rigidbody"}]}]})");
+    ObjectRef a = t.find("A");
+    auto runners = a->get_components<Runner>();
+    Runner& r = *runners[0];
+    r.speed = 4;
+    r.mode = Runner::Mode::Run;
+    r.counts = {3, 1, 2};
+    r.style.size = 9;
+    r.hits = 5;
+    runners[1]->set_enabled(false);
+    t.step(30);  // the body falls, the runner counts frames
+    ASSERT_GT(r.frames, 0);
+    ASSERT_LT(a->get_component<RigidBody>()->velocity().y, 0);
+
+    ObjectRef copy = t->instantiate(a);
+    auto copied = copy->get_components<Runner>();
+    ASSERT_EQ(copied.size(), 2u);
+    const Runner& c = *copied[0];
+    EXPECT_EQ(c.speed, 4);
+    EXPECT_EQ(c.mode, Runner::Mode::Run);
+    EXPECT_EQ(c.counts, (std::vector<int>{3, 1, 2}));
+    EXPECT_EQ(c.style.size, 9);
+    EXPECT_EQ(c.hits, 0) << "private fields are runtime state";
+    EXPECT_EQ(c.frames, 0) << "members outside the list start afresh";
+    EXPECT_TRUE(c.enabled());
+    EXPECT_FALSE(copied[1]->enabled()) << "the enabled flag goes along";
+    EXPECT_EQ(copy->get_component<RigidBody>()->velocity(), Vec3{}) << "velocity stays behind";
+}
 
 TEST(Scene, CopiesAreNamedCloneAndReferencesInsideAreRemapped) {
     TestWorld t;

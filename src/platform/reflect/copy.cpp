@@ -1,0 +1,106 @@
+#include "platform/reflect/copy.h"
+
+#include "platform/scene/component.h"
+
+namespace dg {
+
+namespace {
+bool copied(int flags) { return (flags & (kPrivate | kStatic)) == 0; }
+}  // namespace
+
+class FieldCopier::Reader final : public FieldVisitor {
+public:
+    explicit Reader(Tape& t) : tape_(t) {}
+    void visit(const char*, bool& v, int f) override { put(v, f); }
+    void visit(const char*, int& v, int f) override { put(v, f); }
+    void visit(const char*, float& v, int f) override { put(v, f); }
+    void visit(const char*, std::string& v, int f) override { put(v, f); }
+    void visit(const char*, char& v, int f) override { put(v, f); }
+    void visit(const char*, Vec2& v, int f) override { put(v, f); }
+    void visit(const char*, Vec3& v, int f) override { put(v, f); }
+    void visit(const char*, Quat& v, int f) override { put(v, f); }
+    void visit(const char*, Color& v, int f) override { put(v, f); }
+    void visit(const char*, Rect& v, int f) override { put(v, f); }
+    void visit(const char*, Mat4& v, int f) override { put(v, f); }
+    void visit(const char*, ObjectRef& v, int f) override { put(v, f); }
+    void visit_component(const char*, ComponentRefBase& v, bool (*)(Component*), const char*,
+                         int f) override {
+        put(v, f);
+    }
+    void visit(const char*, TextureRef& v, int f) override { put(v, f); }
+    void visit(const char*, SoundRef& v, int f) override { put(v, f); }
+    void visit(const char*, SkinRef& v, int f) override { put(v, f); }
+    void visit(const char*, TemplateRef& v, int f) override { put(v, f); }
+    void visit(const char*, ClipRef& v, int f) override { put(v, f); }
+    bool begin_array(const char*, size_t& count, int f) override {
+        if (!copied(f)) return false;
+        tape_.emplace_back(count);
+        return true;
+    }
+    void end_array() override {}
+    bool begin_struct(const char*, int f) override { return copied(f); }
+    void end_struct() override {}
+
+private:
+    template <class V>
+    void put(const V& v, int f) {
+        if (copied(f)) tape_.emplace_back(v);
+    }
+    Tape& tape_;
+};
+
+class FieldCopier::Writer final : public FieldVisitor {
+public:
+    explicit Writer(const Tape& t) : tape_(t) {}
+    void visit(const char*, bool& v, int f) override { take(v, f); }
+    void visit(const char*, int& v, int f) override { take(v, f); }
+    void visit(const char*, float& v, int f) override { take(v, f); }
+    void visit(const char*, std::string& v, int f) override { take(v, f); }
+    void visit(const char*, char& v, int f) override { take(v, f); }
+    void visit(const char*, Vec2& v, int f) override { take(v, f); }
+    void visit(const char*, Vec3& v, int f) override { take(v, f); }
+    void visit(const char*, Quat& v, int f) override { take(v, f); }
+    void visit(const char*, Color& v, int f) override { take(v, f); }
+    void visit(const char*, Rect& v, int f) override { take(v, f); }
+    void visit(const char*, Mat4& v, int f) override { take(v, f); }
+    void visit(const char*, ObjectRef& v, int f) override { take(v, f); }
+    void visit_component(const char*, ComponentRefBase& v, bool (*)(Component*), const char*,
+                         int f) override {
+        take(v, f);
+    }
+    void visit(const char*, TextureRef& v, int f) override { take(v, f); }
+    void visit(const char*, SoundRef& v, int f) override { take(v, f); }
+    void visit(const char*, SkinRef& v, int f) override { take(v, f); }
+    void visit(const char*, TemplateRef& v, int f) override { take(v, f); }
+    void visit(const char*, ClipRef& v, int f) override { take(v, f); }
+    bool begin_array(const char*, size_t& count, int f) override {
+        if (!copied(f)) return false;
+        size_t n = 0;
+        take(n, f);
+        count = n;
+        return true;
+    }
+    void end_array() override {}
+    bool begin_struct(const char*, int f) override { return copied(f); }
+    void end_struct() override {}
+
+private:
+    template <class V>
+    void take(V& v, int f) {
+        if (!copied(f) || next_ >= tape_.size()) return;
+        if (const V* p = std::get_if<V>(&tape_[next_])) v = *p;
+        ++next_;
+    }
+    const Tape& tape_;
+    size_t next_ = 0;
+};
+
+void FieldCopier::copy(Component& from, Component& to) {
+    tape_.clear();
+    Reader r(tape_);
+    from.fields(r);
+    Writer w(tape_);
+    to.fields(w);
+}
+
+}  // namespace dg
