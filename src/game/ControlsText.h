@@ -21,9 +21,9 @@ public:
     std::string capturedText;
 
     void fields(FieldVisitor& v) override {
-        v.field("touchText", touchText);
-        v.field("mouseText", mouseText);
-        v.field("capturedText", capturedText);
+        DG_FIELD(v, touchText);
+        DG_FIELD(v, mouseText);
+        DG_FIELD(v, capturedText);
     }
     void awake() override;
 };

@@ -49,9 +49,9 @@ Vec2 edge_point(float a, float SW, float SH) {
 }  // namespace
 
 void CombatFeedback::fields(FieldVisitor& v) {
-    v.field("hitMarkerSeconds", hitMarkerSeconds);
-    v.field("damageSeconds", damageSeconds);
-    v.field("rocketSeconds", rocketSeconds);
+    DG_FIELD(v, hitMarkerSeconds);
+    DG_FIELD(v, damageSeconds);
+    DG_FIELD(v, rocketSeconds);
     v.field("heardHit", heardHit_, kPrivate);
     v.field("heardRocket", heardRocket_, kPrivate);
 }

@@ -78,8 +78,7 @@ nlohmann::json TestWorld::fields(const std::string& p, const std::string& type) 
 std::string temp_dir(const std::string& name) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     // One folder per test process: checkouts side by side may run the same test at once.
-    std::string base = fs::temp_directory_path().string() + "/dg-tests-" +
-                       std::to_string(::getpid()) + "/" +
+    std::string base = fs::temp_directory_path().string() + "/dg-tests/" +
                        (info ? std::string(info->test_suite_name()) + "." + info->name() : "x") +
                        "-" + name + "-" + std::to_string(::getpid());
     std::error_code ec;

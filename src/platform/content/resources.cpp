@@ -1,6 +1,7 @@
 #include "platform/content/resources.h"
 
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/content/text_file.h"
