@@ -257,9 +257,9 @@ int run_game(const Options& o) {
             }
         }
         // Behaviours that ride along into every scene: the radio-call captions, the HUD's
-        // combat feedback (idle without a gun station), and the
-        // frame-rate readout with --fps or settings.showFps (which the player can switch
-        // off again at once).
+        // combat feedback (idle without a gun station), the frame-rate readout with --fps
+        // or settings.showFps (which the player can switch off again at once), and on the
+        // phone the notice to turn it.
         ride_along(w, "Radio Captions", "RadioCaptions");
         ride_along(w, "Combat Feedback", "CombatFeedback");
         ride_along(w, "Results Panel", "ResultsPanel");
@@ -267,6 +267,7 @@ int run_game(const Options& o) {
             place_fps_counter(w, ride_along(w, "FPS Counter", "FPS"));
         else if (ObjectRef counter = w.find("FPS Counter"))
             w.destroy(counter);
+        if (w.platform() == Platform::Mobile) ride_along(w, "Turn Phone Notice", "TurnPhoneNotice");
         auto cmds = script.apply(w.real_time(), w.input(), w.screen_height(), w.platform());
         if (o.autopilot) autopilot.feed(w, w.input());
         w.step(dt);

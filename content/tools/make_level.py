@@ -1154,7 +1154,7 @@ def panel(name, title, title_color, buttons, extra=None, comps=None):
     box = (390, 170, 500, 380)
     kids = [ui("Dim", (0, 0, 1280, 720), [image((0, 0, 0, 0.55))]),
             ui("Box", box, [image((0.1, 0.12, 0.1, 0.92))]),
-            ui("Title", (box[0], box[1] + 20, box[2], 60), [text(title, 40, title_color)])]
+            ui("Title", (box[0], box[1] + 18, box[2], 56), [text(title, 40, title_color)])]
     kids += extra or []
     kids += buttons
     return obj(name, None, None, None, (comps or []), kids, active=False)
@@ -1167,18 +1167,20 @@ def hud():
         button("Resume", (bx, 290, 300, 64), "RESUME", gc, "GameInner", "Resume", size=26, color=PANEL_BUTTON),
         button("Restart", (bx, 370, 300, 64), "RESTART", gc, "GameInner", "Restart", size=26, color=PANEL_BUTTON),
         button("MainMenu", (bx, 450, 300, 64), "MAIN MENU", gc, "GameInner", "MainMenub", size=26, color=PANEL_BUTTON),
-    ], extra=[ui("ControlsLine", (400, 518, 480, 28), [
-        text("", 15, [0.8, 0.85, 0.75, 1]),
+    ], extra=[ui("ControlsLine", (390, 556, 500, 48), [
+        text("", 17, [0.85, 0.9, 0.8, 1]),
         {"type": "ControlsText", "touchText": "",
-         "mouseText": "Space fires, R reloads, Q changes gun, F switches the fire mode, the right button zooms",
-         "capturedText": "Mouse aims, left button or Space fires, right button zooms; R reload, Q gun, F fire mode"}])],
+         "mouseText": "Space fires \u00b7 R reloads \u00b7 Q changes gun \u00b7 F switches the fire mode \u00b7 "
+                      "right button zooms",
+         "capturedText": "Mouse aims \u00b7 left button or Space fires \u00b7 right button zooms \u00b7 R reloads \u00b7 "
+                         "Q changes gun \u00b7 F switches the fire mode"}])],
         comps=[{"type": "FailPauseComp"}])
     fail_panel = panel("GameOverPanel", "MISSION FAILED", [1, 0.35, 0.3, 1], [
         button("Restart", (bx, 330, 300, 64), "TRY AGAIN", gc, "GameInner", "Restart", size=26, color=PANEL_BUTTON),
         button("MainMenu", (bx, 410, 300, 64), "MAIN MENU", gc, "GameInner", "MainMenub", size=26, color=PANEL_BUTTON),
     ], extra=[ui("Reason", (390, 250, 500, 50), [text("Your helicopter went down.", 22, [0.9, 0.9, 0.85, 1])])],
         comps=[{"type": "FailPauseComp"}])
-    numbers = [ui("Level%dNumber" % i, (390, 240, 500, 44), [text("LEVEL %d" % i, 30, [1, 0.85, 0.35, 1])], active=False)
+    numbers = [ui("Level%dNumber" % i, (390, 248, 500, 38), [text("LEVEL %d" % i, 30, [1, 0.85, 0.35, 1])], active=False)
                for i in range(1, LEVELS + 1)]
     win_panel = panel("GameWinPanel", "MISSION COMPLETE", [0.5, 1, 0.5, 1], [
         button("NextLevel", (bx, 340, 300, 60), "NEXT LEVEL", gc, "GameInner", "NextLevel", size=26, color=PANEL_BUTTON),
@@ -1190,9 +1192,10 @@ def hud():
         comps=[{"type": "level_complete_analytics",
                 "Levelnumber": [ref("HUD/Panels/GameWinPanel/LevelNumbers/Level%dNumber" % i) for i in range(1, LEVELS + 1)]},
                {"type": "money", "moneyReward": ref("HUD/Panels/GameWinPanel/Reward", "Text")}])
-    objectives = [ui("Objective_L%d" % i, (390, 220, 500, 150), [image((0.06, 0.08, 0.06, 0.85))], [
-        ui("ObjTitle", (390, 232, 500, 40), [text("OBJECTIVE", 30, [1, 0.85, 0.35, 1])]),
-        ui("ObjText", (400, 280, 480, 80), [text("Eliminate %d enemies at the base camp." % LEVEL_TABLE[i - 1]["killTarget"], 24)]),
+    # above the cross-hair in the middle of the view, under the health bar
+    objectives = [ui("Objective_L%d" % i, (390, 136, 500, 128), [image((0.06, 0.08, 0.06, 0.85))], [
+        ui("ObjTitle", (390, 144, 500, 40), [text("OBJECTIVE", 30, [1, 0.85, 0.35, 1])]),
+        ui("ObjText", (400, 188, 480, 68), [text("Eliminate %d enemies at the base camp." % LEVEL_TABLE[i - 1]["killTarget"], 24)]),
     ], active=False) for i in range(1, LEVELS + 1)]
     briefings = [ui("Briefing_L%d" % i, (198, 622, 740, 56), [text("", 21, [0.85, 1, 0.8, 1], 3, enabled=False)])
                  for i in range(1, LEVELS + 1)]

@@ -21,21 +21,35 @@ struct Plate {
     uint8_t r, g, b;
 };
 
-/// Words written on a plate (the classic menu draws its buttons as pictures only).
+/// Words written on a plate (the classic menu draws its buttons as pictures only), in the
+/// left `visible` share of the picture. The classic menu's right-hand column is drawn 0.4 of
+/// the screen wide from 0.69 of it, so only its left 0.31 / 0.4 shows: those labels sit
+/// there, clear of the screen edge.
 struct Label {
     const char* name;
     const char* text;
+    float visible = 1.0f;
 };
+constexpr float kColumnVisible = 0.31f / 0.4f;
 constexpr Label kLabels[] = {
-    {"Play_Btn", "PLAY"},          {"helpBtn", "HELP"},           {"Music_On_Btn", "MUSIC ON"},
-    {"Music_Off_Btn", "MUSIC OFF"}, {"Share_Btn", "SHARE"},        {"more_apps_btn", "MORE APPS"},
-    {"texTitle", "DOOR GUNNER"},   {"texQuit", "QUIT THE GAME?"}, {"loadingTex", "LOADING"},
-    {"Quit_Yes_Btn", "YES"},       {"Quit_No_Btn", "NO"},
+    {"Play_Btn", "PLAY"},
+    {"helpBtn", "HELP"},
+    {"Music_On_Btn", "MUSIC ON", kColumnVisible},
+    {"Music_Off_Btn", "MUSIC OFF", kColumnVisible},
+    {"Sound_On_Btn", "SOUND ON", kColumnVisible},
+    {"Sound_Off_Btn", "SOUND OFF", kColumnVisible},
+    {"Share_Btn", "SHARE", kColumnVisible},
+    {"more_apps_btn", "MORE APPS", kColumnVisible},
+    {"texTitle", "DOOR GUNNER"},
+    {"texQuit", "QUIT THE GAME?"},
+    {"loadingTex", "LOADING"},
+    {"Quit_Yes_Btn", "YES"},
+    {"Quit_No_Btn", "NO"},
 };
 
-const char* label_of(const char* name) {
+const Label* label_of(const char* name) {
     for (const Label& l : kLabels)
-        if (std::string_view(l.name) == name) return l.text;
+        if (std::string_view(l.name) == name) return &l;
     return nullptr;
 }
 
@@ -47,6 +61,8 @@ constexpr Plate kPlates[] = {
     {"Music_Off_Btn", 256, 64, 120, 60, 60},  {"Share_Btn", 256, 64, 60, 100, 170},
     {"more_apps_btn", 256, 64, 150, 90, 170}, {"Sound_On_Btn", 256, 64, 60, 150, 70},
     {"Sound_Off_Btn", 256, 64, 120, 60, 60},  {"texTitle", 256, 64, 190, 170, 120},
+    // the main menu's sound switch, which carries its own label
+    {"Sound_Switch_On", 256, 64, 60, 150, 70}, {"Sound_Switch_Off", 256, 64, 120, 60, 60},
     {"texQuit", 256, 128, 70, 40, 40},        {"loadingTex", 128, 72, 20, 28, 24},
     {"splash", 128, 72, 60, 80, 50},          {"Quit_Yes_Btn", 128, 48, 60, 150, 70},
     {"Quit_No_Btn", 128, 48, 170, 60, 50},
@@ -80,10 +96,11 @@ void add_frontend_pictures(Resources& r) {
     for (const Plate& p : kPlates)
         r.add_texture_maker(p.name, [p, fonts] {
             Texture t = make_plate(p);
-            if (const char* text = label_of(p.name)) {
+            if (const Label* label = label_of(p.name)) {
                 if (!*fonts) fonts->emplace();
-                int size = std::max(8, std::min(p.height / 2, p.width / (int(std::strlen(text)) + 2) * 2));
-                draw_text_into(**fonts, t, text, size, {0, 0, float(p.width), float(p.height)},
+                const float width = float(p.width) * label->visible;
+                int size = std::max(8, std::min(p.height / 2, int(width) / (int(std::strlen(label->text)) + 2) * 2));
+                draw_text_into(**fonts, t, label->text, size, {0, 0, width, float(p.height)},
                                TextAnchor::MiddleCenter, {1, 1, 1, 0.95f});
             }
             return t;

@@ -11,6 +11,7 @@
 #include "game/ControlsText.h"
 #include "game/DesktopControls.h"
 #include "game/RadioCaptions.h"
+#include "game/TurnPhoneNotice.h"
 #include "game/generated_sounds.h"
 #include "platform/anim/anim.h"
 #include "platform/audio/audio.h"
@@ -57,6 +58,7 @@ void register_everything(World& w, const WorldOptions& o) {
     w.registry().add<DesktopControls>();
     w.registry().add<RadioCaptions>();
     w.registry().add<ControlsText>();
+    w.registry().add<TurnPhoneNotice>();
 }
 
 bool setup_world(World& w, const WorldOptions& o, std::string& error) {

@@ -163,9 +163,9 @@ TEST(SceneFlow, MainPanelButtonsQuitDialogAndSoundSwitch) {
     t.load_scene(kMenu);
     t.step();
     Image* sound = t.path("UI/Main/SoundButton")->get_component<Image>();
-    EXPECT_EQ(sound->sprite.tex, t->resources().texture("Sound_On_Btn"));
+    EXPECT_EQ(sound->sprite.tex, t->resources().texture("Sound_Switch_On"));
     click(t, "UI/Main/SoundButton");
-    EXPECT_EQ(sound->sprite.tex, t->resources().texture("Sound_Off_Btn"));
+    EXPECT_EQ(sound->sprite.tex, t->resources().texture("Sound_Switch_Off"));
     EXPECT_EQ(t->prefs().get_int("Sound", -1), 0);
 
     click(t, "UI/Main/RateButton");

@@ -89,6 +89,7 @@ bool offscreen_driver() {
 std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& error) {
     const char* hint = " (run with --headless to play without a display)";
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");  // the back key arrives as a key event
+    if (config.mobile) SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     bool x_only = false;
     if (std::string why = no_display_before_init(x_only); !why.empty()) {
         error = "no display (" + why + "); use --headless";

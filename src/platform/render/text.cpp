@@ -182,15 +182,15 @@ void break_lines(const std::string& text, bool wrap, float max_width, Advance ad
         if (cp == '\t') cp = ' ';
         Line& line = lines.back();
         float a = advance(cp);
-        if (wrap && max_width > 0 && line.width + a > max_width && cp != ' ' && !line.cps.empty()) {
-            // Move the current word to a new line when there is a blank to break at.
-            auto blank = std::find(line.cps.rbegin(), line.cps.rend(), uint32_t(' '));
+        auto blank = std::find(line.cps.rbegin(), line.cps.rend(), uint32_t(' '));
+        if (wrap && max_width > 0 && line.width + a > max_width && cp != ' ' &&
+            blank != line.cps.rend()) {
+            // Move the current word to a new line; a word is never split (a word wider than
+            // the line stays whole: layout() shrinks the font so that it fits).
             Line next;
-            if (blank != line.cps.rend()) {
-                size_t cut = size_t(line.cps.rend() - blank);  // index just after the blank
-                next.cps.assign(line.cps.begin() + long(cut), line.cps.end());
-                line.cps.resize(cut - 1);
-            }
+            size_t cut = size_t(line.cps.rend() - blank);  // index just after the blank
+            next.cps.assign(line.cps.begin() + long(cut), line.cps.end());
+            line.cps.resize(cut - 1);
             line.width = 0;
             for (uint32_t c : line.cps) line.width += advance(c);
             for (uint32_t c : next.cps) next.width += advance(c);
@@ -201,7 +201,54 @@ void break_lines(const std::string& text, bool wrap, float max_width, Advance ad
     }
 }
 
+/// Width of the widest word (wrapping) or line (not wrapping) of `text`.
+template <class Advance>
+float widest_unbreakable(const std::string& text, bool wrap, Advance advance) {
+    float widest = 0, run = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        uint32_t cp = next_codepoint(text, i);
+        if (cp == '\r') continue;
+        if (cp == '\n' || (wrap && (cp == ' ' || cp == '\t'))) {
+            run = 0;
+            continue;
+        }
+        run += advance(cp == '\t' ? uint32_t(' ') : cp);
+        widest = std::max(widest, run);
+    }
+    return widest;
+}
+
 }  // namespace
+
+int TextSystem::fitting_size(const std::string& text, int font_size, Rect rect, bool word_wrap) {
+    constexpr int kSmallest = 6;
+    const int asked = std::clamp(font_size, 4, 256);
+    const float w = std::fabs(rect.width), h = std::fabs(rect.height);
+    Baked* b = baked(asked);
+    if (!b || w <= 0 || asked <= kSmallest) return asked;
+    // Sizes are tried by scaling the asked size's advances and line height (close to what
+    // each size bakes to; a 2 % margin covers the difference), so only the chosen size is
+    // ever baked.
+    auto fits = [&](int size) {
+        const float k = size == asked ? 1.0f : float(size) / float(asked) * 1.02f;
+        auto adv = [&](uint32_t cp) { return b->glyph(cp)->xadvance * k; };
+        if (widest_unbreakable(text, word_wrap, adv) > w) return false;
+        if (!word_wrap || h <= 0) return true;
+        std::vector<Line> lines;
+        break_lines(text, true, w, adv, lines);
+        // Several lines must fit the box's height; a single line keeps its size.
+        return lines.size() <= 1 || b->line * k * float(lines.size()) <= h;
+    };
+    if (fits(asked)) return asked;
+    int lo = kSmallest, hi = asked - 1;  // the answer is the largest size that fits
+    while (lo < hi) {
+        int mid = (lo + hi + 1) / 2;
+        if (fits(mid)) lo = mid;
+        else hi = mid - 1;
+    }
+    return lo;
+}
 
 Vec2 TextSystem::text_size(const std::string& text, int font_size) {
     Baked* b = baked(font_size);
@@ -216,7 +263,7 @@ Vec2 TextSystem::text_size(const std::string& text, int font_size) {
 const GlyphAtlas* TextSystem::layout(const std::string& text, int font_size, Rect rect,
                                      TextAnchor anchor, bool word_wrap,
                                      std::vector<GlyphQuad>& out) {
-    Baked* b = baked(font_size);
+    Baked* b = baked(fitting_size(text, font_size, rect, word_wrap));
     if (!b) return nullptr;
     if (rect.width < 0) { rect.x += rect.width; rect.width = -rect.width; }
     if (rect.height < 0) { rect.y += rect.height; rect.height = -rect.height; }

@@ -4,7 +4,8 @@
 // quads. The GL backend uploads the atlases; the GUI may measure text with text_size().
 // A font size is the em size in pixels (as GUI styles state font sizes); a line is
 // (ascent - descent + line gap) of the font at that size, about 1.16 em for DejaVu Sans.
-// Layout handles '\n', optional word wrap at the rectangle width and the nine anchors;
+// Layout handles '\n', optional word wrap at blanks (never inside a word) at the rectangle
+// width, the nine anchors, and shrinks the font where a word would not fit the rectangle;
 // UTF-8 input, characters outside Latin-1 draw as '?'.
 #pragma once
 
@@ -51,8 +52,13 @@ public:
     Vec2 text_size(const std::string& text, int font_size);
     /// Line height in pixels at `font_size`.
     float line_height(int font_size);
+    /// The size `text` is drawn at in `rect`: `font_size`, or smaller (down to 6 pixels) so
+    /// that no word (wrapping) or line (not wrapping) is wider than the rectangle and
+    /// wrapped lines fit its height. A rectangle of width 0 sets no bound.
+    int fitting_size(const std::string& text, int font_size, Rect rect, bool word_wrap);
     /// Appends glyph quads for `text` aligned inside `rect` (top-left, y down; negative
-    /// sizes normalised). Returns the atlas the quads refer to, nullptr without a font.
+    /// sizes normalised), at fitting_size(). Returns the atlas the quads refer to, nullptr
+    /// without a font.
     const GlyphAtlas* layout(const std::string& text, int font_size, Rect rect,
                              TextAnchor anchor, bool word_wrap, std::vector<GlyphQuad>& out);
 
