@@ -20,35 +20,45 @@ bool have(const char* tool) {
     return std::system(cmd.c_str()) == 0;
 }
 
-/// An Xvfb server on a free display number for the life of the test.
+/// An Xvfb server on a free display number for the life of the test. Xvfb picks the number
+/// itself and tells it through a pipe (-displayfd), so tests that run side by side never
+/// share a display.
 class VirtualDisplay {
 public:
     VirtualDisplay() {
-        for (int n = 90 + (getpid() % 50); n < 200 && pid_ <= 0; ++n) {
-            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) continue;
-            name_ = ":" + std::to_string(n);
-            pid_ = fork();
-            if (pid_ == 0) {
-                execlp("Xvfb", "Xvfb", name_.c_str(), "-screen", "0", "1280x800x24", "-nolisten",
-                       "tcp", (char*)nullptr);
-                _exit(127);
-            }
-            for (int i = 0; i < 50; ++i) {
-                if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) return;
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24",
+                   "-nolisten", "tcp", (char*)nullptr);
+            _exit(127);
         }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) {
+            stop();
+            return;
+        }
+        name_ = ":" + number;
     }
-    ~VirtualDisplay() {
+    ~VirtualDisplay() { stop(); }
+    bool ok() const { return pid_ > 0 && !name_.empty(); }
+    const std::string& name() const { return name_; }
+
+private:
+    void stop() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
+        pid_ = -1;
     }
-    bool ok() const { return pid_ > 0; }
-    const std::string& name() const { return name_; }
-
-private:
     pid_t pid_ = -1;
     std::string name_;
 };
@@ -65,10 +75,12 @@ public:
     /// Starts the game in the background; `audio_dummy` keeps SDL off the sound card.
     void start(const std::string& args, const std::string& script, bool audio_dummy = true) {
         std::ofstream(dir_ + "/script.txt") << script;
-        std::string run = env_ + (audio_dummy ? "SDL_AUDIODRIVER=dummy " : "") + "'" +
+        // The exit status is written once the game has ended, report and all.
+        std::string run = "(" + env_ + (audio_dummy ? "SDL_AUDIODRIVER=dummy " : "") + "'" +
                           std::string(DG_BINARY) + "' " + args + " --prefs-dir '" + dir_ +
                           "' --report '" + dir_ + "/report.json' --script '" + dir_ +
-                          "/script.txt' > '" + dir_ + "/out.txt' 2> '" + dir_ + "/err.txt' &";
+                          "/script.txt' > '" + dir_ + "/out.txt' 2> '" + dir_ + "/err.txt'; echo $? > '" +
+                          dir_ + "/exit') &";
         ASSERT_EQ(std::system(run.c_str()), 0);
     }
     /// Runs shell commands with $w set to the game's window; false when no window came up.
@@ -80,9 +92,9 @@ public:
     }
     /// Waits for the game to end and reads its report (null when it did not finish).
     nlohmann::json report() {
-        for (int i = 0; i < 150 && !std::filesystem::exists(dir_ + "/report.json"); ++i)
+        for (int i = 0; i < 300 && !std::filesystem::exists(dir_ + "/exit"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the status line itself
         std::ifstream in(dir_ + "/report.json");
         if (!in) return nullptr;
         auto j = nlohmann::json::parse(in, nullptr, false);
