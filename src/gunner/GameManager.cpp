@@ -155,7 +155,10 @@ void GameManager::start() {
 
 void GameManager::update() {
     World& w = world();
-    if (!firing) OnColliderHit();
+    // No aim ray while time stands still (pause, fail and win panels): the aim cannot move
+    // then, and each resolution would spawn hit effects whose removal counts game time, so
+    // a frozen frame would pile up copies without end.
+    if (!firing && w.time_scale() > 0) OnColliderHit();
 
     Prefs& prefs = w.prefs();
     if (prefs.get_int(prefkeys::bestScore, prefkeys::kDefaultBestScore) < score) {

@@ -407,6 +407,23 @@ TEST_F(GameManagerRange, EachResolvedHitSpawnsATimedEffectAndAnUntimedCopy) {
     for (auto& o : copies) EXPECT_FALSE(o);
 }
 
+TEST_F(GameManagerRange, NoAimRayWhileTimeIsStopped) {
+    // On a stopped clock the aim cannot move and spawned effects could never go: an enemy
+    // left under the cross-hair on the pause or a result panel spawns nothing.
+    load();
+    t.step(1);
+    t->set_time_scale(0);
+    t.step(1);
+    const size_t objects = t->object_count();
+    const int before = score();
+    t.step(600);
+    EXPECT_EQ(t->object_count(), objects);
+    EXPECT_EQ(score(), before);
+    t->set_time_scale(1);
+    t.step(1);
+    EXPECT_GT(t->object_count(), objects) << "the aim ray resolves again once time moves";
+}
+
 // ---- score, win, controls ----
 
 TEST_F(GameManagerRange, WinThresholdByLevel) {
