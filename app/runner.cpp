@@ -222,11 +222,28 @@ int run_game(const Options& o) {
         return save_screenshot(*gpu, path, err);
     };
 
+    nlohmann::json snapshots = nlohmann::json::array();
+    // Progress, then the report: a failure of one is said and does not skip the other.
+    auto save_and_report = [&](std::string& err) {
+        if (!w.prefs().flush() || w.prefs().unsaved())
+            std::fprintf(stderr, "doorgunner: progress could not be saved: %s\n",
+                         w.prefs().unsaved_reason().c_str());
+        return o.report.empty() || write_json_file(o.report, build_report(w, snapshots), err);
+    };
+    if (window) {
+        Window::on_display_lost([&] {
+            std::string err;
+            bool reported = save_and_report(err);
+            std::fprintf(stderr, "doorgunner: the connection to the display was lost; %s\n",
+                         reported ? "progress saved and the report written"
+                                  : ("progress saved; " + err).c_str());
+        });
+    }
+
     ScriptPlayer script(std::move(events));
     Autopilot autopilot;
     double next_progress = 1.0;
     double result_seen = -1;
-    nlohmann::json snapshots = nlohmann::json::array();
     FrameLimiter limiter(window && !window->vsync() ? o.fps_cap : 0);
     auto last = std::chrono::steady_clock::now();
     bool quit = false;
@@ -302,14 +319,9 @@ int run_game(const Options& o) {
     if (!o.screenshot.empty()) shoot(o.screenshot, screenshot_error);
 
     if (window) remember_window(w.prefs(), *window);
-    // Progress, then the report: a failure of one is said and does not skip the other.
-    if (!w.prefs().flush() || w.prefs().unsaved())
-        std::fprintf(stderr, "doorgunner: progress could not be saved: %s\n",
-                     w.prefs().unsaved_reason().c_str());
-    if (!o.report.empty()) {
-        std::string err;
-        if (!write_json_file(o.report, build_report(w, snapshots), err)) return fail(err);
-    }
+    Window::on_display_lost(nullptr);
+    std::string report_error;
+    if (!save_and_report(report_error)) return fail(report_error);
     if (!w.fatal_error().empty()) return fail(w.fatal_error());
     if (int sig = caught_quit_signal()) {
         std::fprintf(stderr, "doorgunner: stopped by %s after saving and writing the report\n",

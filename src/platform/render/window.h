@@ -13,6 +13,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -62,6 +63,10 @@ public:
     /// Copies the last drawn frame to the screen and swaps buffers.
     void present();
     void set_title(const std::string& title);
+    /// Runs `save` when the connection to the display is lost (the X server went away),
+    /// then ends the process with status 2: no window call can work after that. An empty
+    /// function restores the default (Xlib prints a line and exits).
+    static void on_display_lost(std::function<void()> save);
     /// Hides the pointer and confines it to the window, reporting only its movement
     /// (relative mouse mode), or gives it back; the input's pointer_captured() follows.
     /// False when the system refuses.
