@@ -10,7 +10,7 @@ DG_PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libbullet-dev libglm-dev nlohmann-json3-dev libstb-dev
-  fonts-dejavu-core libfontconfig-dev libx11-dev espeak-ng
+  fonts-dejavu-core libfontconfig-dev libx11-dev espeak-ng python3
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -4,8 +4,9 @@
 The camp, the rigs and the figures are laid out here in numbers, so that a change to a
 soldier's joints or a goal point is made once and every template that shares it follows.
 Run from anywhere:  python3 content/tools/make_level.py
-It rewrites content/scenes/level.json and content/templates/*.json (the files are committed;
-nothing runs this at build time).
+It rewrites content/scenes/level.json, content/templates/*.json and content/clips/*.json from
+the numbers below and the level table content/levels.json. The files are committed; the test
+suite runs  make_level.py --check , which fails when a committed file is not what this writes.
 
 Units are metres, angles degrees; x right, y up, z forward (left-handed). The camp centre is
 the origin; the player's helicopter circles it at 16 m, 24 degrees above.
@@ -76,11 +77,26 @@ def look_euler(frm, to):
     return [pitch, yaw, 0]
 
 
+def dumps(data, indent=0, width=100):
+    """JSON text with everything short on one line (vectors, keyframes, small components) and
+    longer objects and lists spread one entry a line."""
+    one = json.dumps(data)
+    if len(one) + indent <= width or not isinstance(data, (dict, list)) or not data:
+        return one
+    pad = " " * (indent + 1)
+    if isinstance(data, dict):
+        items = [pad + json.dumps(k) + ": " + dumps(v, indent + 1, width) for k, v in data.items()]
+        return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
+    items = [pad + dumps(v, indent + 1, width) for v in data]
+    return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
+
+
+# What a run writes: path -> text (written, or compared with --check).
+OUTPUT = {}
+
+
 def write_json(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
+    OUTPUT[path] = dumps(data) + "\n"
 
 
 # ---------------------------------------------------------------------------------------------
@@ -397,14 +413,35 @@ def figure(uniform, vest, helmet, rest, weapon="rifle", extra_chest=None):
     ])
 
 
+# The named clips (content/clips/<name>.json) that templates share: name -> clip.
+CLIPS = {}
+
+
+def named_clip(family, c):
+    """The entry that names clip `c` (stored once as "<family>_<clip name>", or under the name
+    of an identical clip stored before)."""
+    for name, known in CLIPS.items():
+        if known == c:
+            return {"clip": name}
+    name = family + "_" + c["name"]
+    assert name not in CLIPS, "two different clips named " + name
+    CLIPS[name] = c
+    return {"clip": name}
+
+
+def rest_family(rest):
+    return {id(REST): "soldier", id(REST_ROCKET): "rocket", id(SIT): "seated"}[id(rest)]
+
+
 def soldier_root(name, tag, kind, colours, behaviours, rest=REST, weapon="rifle",
                  body=None, collider=None, extra_children=None, extra_chest=None):
     """A soldier template: the root carries tag, collider, body, clips and behaviours."""
     uniform, vest, helmet = colours
+    clips = [named_clip(rest_family(rest), c) for c in soldier_clips(kind, rest)]
     comps = [
         collider or {"type": "CapsuleCollider", "center": [0, 0.9, 0], "radius": 0.3, "height": 1.9},
         body or {"type": "Rigidbody", "useGravity": False, "freezePosition": True, "freezeRotation": True},
-        {"type": "Animation", "clip": {"clip": "Idle"}, "clips": soldier_clips(kind, rest)},
+        {"type": "Animation", "clip": {"clip": "Idle"}, "clips": clips},
     ] + behaviours
     children = [figure(uniform, vest, helmet, rest, weapon, extra_chest)] + (extra_children or [])
     return obj(name, None, None, None, comps, children, tag=tag)
@@ -1286,10 +1323,157 @@ def templates():
     return t
 
 
+# ---------------------------------------------------------------------------------------------
+# template inheritance: a template that differs little from one written before names it as
+# its base and lists only what differs (the loader's rules, mirrored by `inherit` below)
+
+PLACEMENT = ("tag", "active", "position", "rotation", "scale")
+
+
+def renamed(j, frm, to):
+    """`j` with references into the root `frm` pointing into `to`."""
+    if isinstance(j, dict):
+        out = {k: renamed(v, frm, to) for k, v in j.items()}
+        r = out.get("ref")
+        if isinstance(r, str) and (r == frm or r.startswith(frm + "/")):
+            out["ref"] = to + r[len(frm):]
+        return out
+    if isinstance(j, list):
+        return [renamed(v, frm, to) for v in j]
+    return j
+
+
+def inherit(base, derived):
+    """The template the loader makes of `derived` on `base` (see platform/content/expand.h)."""
+    out = json.loads(json.dumps(base))
+    for k, v in derived.items():
+        if k in ("base", "name"):
+            continue
+        if k in PLACEMENT:
+            out[k] = v
+        elif k == "components":
+            comps = out.setdefault("components", [])
+            used = [False] * len(comps)
+            for c in v:
+                i = next((i for i, b in enumerate(comps) if not used[i] and b.get("type") == c["type"]), None)
+                if i is None:
+                    comps.append(c)
+                    used.append(True)
+                else:
+                    used[i] = True
+                    comps[i].update(c)
+        elif k == "children":
+            kids = out.setdefault("children", [])
+            for c in v:
+                match = next((b for b in kids if b.get("name") == c.get("name")), None)
+                if match is None:
+                    kids.append(c)
+                else:
+                    match.update(inherit(match, c))
+    out["name"] = derived["name"]
+    return renamed(out, base["name"], derived["name"])
+
+
+def difference(full, base):
+    """What `full` adds to `base` in the form `inherit` reads; None when it cannot be said."""
+    d = {}
+    for k in PLACEMENT:
+        if full.get(k) != base.get(k):
+            if k not in full:
+                return None
+            d[k] = full[k]
+    comps, base_comps = full.get("components", []), base.get("components", [])
+    used = [False] * len(base_comps)
+    entries = []
+    for c in comps:
+        i = next((i for i, b in enumerate(base_comps) if not used[i] and b.get("type") == c["type"]), None)
+        if i is None:
+            entries.append(c)
+            continue
+        used[i] = True
+        b = base_comps[i]
+        if any(k not in c for k in b):
+            return None
+        entries.append(dict({"type": c["type"]}, **{k: v for k, v in c.items() if b.get(k) != v}))
+    # An entry that changes nothing stays only to hold the place of a later one of its type.
+    out_comps, needed = [], set()
+    for e in reversed(entries):
+        if len(e) > 1 or e["type"] in needed:
+            out_comps.insert(0, e)
+            needed.add(e["type"])
+    if out_comps:
+        d["components"] = out_comps
+    kids, base_kids = full.get("children", []), {c["name"]: c for c in base.get("children", [])}
+    if any(n not in [c["name"] for c in kids] for n in base_kids):
+        return None
+    out_kids = []
+    for c in kids:
+        if c["name"] not in base_kids:
+            out_kids.append(c)
+            continue
+        sub = difference(c, base_kids[c["name"]])
+        if sub is None:
+            return None
+        if sub:
+            out_kids.append(dict({"name": c["name"]}, **sub))
+    if out_kids:
+        d["children"] = out_kids
+    return d
+
+
+def with_bases(templates):
+    """Each template as written: on the base (an earlier template written whole) that says it
+    in the fewest words, when that is under half its own size; else whole."""
+    out, whole = {}, {}
+    for name, t in templates.items():
+        best = None
+        for bname, b in whole.items():
+            d = difference(t, renamed(b, bname, name))
+            if d is None:
+                continue
+            d = dict({"base": bname, "name": name}, **d)
+            if inherit(b, d) != t:
+                continue
+            if best is None or len(dumps(d)) < len(dumps(best)):
+                best = d
+        if best is not None and len(dumps(best)) * 2 < len(dumps(t)):
+            out[name] = best
+        else:
+            out[name] = whole[name] = t
+    return out
+
+
 def main():
-    for name, t in templates().items():
+    import sys
+    check = "--check" in sys.argv[1:]
+    for name, t in with_bases(templates()).items():
         write_json(os.path.join(CONTENT, "templates", name + ".json"), t)
     write_json(os.path.join(CONTENT, "scenes", "level.json"), scene())
+    for name, c in CLIPS.items():
+        write_json(os.path.join(CONTENT, "clips", name + ".json"), c)
+    clip_dir = os.path.join(CONTENT, "clips")
+    stale = [os.path.join(clip_dir, f) for f in sorted(os.listdir(clip_dir)) if f.endswith(".json")
+             and os.path.join(clip_dir, f) not in OUTPUT] if os.path.isdir(clip_dir) else []
+    if check:
+        differ = []
+        for path, text in OUTPUT.items():
+            try:
+                with open(path) as f:
+                    same = f.read() == text
+            except OSError:
+                same = False
+            if not same:
+                differ.append(path)
+        for path in differ + stale:
+            print("make_level.py: %s is not what the generator writes; run content/tools/make_level.py"
+                  % os.path.relpath(path, CONTENT), file=sys.stderr)
+        sys.exit(1 if differ or stale else 0)
+    for path, text in OUTPUT.items():
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text)
+    for path in stale:
+        os.remove(path)
 
 
 if __name__ == "__main__":

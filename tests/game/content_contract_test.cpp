@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +12,8 @@
 #include "platform/anim/anim.h"
 #include "platform/anim/renderers.h"
 #include "platform/audio/audio.h"
+#include "platform/content/expand.h"
+#include "platform/content/resources.h"
 #include "platform/gui/ui.h"
 #include "platform/physics/physics.h"
 #include "platform/reflect/reflect.h"
@@ -40,10 +41,14 @@ struct LevelWorld {
     }
 };
 
-json read_json(const std::string& path) {
-    std::ifstream in(path);
-    json j = json::parse(in, nullptr, false);
-    EXPECT_FALSE(j.is_discarded()) << path;
+/// A shipped template as the loader sees it: its base applied, its named clips filled in.
+json read_template(const std::string& name) {
+    dg::Resources r;
+    r.set_content_dir(dg::test::content_dir());
+    json j;
+    bool exists = false;
+    std::string err;
+    EXPECT_TRUE(dg::read_template_json(r, name, j, exists, err)) << err;
     return j;
 }
 
@@ -153,7 +158,7 @@ TEST(ContentContract, TroopTemplatesCarryTagColliderBodyAndClipsOnTheirRoot) {
     std::set<std::string> tags_seen;
     int troops = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        json t = read_json(entry.path().string());
+        json t = read_template(entry.path().stem().string());
         walk(t, "", [&](const json& o, const std::string& path) {
             const json* ai = nullptr;
             for (const char* type : {"SoldierAI", "HeliSoldierAttackAI", "StairSoldierAI", "HeliSoldierAI",
@@ -185,7 +190,7 @@ TEST(ContentContract, TroopTemplatesCarryTagColliderBodyAndClipsOnTheirRoot) {
 }
 
 TEST(ContentContract, RocketTrooperCarriesItsRocket) {
-    json t = read_json(dg::test::content_dir() + "/templates/Marine_Troop_RocketGun.json");
+    json t = read_template("Marine_Troop_RocketGun");
     EXPECT_EQ(t["name"], "Marine_Troop_RocketGun");
     int rockets = 0;
     walk(t, "", [&](const json& o, const std::string&) {

@@ -7,6 +7,7 @@
 #include <set>
 #include <nlohmann/json.hpp>
 
+#include "platform/content/expand.h"
 #include "platform/content/text_file.h"
 #include "platform/loop/world.h"
 
@@ -623,6 +624,7 @@ bool load_scene_in(World& w, const std::string& text, const std::string& label,
             error = label + ": unknown key \"" + it.key() + "\" at the top of the scene";
             return false;
         }
+    if (!expand_named_clips(w.resources(), j["objects"], label, error)) return false;
     LoadContext ctx{w, session, label, {}, {}, {}};
     ObjectBuilder b(ctx);
     w.begin_batch();
@@ -650,6 +652,9 @@ bool load_template_in(World& w, const std::string& text, const std::string& labe
         error = label + ": a template file must hold one object with a name";
         return false;
     }
+    if (!apply_template_base(w.resources(), j, label, error) ||
+        !expand_named_clips(w.resources(), j, label, error))
+        return false;
     LoadContext ctx{w, session, label, {}, {}, {}};
     ObjectBuilder b(ctx);
     b.build(j, {}, "", true, 1);

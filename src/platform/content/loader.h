@@ -16,6 +16,8 @@
 //                             "component": "Type"), {"template": "Name"}, {"texture": "name"},
 //                             {"sound": "name"}, {"skin": "name"}, {"clip": "name"}, null,
 //                             arrays of these, objects for nested records.
+// A template file may name a base template and list only what differs ("base"), and an
+// Animation's clips may be named clip files (content/clips/<name>.json): see expand.h.
 // Reference paths start at a top-level object of the scene. Inside a template, a path whose
 // first name is the template's own root points into the template (and into each copy);
 // any other path names a scene object and is resolved each time a copy is made.

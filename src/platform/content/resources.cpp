@@ -188,29 +188,40 @@ GuiSkin* Resources::skin(const std::string& name) {
     return put_skin(std::move(s));
 }
 
+const nlohmann::json* Resources::keep_json(
+    std::map<std::string, std::shared_ptr<const nlohmann::json>>& in, const std::string& name,
+    const std::string& text, const std::string& label) {
+    nlohmann::json parsed;
+    if (!parse_json_text(text, label, parsed, last_error_)) return nullptr;
+    return (in[name] = std::make_shared<const nlohmann::json>(std::move(parsed))).get();
+}
+
 const nlohmann::json* Resources::document(const std::string& name) {
     auto it = documents_.find(name);
     if (it != documents_.end()) return it->second.get();
     if (!plain_name(name)) return nullptr;
     std::string path = content_dir_ + "/" + name + ".json";
-    std::string text, label = path;
+    std::string text;
     std::error_code ec;
     if (fs::exists(path, ec)) {
         if (!read_regular_file(path, text, last_error_)) return nullptr;
-    } else {
-        auto m = document_makers_.find(name);
-        if (m == document_makers_.end()) return nullptr;
-        text = m->second();
-        label = "built-in " + name + ".json";
+        return keep_json(documents_, name, text, path);
     }
-    nlohmann::json parsed;
-    if (!parse_json_text(text, label, parsed, last_error_)) return nullptr;
-    auto doc = std::make_shared<const nlohmann::json>(std::move(parsed));
-    if (doc->is_discarded()) {
-        last_error_ = label + ": invalid JSON";
-        return nullptr;
-    }
-    return (documents_[name] = std::move(doc)).get();
+    auto m = document_makers_.find(name);
+    if (m == document_makers_.end()) return nullptr;
+    return keep_json(documents_, name, m->second(), "built-in " + name + ".json");
+}
+
+const nlohmann::json* Resources::clip_json(const std::string& name) {
+    auto it = clips_.find(name);
+    if (it != clips_.end()) return it->second.get();
+    if (!plain_name(name)) return nullptr;
+    std::string path = content_dir_ + "/clips/" + name + ".json";
+    std::string text;
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return nullptr;
+    if (!read_regular_file(path, text, last_error_)) return nullptr;
+    return keep_json(clips_, name, text, path);
 }
 
 }  // namespace dg

@@ -90,7 +90,11 @@ public:
     /// Gives the JSON text of a built-in data document.
     using DocumentMaker = std::function<std::string()>;
 
-    void set_content_dir(std::string dir) { content_dir_ = std::move(dir); }
+    void set_content_dir(std::string dir) {
+        content_dir_ = std::move(dir);
+        documents_.clear();  // read again from the new folder
+        clips_.clear();
+    }
     const std::string& content_dir() const { return content_dir_; }
 
     void add_texture_maker(const std::string& name, TextureMaker make);
@@ -110,6 +114,9 @@ public:
     /// A data document (tables game code reads): `<content>/<name>.json` when that file
     /// exists, else the built-in text; nullptr when unknown or not valid JSON (last_error).
     const nlohmann::json* document(const std::string& name);
+    /// A named animation clip as content declares it (`<content>/clips/<name>.json`);
+    /// nullptr when there is no such file or it is not valid JSON (last_error).
+    const nlohmann::json* clip_json(const std::string& name);
 
     /// Last error of a failed file load (for one clear log line); empty otherwise.
     const std::string& last_error() const { return last_error_; }
@@ -126,7 +133,12 @@ private:
     std::map<std::string, std::unique_ptr<Texture>> textures_;
     std::map<std::string, std::unique_ptr<SoundClip>> sounds_;
     std::map<std::string, std::unique_ptr<GuiSkin>> skins_;
-    std::map<std::string, std::shared_ptr<const nlohmann::json>> documents_;  // shared: json is incomplete here
+    // shared_ptr: json is an incomplete type here.
+    std::map<std::string, std::shared_ptr<const nlohmann::json>> documents_;
+    std::map<std::string, std::shared_ptr<const nlohmann::json>> clips_;
+    const nlohmann::json* keep_json(std::map<std::string, std::shared_ptr<const nlohmann::json>>& in,
+                                    const std::string& name, const std::string& text,
+                                    const std::string& label);
 };
 
 /// PNG/WAV file helpers (stb_image / a plain RIFF reader); false with `error` set on failure.
