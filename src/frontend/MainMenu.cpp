@@ -1,6 +1,9 @@
 #include "frontend/MainMenu.h"
 
+#include <algorithm>
+
 #include "core/PrefKeys.h"
+#include "platform/gui/imgui.h"
 #include "platform/audio/audio_scene.h"
 #include "platform/loop/world.h"
 #include "platform/services/browser.h"
@@ -32,6 +35,7 @@ void MainMenu::fields(FieldVisitor& v) {
     DG_FIELD(v, soundoff);
     DG_FIELD(v, sound);
     DG_FIELD(v, issound, kPrivate);
+    DG_FIELD(v, saveNotice, kPrivate);
 }
 
 const MethodTable* MainMenu::methods() const {
@@ -69,6 +73,7 @@ void MainMenu::awake() {
     set_audio_paused(world(), !on);
     issound = !on;
 
+    saveNotice = p.load_problem();
     unlockedLevels = p.get_int(prefkeys::unlockedLevels, prefkeys::kDefaultUnlockedLevels);
     // Only ever opens buttons: the scene has them closed at first. Markers of the older
     // unlocked levels are left as the scene has them.
@@ -104,6 +109,28 @@ void MainMenu::update() {
         set_shown(levelselection, false);
         set_shown(mainmenuo, true);
     }
+}
+
+void MainMenu::on_gui() {
+    if (saveNotice.empty()) return;
+    // Two lines in a dark band along the bottom: what happened, then where the file is.
+    Gui& g = gui(world());
+    const size_t cut = saveNotice.find(": ");
+    const std::string head = saveNotice.substr(0, cut);
+    const std::string where = cut == std::string::npos ? "" : saveNotice.substr(cut + 2);
+    const float w = float(world().screen_width()) * 0.9f;
+    const size_t longest = std::max(head.size(), where.size());
+    GuiStyle style = g.default_skin().label;
+    style.alignment = TextAnchor::MiddleCenter;
+    style.text_color = {1.0f, 0.85f, 0.3f, 1.0f};
+    style.font_size = std::clamp(int(w / (0.56f * float(std::max<size_t>(longest, 1)))), 9, 18);
+    const float line = float(style.font_size) * 1.4f;
+    const float h = line * 2 + 8;
+    const Rect band{float(world().screen_width()) * 0.05f, float(world().screen_height()) - h - 10, w, h};
+    g.box(band, {});
+    g.box(band, {});  // twice: the skin's box alone lets the menu show through too much
+    g.label({band.x, band.y + 4, band.width, line}, head, style);
+    g.label({band.x, band.y + 4 + line, band.width, line}, where, style);
 }
 
 void MainMenu::PlayButton() {

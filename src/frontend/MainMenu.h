@@ -2,9 +2,12 @@
 // quit confirmation, loading panel). It restores the sound switch, opens the level buttons
 // up to the newest unlocked level, answers the back key, records the chosen level for the
 // level scene and loads it. A won level's next-level button sends the player back here
-// with GameInner::isnext set, and the menu then opens on level selection.
+// with GameInner::isnext set, and the menu then opens on level selection. When the saved
+// progress was reset or could not be read at start, a notice across the top of the screen
+// names the file that is kept, so the player knows where the old progress went.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "core/MatchState.h"
@@ -31,6 +34,7 @@ public:
 
     void awake() override;
     void update() override;
+    void on_gui() override;
 
     // ---- button bindings ----
     void PlayButton();
@@ -62,6 +66,7 @@ private:
     bool mainMenu = false;  ///< the main panel is the one in front
     bool isquite = false;   ///< the player declined quitting
     bool issound = false;   ///< sound is switched off
+    std::string saveNotice; ///< the store's line about progress it could not read, or empty
 };
 
 }  // namespace dg

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "support/test_world.h"
 
@@ -84,4 +85,39 @@ TEST(Cli, VersionPrintsTheVersionAndExits) {
     EXPECT_EQ(r.out.rfind("doorgunner ", 0), 0u) << r.out;
     EXPECT_GT(r.out.size(), std::string("doorgunner \n").size());
     EXPECT_EQ(r.err, "");
+}
+
+TEST(Cli, TheMenuNamesTheKeptFileWhenProgressWasResetOrCouldNotBeRead) {
+    auto notice = [](const nlohmann::json& report) {
+        for (const auto& o : report["snapshots"][0]["objects"])
+            for (const auto& c : o["components"])
+                if (c["type"] == "MainMenu") return c["fields"]["saveNotice"].get<std::string>();
+        return std::string("no MainMenu");
+    };
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        std::string expected;  ///< part of the notice, "" for none
+    } cases[] = {
+        {"a good save", [](const std::string& d) { std::ofstream(d + "/prefs.json") << R"({"bestScore": 90})"; }, ""},
+        {"a corrupt save", [](const std::string& d) { std::ofstream(d + "/prefs.json") << "{broken"; },
+         "was reset: the damaged file is kept as "},
+        {"a save that cannot be read",
+         [](const std::string& d) { std::filesystem::create_directories(d + "/prefs.json"); },
+         "could not be read: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dir = dg::test::temp_dir("notice");
+        c.make(dir);
+        auto r = run_binary({"--headless", "--scene", "1", "--seconds", "0.5", "--prefs-dir", dir}, "0.2 dump menu\n");
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        std::string shown = notice(r.report);
+        if (c.expected.empty()) {
+            EXPECT_EQ(shown, "");
+            continue;
+        }
+        EXPECT_NE(shown.find(c.expected), std::string::npos) << shown;
+        EXPECT_NE(shown.find(dir + "/prefs.json"), std::string::npos) << "names the kept file: " << shown;
+    }
 }
