@@ -1048,20 +1048,30 @@ def player_rig():
         # R, Q, F and Space (and the game controller's X, Y, right shoulder and A) on a desktop
         {"type": "DesktopControls", "target": ref(CAM, "GameManager")},
     ], [guns, fx, sounds], tag="MainCamera")
+    # The door wraps round both front corners of the cabin: the gunner sits 1 m behind the
+    # door line and turns 62 degrees either way, so the pillars stand back beside him (about
+    # 88 degrees off the door's normal) and sill and lintel run along the sides to them. At
+    # the widest turn a pillar shows only at the edge of the view; the middle stays clear.
     cabin = obj("heliInterier", (-0.0170173, 1.294332, -0.1130926), None, None, None, [
         part("Floor", "Box", (0.22, 0.23, 0.2), (0, -1.32, -0.3), (2.6, 0.08, 3.0)),
         part("Sill", "Box", (0.3, 0.31, 0.26), (0, -1.22, 1.12), (2.6, 0.14, 0.12)),
+        part("SillL", "Box", (0.3, 0.31, 0.26), (-1.25, -1.22, 0.63), (0.12, 0.14, 1.0)),
+        part("SillR", "Box", (0.3, 0.31, 0.26), (1.25, -1.22, 0.63), (0.12, 0.14, 1.0)),
         part("RoofPanel", "Box", (0.24, 0.26, 0.2), (0, 0.45, -0.2), (2.6, 0.08, 2.8)),
-        part("Lintel", "Box", OLIVE, (0, 0.32, 1.12), (2.6, 0.22, 0.14)),
-        part("PillarL", "Box", OLIVE, (-1.25, -0.45, 1.12), (0.14, 1.7, 0.14)),
-        part("PillarR", "Box", OLIVE, (1.25, -0.45, 1.12), (0.14, 1.7, 0.14)),
+        part("Lintel", "Box", OLIVE, (0, 0.36, 1.12), (2.6, 0.1, 0.14)),
+        part("LintelL", "Box", OLIVE, (-1.25, 0.36, 0.63), (0.14, 0.1, 1.0)),
+        part("LintelR", "Box", OLIVE, (1.25, 0.36, 0.63), (0.14, 0.1, 1.0)),
+        part("PillarL", "Box", OLIVE, (-1.25, -0.45, 0.08), (0.14, 1.7, 0.14)),
+        part("PillarR", "Box", OLIVE, (1.25, -0.45, 0.08), (0.14, 1.7, 0.14)),
         part("BackWall", "Box", (0.26, 0.28, 0.22), (0, -0.45, -1.7), (2.6, 1.7, 0.08)),
         part("Seat", "Box", (0.15, 0.15, 0.13), (-0.1, -0.95, -0.55), (0.7, 0.12, 0.6)),
-        part("Pintle", "Cylinder", GUNMETAL, (0.26, -0.85, 0.75), (0.06, 0.32, 0.06)),
-        part("Strap", "Box", (0.5, 0.45, 0.1), (-1.0, 0.0, 1.0), (0.05, 0.5, 0.05)),
+        # the gun's post stops well under the gun, below the view when it looks ahead
+        part("Pintle", "Cylinder", GUNMETAL, (0.26, -1.06, 0.75), (0.06, 0.22, 0.06)),
+        part("Strap", "Box", (0.5, 0.45, 0.1), (-1.12, 0.0, 0.12), (0.05, 0.5, 0.05)),
         # the outside, seen by the intro cameras
-        part("Nose", "Sphere", OLIVE, (-2.3, -0.5, -0.2), (2.4, 2.1, 2.6)),
-        part("NoseGlass", "Sphere", GLASS, (-2.9, -0.2, -0.2), (1.4, 1.2, 2.0)),
+        # the nose stays behind the door line, out of the gunner's view when he turns to it
+        part("Nose", "Sphere", OLIVE, (-2.3, -0.5, -0.6), (2.4, 2.1, 1.6)),
+        part("NoseGlass", "Sphere", GLASS, (-2.9, -0.2, -0.6), (1.4, 1.2, 1.4)),
         part("Belly", "Box", OLIVE, (0, -1.55, -0.2), (3.2, 0.4, 3.0)),
         part("OuterRoof", "Box", OLIVE, (0, 0.62, -0.2), (3.4, 0.26, 3.0)),
         part("Engine", "Box", DARK_OLIVE, (0.4, 0.95, -0.2), (2.0, 0.5, 1.3)),
@@ -1073,9 +1083,11 @@ def player_rig():
                 part("TailBladeB", "Box", (0.12, 0.12, 0.12), (0, 0, 0), (0.16, 0.04, 1.7)),
             ]),
         ]),
-        obj("MainRotorPivot", (0.4, 1.35, -0.2), (-90, 0, 0), None, [{"type": "Rotate1"}], [
-            part("BladeA", "Box", (0.1, 0.1, 0.1), (0, 0, 0), (11.0, 0.3, 0.04)),
-            part("BladeB", "Box", (0.1, 0.1, 0.1), (0, 0, 0), (0.3, 11.0, 0.04)),
+        # the rotor turns high enough above the door that its blades stay over the view
+        part("Mast", "Cylinder", GUNMETAL, (0.4, 1.45, -0.2), (0.12, 0.28, 0.12)),
+        obj("MainRotorPivot", (0.4, 1.75, -0.2), (-90, 0, 0), None, [{"type": "Rotate1"}], [
+            part("BladeA", "Box", (0.1, 0.1, 0.1), (0, 0, 0), (7.0, 0.3, 0.04)),
+            part("BladeB", "Box", (0.1, 0.1, 0.1), (0, 0, 0), (0.3, 7.0, 0.04)),
         ]),
         part("SkidL", "Box", GUNMETAL, (0, -1.95, -1.2), (3.6, 0.1, 0.1)),
         part("SkidR", "Box", GUNMETAL, (0, -1.95, 0.8), (3.6, 0.1, 0.1)),
