@@ -42,9 +42,11 @@ void ResultsPanel::on_gui() {
     float y = box.y + 12 * ky;
     g.label({box.x, y, box.width, 44 * ky}, r.won ? "RESULTS" : "MISSION FAILED", title);
     y += 52 * ky;
+    // Name and value each keep to their own part of the row, so on a narrow screen the text
+    // gets smaller instead of running into the other.
     auto line = [&](const char* name, const std::string& v) {
-        g.label({x, y, width, h}, name, row);
-        g.label({x, y, width, h}, v, value);
+        g.label({x, y, width * 0.62f, h}, name, row);
+        g.label({x + width * 0.64f, y, width * 0.36f, h}, v, value);
         y += h;
     };
     line("KILLS", std::to_string(r.kills));

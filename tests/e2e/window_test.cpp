@@ -197,16 +197,18 @@ TEST(Window, CapturedAimTurnsWithoutALimitEscapeReleasesAndResizedButtonsWork) {
     EXPECT_EQ(run.output().find("ALSA"), std::string::npos) << run.output();
 }
 
-TEST(Window, ThePauseButtonAnswersAfterAResizeAndTheSizeIsRemembered) {
+TEST(Window, ThePauseButtonAnswersAfterAResizeAndSizeAndFullscreenAreRemembered) {
     if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are installed by ./test";
     VirtualDisplay display;
     ASSERT_TRUE(display.ok());
     WindowRun run(display, "resize");
     run.prefs(R"({"settings.mouseCapture": 0})");
-    run.start("--scene 2 --level 1 --seconds 4 --size 640x360", "3.8 dump end\n");
+    run.start("--scene 2 --level 1 --seconds 4.5 --size 640x360", "3.4 dump end\n");
     // The pause button (II, near the top right) where it is drawn at 1000x560.
+    // Then F11: fullscreen, remembered as such, with the window's own size kept for later.
     EXPECT_TRUE(run.drive("sleep 1; xdotool windowsize $w 1000 560; sleep 1; "
-                          "xdotool mousemove --window $w 959 99; sleep 0.3; xdotool click 1"))
+                          "xdotool mousemove --window $w 959 99; sleep 0.3; xdotool click 1; sleep 0.5; "
+                          "xdotool key F11"))
         << "no window appeared";
     auto report = run.report();
     ASSERT_TRUE(report.is_object()) << "the game did not finish; its output: " << run.output();
@@ -214,5 +216,5 @@ TEST(Window, ThePauseButtonAnswersAfterAResizeAndTheSizeIsRemembered) {
     EXPECT_EQ(report["snapshots"][0]["time_scale"], 0.0) << "the pause button answered";
     EXPECT_TRUE(active(report, 0, "HUD/Panels/PausePanel"));
     EXPECT_EQ(report["prefs"]["window.size"], "1000x560") << "the next start opens at this size";
-    EXPECT_EQ(report["prefs"]["window.fullscreen"], 0);
+    EXPECT_EQ(report["prefs"]["window.fullscreen"], 1) << "F11 switched to fullscreen";
 }
