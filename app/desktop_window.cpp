@@ -66,7 +66,8 @@ void PointerCapture::update(World& w, Window& window, bool focus_lost) {
         held_back_ = true;
     } else if (!play) {
         want = false;
-    } else if (want && in.key_down("escape")) {
+    } else if (want && (in.key_down("escape") ||
+                        binding_down(in, settings(w).key(KeyAction::Pause)))) {
         want = false;  // the level pauses on the same key
         held_back_ = true;
     } else if (!want) {

@@ -7,9 +7,9 @@
 //
 // Captured aim (the setting "settings.mouseCapture", default on): while a gun camera
 // (MouseLock) is in play - time running, not paused - the pointer is hidden and confined
-// (relative mouse mode), every movement aims and the left button fires. Escape releases it
-// (and pauses the level), and so does losing focus; it is taken again when play resumes
-// (Resume) or by a click into the view. Runs whose input is scripted, the autopilot and the
+// (relative mouse mode), every movement aims and the left button fires. Escape (or the
+// pause binding) releases it and pauses the level, and so does losing focus; it is taken
+// again when play resumes (Resume) or by a click into the view. Runs whose input is scripted, the autopilot and the
 // phone platform never capture: the drag-area rule holds there. Each change is logged:
 // "pointer captured for aiming", "pointer released".
 #pragma once

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -136,11 +137,22 @@ const char* const kGunCamera = "Helicopter/Player/Main Camera";
 
 }  // namespace
 
-TEST(Window, RealPointerMovementTurnsTheGunCamera) {
-    if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are installed by ./test";
-    VirtualDisplay display;
-    ASSERT_TRUE(display.ok());
-    WindowRun run(display, "window");
+/// Each test gets its own virtual display (skipped where Xvfb or xdotool are missing).
+class Window : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are installed by ./test";
+        display_ = std::make_unique<VirtualDisplay>();
+        ASSERT_TRUE(display_->ok());
+    }
+    WindowRun start_run(const std::string& name) { return WindowRun(*display_, name); }
+
+private:
+    std::unique_ptr<VirtualDisplay> display_;
+};
+
+TEST_F(Window, RealPointerMovementTurnsTheGunCamera) {
+    WindowRun run = start_run("window");
     // Without captured aim the pointer aims over the drag area, as the mouse rule says.
     run.prefs(R"({"settings.mouseCapture": 0})");
     std::string content = std::string(DG_SOURCE_DIR) + "/tests/e2e/fixtures/window";
@@ -164,11 +176,8 @@ TEST(Window, RealPointerMovementTurnsTheGunCamera) {
     EXPECT_EQ(count_log(report, "pointer captured for aiming"), 0);
 }
 
-TEST(Window, CapturedAimTurnsWithoutALimitEscapeReleasesAndResizedButtonsWork) {
-    if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are installed by ./test";
-    VirtualDisplay display;
-    ASSERT_TRUE(display.ok());
-    WindowRun run(display, "capture");
+TEST_F(Window, CapturedAimTurnsWithoutALimitEscapeReleasesAndResizedButtonsWork) {
+    WindowRun run = start_run("capture");
     // The shipped level; the sound card is left to SDL, whose complaints go to the log.
     run.start("--scene 2 --level 1 --seconds 10 --size 640x360",
               "0.5 dump before\n3.4 dump turned\n5.4 dump paused\n9.5 dump resumed\n", false);
@@ -197,11 +206,8 @@ TEST(Window, CapturedAimTurnsWithoutALimitEscapeReleasesAndResizedButtonsWork) {
     EXPECT_EQ(run.output().find("ALSA"), std::string::npos) << run.output();
 }
 
-TEST(Window, ThePauseButtonAnswersAfterAResizeAndSizeAndFullscreenAreRemembered) {
-    if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are installed by ./test";
-    VirtualDisplay display;
-    ASSERT_TRUE(display.ok());
-    WindowRun run(display, "resize");
+TEST_F(Window, ThePauseButtonAnswersAfterAResizeAndSizeAndFullscreenAreRemembered) {
+    WindowRun run = start_run("resize");
     run.prefs(R"({"settings.mouseCapture": 0})");
     run.start("--scene 2 --level 1 --seconds 4.5 --size 640x360", "3.4 dump end\n");
     // The pause button (II, near the top right) where it is drawn at 1000x560.
