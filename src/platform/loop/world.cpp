@@ -40,18 +40,17 @@ void World::invoke(Component& c, std::string_view method, float delay, float int
 
 // ---------------------------------------------------------------- templates and copies
 
-TemplateRef World::template_ref(const std::string& name) const {
+TemplateRef World::template_ref(const std::string& name) {
     ObjectId root = scene_.template_root(name);
     if (root.is_none() && template_loader) {
         std::string err;
-        auto* self = const_cast<World*>(this);
         template_error_.clear();
-        if (!self->template_loader(*self, name, err)) template_error_ = err;
+        if (!template_loader(*this, name, err)) template_error_ = err;
         root = scene_.template_root(name);
     }
     TemplateRef r;
     r.name = name;
-    r.world = const_cast<World*>(this);
+    r.world = this;
     r.proto = root;
     return r;
 }

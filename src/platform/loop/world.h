@@ -143,7 +143,9 @@ public:
     ObjectRef create_template_root(const std::string& name) {
         return scene_.create_template_root(name);
     }
-    TemplateRef template_ref(const std::string& name) const;
+    /// The template of that name, loaded from content on first use (through
+    /// template_loader); none when unknown or refused (last_template_error says why).
+    TemplateRef template_ref(const std::string& name);
     /// A reference from inside a template to an object outside it, resolved by scene path
     /// each time the template is copied.
     using OutsideRef = Scene::OutsideRef;
@@ -291,7 +293,7 @@ private:
     int scene_index_ = -1;
     int scene_count_ = 0;
     std::string fatal_error_;
-    mutable std::string template_error_;
+    std::string template_error_;
     bool quit_requested_ = false;
 
     int screen_w_ = 1280;
