@@ -11,6 +11,9 @@
 // colliders tagged "Enemy1".."HeliSittingEnemy" sit on the object with the Animation that
 // holds the death clips; the scene has objects named "Player" and "heliInterier".
 //
+// The implementation is split by concern: GameManager.cpp (fields, methods by name, lifecycle),
+// gun_station.cpp, shot_resolution.cpp and hud.cpp.
+//
 // Timers are whole game-clock seconds stored as ints (`timeReload` = int(clock + 4)), and
 // "later than" is strict, so a reload locks the gun for 3 to 4 s depending on the fraction.
 #pragma once
