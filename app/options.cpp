@@ -23,6 +23,8 @@ const char* usage_text() {
            "  --autopilot                    the built-in player aims and fires\n"
            "  --report FILE                  JSON report written at exit\n"
            "  --screenshot FILE              PNG of the last frame\n"
+           "  --record FILE                  write a replay of the session\n"
+           "  --replay FILE                  play a replay back (with --headless: at full speed)\n"
            "  --fps                          show the frame-rate counter\n"
            "  --verbose                      echo the debug log to stderr\n"
            "  --version                      print the version and exit\n";
@@ -128,11 +130,21 @@ bool parse_options(int argc, const char* const* argv, Options& o, std::string& e
         } else if (a == "--screenshot") {
             if (!value(v)) return false;
             o.screenshot = v;
+        } else if (a == "--record") {
+            if (!value(v)) return false;
+            o.record = v;
+        } else if (a == "--replay") {
+            if (!value(v)) return false;
+            o.replay = v;
         } else {
             error = "unknown option \"" + a + "\" (see --help)";
             return false;
         }
     }
+    if (!o.replay.empty() && (!o.script.empty() || o.autopilot || !o.record.empty()))
+        return error = "--replay plays recorded input: it cannot be combined with --script, "
+                       "--autopilot or --record",
+               false;
     return true;
 }
 

@@ -30,6 +30,8 @@ struct Options {
     bool autopilot = false;
     std::string report;
     std::string screenshot;
+    std::string record;       ///< replay file written as the session runs
+    std::string replay;       ///< replay file played instead of live input
     bool fps = false;         ///< show the frame-rate counter
     bool verbose = false;     ///< echo log lines to stderr
     bool help = false;

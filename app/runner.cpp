@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "core/MatchState.h"
 #include "core/Settings.h"
@@ -24,6 +25,7 @@
 #include "platform/render/scene_render.h"
 #include "platform/render/window.h"
 #include "desktop_window.h"
+#include "replay_session.h"
 #include "report.h"
 
 #ifndef DG_CONTENT_DIR
@@ -134,9 +136,12 @@ bool check_paths(const std::string& prefs_dir, const std::string& screenshot, st
 
 }  // namespace
 
-int run_game(const Options& o) {
+int run_game(const Options& options) {
     catch_quit_signals();
     std::string error;
+    Options o = options;
+    ReplaySession replay;
+    if (!replay.prepare(o, error)) return fail(error);
     std::vector<ScriptEvent> events;
     if (!o.script.empty()) {
         std::string text;
@@ -191,10 +196,18 @@ int run_game(const Options& o) {
     bool scripted_input = false;
     for (const auto& e : events) scripted_input |= e.is_input();
     PointerCapture capture(window && w.platform() != Platform::Mobile && !scripted_input &&
-                           !o.autopilot);
-    w.input().set_pointer_capture_on(capture.enabled(w));
+                           !o.autopilot && !replay.playing());
+    // A replay's input state, capture included, is the recorded one.
+    if (replay.playing()) replay.prime(w);
+    else w.input().set_pointer_capture_on(capture.enabled(w));
     if (o.level > 0) match(w).Levelselected = o.level;
-    if (!w.load_scene_now(o.scene, error)) return fail(error);
+    if (!replay.resumes() && !w.load_scene_now(o.scene, error)) return fail(error);
+    if (o.prefs_dir.empty()) o.prefs_dir = fs::path(wo.prefs_path).parent_path().string();
+    if (!replay.start(w, o, wo.seed, window != nullptr, error)) {
+        if (!replay.playing()) return fail(error);
+        std::fprintf(stderr, "doorgunner: %s\n", error.c_str());
+        return 1;
+    }
 
     bool wants_pictures = !o.screenshot.empty();
     for (const auto& e : events) wants_pictures |= e.kind == ScriptEvent::Kind::Screenshot;
@@ -211,6 +224,7 @@ int run_game(const Options& o) {
         if (!gpu) return;
         gpu->set_quality(quality_setting(w));  // read every frame: the settings may change it
         build_render_frame(w, frame);
+        if (window) replay.draw_notice(frame, window->width());
         gpu->draw(frame);
     };
     auto shoot = [&](const std::string& path, std::string& err) {
@@ -246,6 +260,9 @@ int run_game(const Options& o) {
     double result_seen = -1;
     FrameLimiter limiter(window && !window->vsync() ? o.fps_cap : 0);
     auto last = std::chrono::steady_clock::now();
+    auto replay_due = last;  // a replay in the window keeps the recorded pace
+    InputState ignored;      // the window's own input while a replay plays
+    std::string desync;
     bool quit = false;
     while (!quit) {
         if (o.seconds >= 0 && w.real_time() + 1e-9 >= o.seconds) break;
@@ -255,11 +272,11 @@ int run_game(const Options& o) {
         if (window) {
             WindowEvents ev;
             window->input_backend().config().stick_dead_zone = float(settings(w).deadZone) / 100.0f;
-            window->poll_events(w.input(), ev);
+            window->poll_events(replay.playing() ? ignored : w.input(), ev);
             if (ev.quit_requested) break;
             // Behaviours laid out every frame follow a resize; rules fixed when a behaviour
             // was made (the drag area, the HUD's layout base) keep their construction size.
-            if (ev.resized) w.set_screen_size(ev.width, ev.height);
+            if (ev.resized && !replay.playing()) w.set_screen_size(ev.width, ev.height);
             capture.update(w, *window, ev.focus_lost);
             auto now = std::chrono::steady_clock::now();
             dt = std::chrono::duration<float>(now - last).count();
@@ -267,11 +284,20 @@ int run_game(const Options& o) {
             if (ev.focus_lost || ev.focus_gained) {
                 // In the background the game stands still and falls silent, as a phone app does.
                 if (auto* audio = w.system<AudioSystem>()) audio->set_suspended(!window->has_focus());
+                replay.focus_changed(window->has_focus());
             }
             if (!window->has_focus()) {
+                replay.idle_frame();
                 limiter.wait();
                 continue;
             }
+        }
+        const ReplayFrame* played = nullptr;
+        if (replay.playing()) {
+            played = replay.next_frame(w);
+            if (!played) break;
+            if (!played->stepped) continue;  // the recorded window was in the background
+            dt = played->dt;
         }
         // Behaviours that ride along into every scene: the radio-call captions, the HUD's
         // combat feedback (idle without a gun station), the frame-rate readout with --fps
@@ -287,7 +313,9 @@ int run_game(const Options& o) {
         if (w.platform() == Platform::Mobile) ride_along(w, "Turn Phone Notice", "TurnPhoneNotice");
         auto cmds = script.apply(w.real_time(), w.input(), w.screen_height(), w.platform());
         if (o.autopilot) autopilot.feed(w, w.input());
+        replay.before_step(w);
         w.step(dt);
+        if (!replay.after_step(w, dt, played, desync)) break;
         if (o.autopilot && w.real_time() + 1e-9 >= next_progress) {
             next_progress += 1.0;
             std::printf("%s\n", progress_line(w).c_str());
@@ -295,9 +323,16 @@ int run_game(const Options& o) {
         }
         if (!w.fatal_error().empty()) break;
         if (window) {
+            if (!replay.playing() && w.input().key_down("f9")) replay.save_recent(w);
             draw();
             window->present();
-            limiter.wait();
+            if (replay.playing()) {
+                replay_due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double>(dt));
+                std::this_thread::sleep_until(replay_due);
+            } else {
+                limiter.wait();
+            }
         }
         for (auto& c : cmds) {
             if (c.kind == ScriptEvent::Kind::Dump) snapshots.push_back(take_snapshot(w, c.text));
@@ -317,6 +352,8 @@ int run_game(const Options& o) {
     }
     std::string screenshot_error;
     if (!o.screenshot.empty()) shoot(o.screenshot, screenshot_error);
+    if (std::string note = replay.finish(); !note.empty())
+        std::fprintf(stderr, "doorgunner: %s\n", note.c_str());
 
     if (window) remember_window(w.prefs(), *window);
     Window::on_display_lost(nullptr);
@@ -329,6 +366,10 @@ int run_game(const Options& o) {
         return 128 + sig;
     }
     if (!screenshot_error.empty()) return fail(screenshot_error);
+    if (!desync.empty()) {
+        std::fprintf(stderr, "doorgunner: %s\n", desync.c_str());
+        return 1;
+    }
     if (o.autopilot) std::printf("%s\n", result_line(w).c_str());
     return 0;
 }

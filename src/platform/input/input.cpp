@@ -30,7 +30,13 @@ const char* gamepad_button_key(const std::string& button) {
     return nullptr;
 }
 
+void InputState::set_pointer_capture_on(bool on) {
+    if (observer_) notify(InputOp::Kind::CaptureOn, {}, 0, on, 0, 0);
+    capture_on_ = on;
+}
+
 void InputState::set_pointer_captured(bool on) {
+    if (observer_) notify(InputOp::Kind::Captured, {}, 0, on, 0, 0);
     captured_ = on;
     if (on) mouse_ = kParkedPointer;
 }
@@ -66,14 +72,48 @@ void InputState::begin_frame() {
     }
 }
 
+void InputState::set_mouse_position(Vec2 p) {
+    if (observer_) notify(InputOp::Kind::Mouse, {}, 0, false, p.x, p.y);
+    mouse_ = p;
+}
+
+void InputState::add_axis(const std::string& name, float v) {
+    if (observer_) notify(InputOp::Kind::Axis, name, 0, false, v, 0);
+    axes_[name] += v;
+}
+
+void InputState::set_acceleration(Vec3 a) {
+    if (observer_) notify(InputOp::Kind::Accel, {}, 0, false, a.x, a.y, a.z);
+    accel_ = a;
+}
+
+void InputState::apply_op(const InputOp& op) {
+    switch (op.kind) {
+        case InputOp::Kind::Mouse: set_mouse_position({op.x, op.y}); break;
+        case InputOp::Kind::Axis: add_axis(op.name, op.x); break;
+        case InputOp::Kind::Button:
+            if (op.id >= 0 && op.id < 3) set_mouse_button(MouseButton(op.id), op.down);
+            break;
+        case InputOp::Kind::Key: set_key(op.name, op.down); break;
+        case InputOp::Kind::TouchBegin: touch_begin(op.id, {op.x, op.y}); break;
+        case InputOp::Kind::TouchMove: touch_move(op.id, {op.x, op.y}); break;
+        case InputOp::Kind::TouchEnd: touch_end(op.id, {op.x, op.y}); break;
+        case InputOp::Kind::Accel: set_acceleration({op.x, op.y, op.z}); break;
+        case InputOp::Kind::CaptureOn: set_pointer_capture_on(op.down); break;
+        case InputOp::Kind::Captured: set_pointer_captured(op.down); break;
+    }
+}
+
 void InputState::set_mouse_button(MouseButton b, bool down) {
     int i = int(b);
+    if (observer_) notify(InputOp::Kind::Button, {}, i, down, 0, 0);
     if (down && !held_[i]) down_[i] = true;
     if (!down && held_[i]) up_[i] = true;
     held_[i] = down;
 }
 
 void InputState::set_key(const std::string& name, bool down) {
+    if (observer_) notify(InputOp::Kind::Key, name, 0, down, 0, 0);
     bool was = lookup(keys_, name);
     if (down && !was) keys_down_[name] = true;
     if (!down && was) keys_up_[name] = true;
@@ -81,6 +121,7 @@ void InputState::set_key(const std::string& name, bool down) {
 }
 
 void InputState::touch_begin(int id, Vec2 p) {
+    if (observer_) notify(InputOp::Kind::TouchBegin, {}, id, false, p.x, p.y);
     for (auto& t : touches_)
         if (t.id == id) {
             t.phase = TouchPhase::Began;
@@ -92,6 +133,7 @@ void InputState::touch_begin(int id, Vec2 p) {
 }
 
 void InputState::touch_move(int id, Vec2 p) {
+    if (observer_) notify(InputOp::Kind::TouchMove, {}, id, false, p.x, p.y);
     for (auto& t : touches_)
         if (t.id == id) {
             t.delta_position = t.delta_position + (p - t.position);
@@ -102,6 +144,7 @@ void InputState::touch_move(int id, Vec2 p) {
 }
 
 void InputState::touch_end(int id, Vec2 p) {
+    if (observer_) notify(InputOp::Kind::TouchEnd, {}, id, false, p.x, p.y);
     for (auto& t : touches_)
         if (t.id == id) {
             t.delta_position = t.delta_position + (p - t.position);

@@ -3,6 +3,11 @@
 // Backends (the SDL window, the script runner, the autopilot) write into an InputState at
 // the start of a frame; behaviours read it through World::input(). Positions are pixels
 // from the bottom-left corner of the screen, y upward.
+//
+// Every write is also one InputOp handed to an optional InputObserver (the replay recorder
+// listens there), and apply_op() performs an InputOp again: whatever a backend writes is
+// recorded and replayed without the backend knowing. A new kind of write gets its own
+// InputOp kind here.
 #pragma once
 
 #include <map>
@@ -38,6 +43,25 @@ enum class MouseButton { Left = 0, Right = 1, Middle = 2 };
 /// Where a captured pointer is parked: off the screen, below and left of it.
 inline constexpr Vec2 kParkedPointer{-1, -1};
 
+/// One write to the input state, as the recorder sees it and the replayer repeats it.
+struct InputOp {
+    enum class Kind {
+        Mouse, Axis, Button, Key, TouchBegin, TouchMove, TouchEnd, Accel,
+        CaptureOn, Captured  ///< the pointer-capture flags (`down` is the flag)
+    };
+    Kind kind = Kind::Mouse;
+    std::string name;   ///< axis or key name
+    int id = 0;         ///< touch id, or the mouse button
+    bool down = false;  ///< button and key state
+    float x = 0, y = 0, z = 0;  ///< position, axis amount (x), acceleration
+};
+
+class InputObserver {
+public:
+    virtual ~InputObserver() = default;
+    virtual void on_input(const InputOp& op) = 0;
+};
+
 class InputState {
 public:
     // ---- read side (behaviours) ----
@@ -68,20 +92,29 @@ public:
     /// Starts a new frame: clears per-frame edges and axes, turns Began touches into
     /// Stationary, removes Ended ones, zeroes touch deltas.
     void begin_frame();
-    void set_mouse_position(Vec2 p) { mouse_ = p; }
+    void set_mouse_position(Vec2 p);
     /// Adds to the per-frame axis value ("Mouse X" etc.).
-    void add_axis(const std::string& name, float v) { axes_[name] += v; }
+    void add_axis(const std::string& name, float v);
     void set_mouse_button(MouseButton b, bool down);
     void set_key(const std::string& name, bool down);
     void touch_begin(int id, Vec2 p);
     void touch_move(int id, Vec2 p);
     void touch_end(int id, Vec2 p);
-    void set_acceleration(Vec3 a) { accel_ = a; }
+    void set_acceleration(Vec3 a);
     /// Both last across frames until set again.
-    void set_pointer_capture_on(bool on) { capture_on_ = on; }
+    void set_pointer_capture_on(bool on);
     void set_pointer_captured(bool on);
+    /// Performs a recorded write again (through the same write functions).
+    void apply_op(const InputOp& op);
+    /// Every later write is also passed to `o` (nullptr: none).
+    void set_observer(InputObserver* o) { observer_ = o; }
 
 private:
+    void notify(InputOp::Kind k, const std::string& name, int id, bool down, float x, float y,
+                float z = 0) {
+        if (observer_) observer_->on_input({k, name, id, down, x, y, z});
+    }
+    InputObserver* observer_ = nullptr;
     std::vector<Touch> touches_;
     std::map<std::string, float> axes_;
     std::map<std::string, bool> keys_, keys_down_, keys_up_;

@@ -76,6 +76,23 @@ public:
     static constexpr float kFixedStep = 0.02f;
     static constexpr float kMaxFrameTime = 1.0f / 3.0f;
 
+    /// Everything the clock carries from frame to frame, for replays that resume a session.
+    struct ClockState {
+        double clock = 0, real_clock = 0, fixed_accum = 0;
+        uint64_t frame = 0;
+        float time_scale = 1;
+    };
+    ClockState clock_state() const {
+        return {clock_, real_clock_, fixed_accum_, frame_, time_scale_};
+    }
+    void restore_clock(const ClockState& c) {
+        clock_ = c.clock;
+        real_clock_ = c.real_clock;
+        fixed_accum_ = c.fixed_accum;
+        frame_ = c.frame;
+        time_scale_ = c.time_scale;
+    }
+
     /// Runs one frame of `real_dt` seconds (see the frame order above).
     void step(float real_dt);
     /// Clears the per-frame input edges; backends then write this frame's input.
@@ -163,6 +180,8 @@ public:
     void set_scene_loader(SceneLoader l) { scene_loader_ = std::move(l); }
     /// Asks for scene `index`; it replaces the current scene at the start of the next frame.
     void load_scene(int index) { pending_scene_ = index; }
+    /// The scene asked for by load_scene() that the next frame loads; -1 when none.
+    int pending_scene() const { return pending_scene_; }
     int scene_index() const { return scene_index_; }
     int scene_count() const { return scene_count_; }
     void set_scene_count(int n) { scene_count_ = n; }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 
 namespace dg {
 
@@ -15,6 +16,9 @@ public:
     /// Uniform float in [min, max].
     float range(float min, float max);
     float value() { return range(0.0f, 1.0f); }
+    /// The generator's whole state as text, and back (replays check and resume it).
+    std::string state() const;
+    bool set_state(const std::string& text);
 
 private:
     std::mt19937_64 gen_;

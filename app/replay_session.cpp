@@ -1,0 +1,135 @@
+#include "replay_session.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/loop/world.h"
+#include "platform/prefs/prefs.h"
+#include "platform/render/render_frame.h"
+
+#ifndef DG_BUILD_VERSION
+#define DG_BUILD_VERSION "unknown"
+#endif
+
+namespace dg {
+
+namespace fs = std::filesystem;
+
+const char* build_version() { return DG_BUILD_VERSION; }
+
+ReplaySession::~ReplaySession() {
+    if (!throwaway_dir_.empty()) {
+        std::error_code ec;
+        fs::remove_all(throwaway_dir_, ec);
+    }
+}
+
+bool ReplaySession::prepare(Options& o, std::string& error) {
+    if (o.replay.empty()) return true;
+    if (!player_.load(o.replay, error)) return false;
+    const ReplayHeader& h = player_.replay().header;
+    if (h.version != build_version())
+        std::fprintf(stderr, "doorgunner: replay %s was recorded by doorgunner %s, this is %s; "
+                             "trying it anyway\n",
+                     o.replay.c_str(), h.version.c_str(), build_version());
+    o.seed = h.seed;
+    o.seed_given = true;
+    o.scene = h.scene;
+    o.level = h.level;
+    o.platform = h.platform;
+    o.width = h.width;
+    o.height = h.height;
+    o.size_given = true;  // not the size the window was left at
+    o.fullscreen = false;
+    o.fps = h.fps;
+    if (o.content_dir.empty()) o.content_dir = h.content;
+    if (o.prefs_dir.empty()) {
+        // Never the player's own preferences: a folder of its own, removed at the end.
+        std::string tmpl = (fs::temp_directory_path() / "doorgunner-replay-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) return error = "cannot make a folder for the replay's preferences", false;
+        throwaway_dir_ = o.prefs_dir = tmpl;
+    }
+    std::error_code ec;
+    fs::create_directories(o.prefs_dir, ec);
+    std::ofstream out(o.prefs_dir + "/prefs.json", std::ios::binary | std::ios::trunc);
+    out << Prefs::serialize(h.prefs);
+    out.flush();
+    if (!out) return error = "cannot write the replay's preferences to " + o.prefs_dir, false;
+    playing_ = true;
+    return true;
+}
+
+bool ReplaySession::start(World& w, const Options& o, uint64_t seed, bool window,
+                          std::string& error) {
+    data_dir_ = o.prefs_dir;
+    if (playing_) return player_.begin(w, error);
+    RecorderConfig rc;
+    rc.path = o.record;
+    rc.ring = window;
+    if (rc.path.empty() && !rc.ring) return true;
+    ReplayHeader h;
+    h.version = build_version();
+    h.seed = seed;
+    h.scene = o.scene;
+    h.level = o.level;
+    h.platform = o.platform;
+    h.width = w.screen_width();
+    h.height = w.screen_height();
+    h.fps = o.fps;
+    h.content = o.content_dir;
+    h.prefs = w.prefs().values();
+    return recorder_.start(w, h, rc, error);
+}
+
+bool ReplaySession::after_step(World& w, float dt, const ReplayFrame* played,
+                               std::string& line) {
+    recorder_.after_step(w, dt);
+    if (played) return player_.check(w, *played, line);
+    return true;
+}
+
+void ReplaySession::save_recent(World& w) {
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", std::localtime(&now));
+    std::string dir = data_dir_ + "/replays";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    std::string path = dir + "/" + stamp + ".replay";
+    std::string error;
+    if (recorder_.save_recent(path, error)) notice_ = "Replay saved: " + path;
+    else notice_ = "No replay saved: " + error;
+    w.log(notice_);
+    std::fprintf(stderr, "doorgunner: %s\n", notice_.c_str());
+    notice_until_ = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+}
+
+void ReplaySession::draw_notice(RenderFrame& frame, int width) const {
+    if (notice_.empty() || std::chrono::steady_clock::now() > notice_until_) return;
+    float w = float(width);
+    DrawCmd2D back;
+    back.kind = DrawCmd2D::Kind::Fill;
+    back.rect = {w * 0.1f, 12, w * 0.8f, 34};
+    back.color = {0, 0, 0, 0.6f};
+    frame.draw2d.push_back(back);
+    DrawCmd2D text;
+    text.kind = DrawCmd2D::Kind::Text;
+    text.rect = back.rect;
+    text.text = notice_;
+    text.font_size = 18;
+    text.alignment = TextAnchor::MiddleCenter;
+    text.color = {1, 1, 0.8f, 1};
+    frame.draw2d.push_back(text);
+}
+
+std::string ReplaySession::finish() {
+    recorder_.finish();
+    if (!recorder_.error().empty()) return recorder_.error();
+    if (playing_) return player_.end_notice();
+    return {};
+}
+
+}  // namespace dg

@@ -1,0 +1,330 @@
+#include "platform/replay/recorder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "platform/loop/world.h"
+
+namespace dg {
+
+namespace {
+
+/// Tells the recorder when the world unloads a scene (inside the step that loads the next).
+class RecorderProbe : public System {
+public:
+    explicit RecorderProbe(ReplayRecorder* r) : recorder(r) {}
+    const char* name() const override { return "replay recorder"; }
+    void scene_unloaded(World& w) override {
+        if (recorder) recorder->scene_unloaded(w);
+    }
+    ReplayRecorder* recorder;
+};
+
+bool write_all(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t k = ::write(fd, p, n);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return false;
+        p += k;
+        n -= size_t(k);
+    }
+    return true;
+}
+
+bool write_text_file(const std::string& path, const std::string& text, std::string& error) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) return error = "cannot write " + path, false;
+    return true;
+}
+
+}  // namespace
+
+void ReplayRecorder::Held::apply(const InputOp& op) {
+    using K = InputOp::Kind;
+    switch (op.kind) {
+        case K::Mouse: mouse = {op.x, op.y}; mouse_set = true; break;
+        case K::Axis: break;
+        case K::Button:
+            if (op.id >= 0 && op.id < 3) buttons[op.id] = op.down;
+            break;
+        case K::Key: {
+            auto it = std::find(keys.begin(), keys.end(), op.name);
+            if (op.down && it == keys.end()) keys.push_back(op.name);
+            if (!op.down && it != keys.end()) keys.erase(it);
+            break;
+        }
+        case K::TouchBegin:
+        case K::TouchMove: {
+            auto it = std::find_if(touches.begin(), touches.end(),
+                                   [&](const auto& t) { return t.first == op.id; });
+            if (it != touches.end()) it->second = {op.x, op.y};
+            else if (op.kind == K::TouchBegin) touches.push_back({op.id, {op.x, op.y}});
+            break;
+        }
+        case K::TouchEnd:
+            touches.erase(std::remove_if(touches.begin(), touches.end(),
+                                         [&](const auto& t) { return t.first == op.id; }),
+                          touches.end());
+            break;
+        case K::Accel: accel = {op.x, op.y, op.z}; accel_set = true; break;
+        case K::CaptureOn: capture_on = op.down; break;
+        case K::Captured: captured = op.down; break;
+    }
+}
+
+void ReplayRecorder::Held::to_ops(std::vector<InputOp>& out) const {
+    using K = InputOp::Kind;
+    out.clear();
+    if (capture_on) out.push_back({K::CaptureOn, {}, 0, true});
+    if (captured) out.push_back({K::Captured, {}, 0, true});
+    if (mouse_set) out.push_back({K::Mouse, {}, 0, false, mouse.x, mouse.y});
+    for (int i = 0; i < 3; ++i)
+        if (buttons[i]) out.push_back({K::Button, {}, i, true});
+    for (const auto& k : keys) out.push_back({K::Key, k, 0, true});
+    for (const auto& [id, p] : touches) out.push_back({K::TouchBegin, {}, id, false, p.x, p.y});
+    if (accel_set) out.push_back({K::Accel, {}, 0, false, accel.x, accel.y, accel.z});
+}
+
+ReplayRecorder::ReplayRecorder() = default;
+
+ReplayRecorder::~ReplayRecorder() {
+    if (world_) {
+        world_->input().set_observer(nullptr);
+        for (const auto& s : world_->systems())
+            if (auto* p = dynamic_cast<RecorderProbe*>(s.get()); p && p->recorder == this)
+                p->recorder = nullptr;
+    }
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool ReplayRecorder::start(World& w, const ReplayHeader& header, const RecorderConfig& config,
+                           std::string& error) {
+    header_ = header;
+    config_ = config;
+    // What the input state holds before the first frame (the pointer-capture flags).
+    held_ = {};
+    held_.capture_on = w.input().pointer_capture_on();
+    held_.captured = w.input().pointer_captured();
+    held_.to_ops(header_.held);
+    if (!config.path.empty()) {
+        fd_ = ::open(config.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd_ < 0) {
+            error = "cannot write the replay " + config.path + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    world_ = &w;
+    w.input().set_observer(this);
+    w.add_system(std::make_unique<RecorderProbe>(this));
+    screen_w_ = w.screen_width();
+    screen_h_ = w.screen_height();
+
+    std::string text = format_header(header_);
+    write_check(w, w.frame_count(), text);
+    emit(text);
+    if (config_.ring) push_ring(text, {}, w.real_time());
+    if (!error_.empty()) return error = error_, false;
+    return true;
+}
+
+void ReplayRecorder::on_input(const InputOp& op) {
+    append_op(frame_, op);
+    frame_ops_.push_back(op);
+}
+
+void ReplayRecorder::set_focus(bool focused) {
+    if (!world_) return;
+    frame_ += focused ? "focus on\n" : "focus off\n";
+}
+
+void ReplayRecorder::before_step(World& w) {
+    if (!world_) return;
+    if (w.screen_width() != screen_w_ || w.screen_height() != screen_h_) {
+        screen_w_ = w.screen_width();
+        screen_h_ = w.screen_height();
+        frame_ += "screen " + std::to_string(screen_w_) + " " + std::to_string(screen_h_) + "\n";
+    }
+    load_pending_ = config_.ring && w.pending_scene() >= 0;
+    if (load_pending_) {
+        clock_before_ = w.clock_state();
+        resume_ = header_;
+        resume_.resume = {};
+        resume_.resume.scene = w.pending_scene();
+    }
+}
+
+void ReplayRecorder::scene_unloaded(World& w) {
+    if (!load_pending_) return;
+    // The state a replay needs to start with this scene load, as it is once the old scene
+    // is gone (its behaviours may have written the match state on their way out).
+    ReplayResume& r = resume_.resume;
+    r.present = true;
+    r.clock = clock_before_;
+    r.random = w.random().state();
+    read_shared_state(w, r.statics);
+    held_.to_ops(resume_.held);
+    resume_.prefs = w.prefs().values();
+    unload_seen_ = true;
+}
+
+void ReplayRecorder::after_step(World& w, float dt) {
+    if (!world_) return;
+    append_frame_end(frame_, w.frame_count(), dt);
+    if (w.frame_count() % kReplayCheckEvery == 0) write_check(w, w.frame_count(), frame_);
+    emit(frame_);
+    if (config_.ring) {
+        std::string head;
+        if (unload_seen_) {
+            // Frame numbers and the scene load are those of the frame that closes below.
+            head = format_header(resume_);
+        }
+        push_ring(std::move(head), frame_, w.real_time());
+    }
+    unload_seen_ = load_pending_ = false;
+    for (const auto& op : frame_ops_) held_.apply(op);
+    frame_ops_.clear();
+    frame_.clear();
+}
+
+void ReplayRecorder::idle_frame() {
+    if (!world_) return;
+    frame_ += "idle\n";
+    emit(frame_);
+    if (config_.ring) push_ring({}, frame_, world_->real_time());
+    for (const auto& op : frame_ops_) held_.apply(op);
+    frame_ops_.clear();
+    frame_.clear();
+}
+
+void ReplayRecorder::finish() {
+    if (!world_) return;
+    std::string end = "end " + std::to_string(world_->frame_count()) + "\n";
+    emit(end);
+    world_->input().set_observer(nullptr);
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    world_ = nullptr;
+}
+
+void ReplayRecorder::emit(std::string& text) {
+    if (fd_ < 0) return;
+    if (!write_all(fd_, text.data(), text.size())) {
+        error_ = "writing the replay " + config_.path + " failed: " + std::strerror(errno);
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+void ReplayRecorder::write_check(World& w, uint64_t frame, std::string& out) {
+    collect_state(w, state_);
+    ++check_count_;
+    // The start check only learns the state; later ones write what changed since.
+    const bool write = check_count_ > 1;
+    for (size_t i = 0; i < state_.count; ++i) {
+        const StateObject& o = state_.objects[i];
+        ObjectMemo& m = memo_[o.key];
+        uint64_t names = hash_field_names(o);
+        bool whole = m.seen == 0 || m.names != names;
+        if (whole) {
+            // New objects are many (every hit leaves an effect): hashes keep them short.
+            m.names = names;
+            m.values.resize(o.count);
+            if (write) {
+                out += "new " + quote(o.key) + " ";
+                append_hex(out, names, 16);
+            }
+            for (size_t j = 0; j < o.count; ++j) {
+                m.values[j] = value_hash(o.fields[j].value);
+                if (write) {
+                    out += ' ';
+                    append_hex(out, m.values[j], 8);
+                }
+            }
+            if (write) out += '\n';
+        } else {
+            bool any = false;
+            for (size_t j = 0; j < o.count; ++j) {
+                uint32_t h = value_hash(o.fields[j].value);
+                if (h == m.values[j]) continue;
+                m.values[j] = h;
+                if (!write) continue;
+                if (!any) out += "state " + quote(o.key);
+                any = true;
+                out += " " + quote(o.fields[j].name) + " " + quote(o.fields[j].value);
+            }
+            if (any) out += '\n';
+        }
+        m.seen = check_count_;
+    }
+    for (auto it = memo_.begin(); it != memo_.end();) {
+        if (it->second.seen == check_count_) {
+            ++it;
+            continue;
+        }
+        if (write) out += "gone " + quote(it->first) + "\n";
+        it = memo_.erase(it);
+    }
+    append_hash(out, frame, hash_state(state_));
+}
+
+void ReplayRecorder::push_ring(std::string head, const std::string& text, double real_end) {
+    if (ring_.empty() && head.empty()) return;  // a replay cannot start here
+    ring_size_ += head.size() + text.size();
+    ring_.push_back({std::move(head), text, real_end});
+    // Drop whole stretches from the front while the next starting point still leaves the
+    // wanted span, or while the ring is over its bound.
+    for (;;) {
+        size_t next = 1;
+        while (next < ring_.size() && ring_[next].head.empty()) ++next;
+        bool over = ring_size_ > config_.ring_bytes;
+        if (next >= ring_.size()) {
+            if (over) {
+                ring_.clear();
+                ring_size_ = 0;
+                ring_note_ = "the current scene has run too long to be kept; replays can be "
+                             "saved again after the next scene load";
+            }
+            return;
+        }
+        double start_of_next = ring_[next - 1].real_end;
+        if (!over && real_end - start_of_next < config_.ring_seconds) return;
+        for (size_t i = 0; i < next; ++i) ring_size_ -= ring_[i].head.size() + ring_[i].text.size();
+        ring_.erase(ring_.begin(), ring_.begin() + std::ptrdiff_t(next));
+        ring_note_.clear();
+    }
+}
+
+bool ReplayRecorder::save_recent(const std::string& path, std::string& error) const {
+    if (ring_.empty()) {
+        error = ring_note_.empty() ? "nothing recorded yet" : ring_note_;
+        return false;
+    }
+    std::string text;
+    text.reserve(ring_size_ + 64);
+    for (const auto& c : ring_) {
+        if (&c == &ring_.front()) text += c.head;
+        text += c.text;
+    }
+    text += "end " + std::to_string(world_ ? world_->frame_count() : 0) + "\n";
+    return write_text_file(path, text, error);
+}
+
+bool ReplayRecorder::save_so_far(const std::string& path, std::string& error) const {
+    if (config_.path.empty()) return save_recent(path, error);
+    std::ifstream in(config_.path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    if (!in) return error = "cannot read " + config_.path, false;
+    return write_text_file(path, ss.str() + "end " + std::to_string(world_ ? world_->frame_count() : 0) + "\n", error);
+}
+
+}  // namespace dg

@@ -1,0 +1,300 @@
+// The replay file, the input seam it records at, and the last-minute ring that resumes at a
+// scene load.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/replay/player.h"
+#include "platform/replay/recorder.h"
+#include "platform/replay/replay_file.h"
+#include "support/test_world.h"
+
+namespace dg {
+namespace {
+
+using K = InputOp::Kind;
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+/// A small replay with every kind of line, as the recorder writes them.
+std::string sample_text() {
+    ReplayHeader h;
+    h.version = "test";
+    h.seed = 77;
+    h.scene = 2;
+    h.level = 3;
+    h.platform = Platform::Mobile;
+    h.width = 640;
+    h.height = 360;
+    h.fps = true;
+    h.content = "my content";
+    h.prefs = {{"bestScore", 40}, {"name", std::string("a \"quoted\"\nname")}};
+    std::string t = format_header(h);
+    append_hash(t, 0, 0x0123456789abcdefull);
+    const InputOp ops[] = {
+        {K::Mouse, {}, 0, false, 10.5f, 20.25f},
+        {K::Axis, "Mouse X", 0, false, -0.1f, 0},
+        {K::Button, {}, 1, true},
+        {K::Key, "left shift", 0, true},
+        {K::TouchBegin, {}, 3, false, 1, 2},
+        {K::TouchMove, {}, 3, false, 1.5f, 2.5f},
+        {K::TouchEnd, {}, 3, false, 3, 4},
+        {K::Accel, {}, 0, false, 0.1f, 0.2f, -0.9f},
+    };
+    for (const auto& op : ops) append_op(t, op);
+    t += "focus off\nscreen 800 600\n";
+    append_frame_end(t, 1, 0.0166f);
+    t += "idle\n";
+    append_op(t, {K::Key, "left shift", 0, false});
+    append_frame_end(t, 2, 1.0f / 3.0f);
+    t += "state \"A/B\" \"GameManager.kilenemy\" \"3\" \"position\" \"1 2 3\"\n";
+    t += "new \"C #4\" 00000000000000ff 00000001 fffffffe\n";
+    t += "gone \"D\"\n";
+    append_hash(t, 2, 42);
+    t += "end 2\n";
+    return t;
+}
+
+TEST(ReplayFile, EveryLineReadsBackAsWritten) {
+    Replay r;
+    std::string err;
+    ASSERT_TRUE(parse_replay(sample_text(), "sample", r, err)) << err;
+    const ReplayHeader& h = r.header;
+    EXPECT_EQ(h.version, "test");
+    EXPECT_EQ(h.seed, 77u);
+    EXPECT_EQ(h.level, 3);
+    EXPECT_EQ(h.platform, Platform::Mobile);
+    EXPECT_EQ(h.width, 640);
+    EXPECT_TRUE(h.fps);
+    EXPECT_EQ(h.content, "my content");
+    EXPECT_EQ(std::get<int>(h.prefs.at("bestScore")), 40);
+    EXPECT_EQ(std::get<std::string>(h.prefs.at("name")), "a \"quoted\"\nname");
+    EXPECT_FALSE(h.resume.present);
+    ASSERT_TRUE(r.has_start_check);
+    EXPECT_EQ(r.start_check.hash, 0x0123456789abcdefull);
+    ASSERT_EQ(r.frames.size(), 3u);
+
+    const ReplayFrame& f = r.frames[0];
+    ASSERT_EQ(f.ops.size(), 8u);
+    EXPECT_EQ(f.ops[0].kind, K::Mouse);
+    EXPECT_EQ(f.ops[0].x, 10.5f);
+    EXPECT_EQ(f.ops[1].name, "Mouse X");
+    EXPECT_EQ(f.ops[1].x, -0.1f) << "floats come back bit for bit";
+    EXPECT_TRUE(f.ops[2].down);
+    EXPECT_EQ(f.ops[2].id, 1);
+    EXPECT_EQ(f.ops[3].name, "left shift");
+    EXPECT_EQ(f.ops[5].kind, K::TouchMove);
+    EXPECT_EQ(f.ops[6].kind, K::TouchEnd);
+    EXPECT_EQ(f.ops[7].z, -0.9f);
+    EXPECT_EQ(f.focus, 0);
+    EXPECT_EQ(f.screen_w, 800);
+    EXPECT_EQ(f.dt, 0.0166f);
+    EXPECT_EQ(f.number, 1u);
+    EXPECT_FALSE(r.frames[1].stepped);
+    EXPECT_EQ(r.frames[2].dt, 1.0f / 3.0f);
+
+    const ReplayFrame& last = r.frames[2];
+    ASSERT_TRUE(last.has_check);
+    EXPECT_EQ(last.check.hash, 42u);
+    ASSERT_EQ(last.check.deltas.size(), 3u);
+    EXPECT_EQ(last.check.deltas[0].fields.size(), 2u);
+    EXPECT_EQ(last.check.deltas[0].fields[1].second, "1 2 3");
+    EXPECT_EQ(last.check.deltas[1].kind, StateDelta::Kind::New);
+    EXPECT_EQ(last.check.deltas[1].values, (std::vector<uint32_t>{1, 0xfffffffe}));
+    EXPECT_EQ(last.check.deltas[2].kind, StateDelta::Kind::Gone);
+    EXPECT_TRUE(r.complete);
+}
+
+TEST(ReplayFile, ResumePointReadsBack) {
+    ReplayHeader h;
+    h.resume.present = true;
+    h.resume.scene = 2;
+    h.resume.clock = {12.5, 13.25, 0.0125, 799, 0.5f};
+    h.resume.random = "1 2 3";
+    h.resume.statics = {{"GameManager.MAX_HEALTH", "899.5"}};
+    h.resume.held = {{K::Key, "space", 0, true}, {K::Mouse, {}, 0, false, 3, 4}};
+    std::string t = format_header(h);
+    append_frame_end(t, 800, 0.02f);
+    Replay r;
+    std::string err;
+    ASSERT_TRUE(parse_replay(t, "resume", r, err)) << err;
+    const ReplayResume& rs = r.header.resume;
+    EXPECT_TRUE(rs.present);
+    EXPECT_EQ(rs.clock.clock, 12.5);
+    EXPECT_EQ(rs.clock.fixed_accum, 0.0125);
+    EXPECT_EQ(rs.clock.frame, 799u);
+    EXPECT_EQ(rs.clock.time_scale, 0.5f);
+    EXPECT_EQ(rs.random, "1 2 3");
+    EXPECT_EQ(rs.statics.at(0).second, "899.5");
+    ASSERT_EQ(rs.held.size(), 2u);
+    EXPECT_EQ(rs.held[0].name, "space");
+    ASSERT_EQ(r.frames.size(), 1u) << "numbering goes on from the resumed frame";
+    EXPECT_FALSE(r.complete);
+}
+
+TEST(ReplayFile, CutAnywhereKeepsTheWholeFramesBeforeTheCut) {
+    const std::string full = sample_text();
+    const size_t header_end = full.find("begin\n") + 6;
+    for (size_t cut = 0; cut < full.size(); ++cut) {
+        Replay r;
+        std::string err;
+        bool ok = parse_replay(full.substr(0, cut), "cut", r, err);
+        if (cut < header_end) {
+            EXPECT_FALSE(ok) << "cut at " << cut << " is inside the header";
+            continue;
+        }
+        ASSERT_TRUE(ok) << "cut at " << cut << ": " << err;
+        // Whole frames are those whose closing line (with its newline) lies before the cut.
+        size_t closed = 0;
+        for (size_t p = full.find('\n', header_end); p != std::string::npos && p < cut;
+             p = full.find('\n', p + 1)) {
+            size_t start = full.rfind('\n', p - 1) + 1;
+            std::string line = full.substr(start, p - start);
+            closed += line.rfind("frame ", 0) == 0 || line == "idle";
+        }
+        EXPECT_EQ(r.frames.size(), closed) << "cut at " << cut;
+        EXPECT_FALSE(r.complete);
+        if (r.frames.size() == 3) {
+            EXPECT_EQ(r.frames[2].has_check, full.substr(0, cut).find("hash 2 ") != std::string::npos &&
+                                                 full.find('\n', full.find("hash 2 ")) < cut)
+                << "a check counts only with its hash line";
+        }
+    }
+}
+
+TEST(ReplayInput, EveryWriteIsSeenAndReplaysToTheSameState) {
+    struct Log : InputObserver {
+        std::vector<InputOp> ops;
+        void on_input(const InputOp& op) override { ops.push_back(op); }
+    } log;
+    InputState live;
+    live.set_observer(&log);
+    live.set_mouse_position({5, 6});
+    live.add_axis("Mouse ScrollWheel", 0.1f);
+    live.set_mouse_button(MouseButton::Right, true);
+    live.set_key("q", true);
+    live.set_key("q", false);  // pressed and released inside one frame
+    live.touch_begin(0, {1, 1});
+    live.touch_move(0, {2, 3});
+    live.set_acceleration({0, -1, 0});
+    ASSERT_EQ(log.ops.size(), 8u);
+
+    InputState again;
+    for (const auto& op : log.ops) again.apply_op(op);
+    EXPECT_EQ(again.mouse_position().x, 5);
+    EXPECT_EQ(again.axis("Mouse ScrollWheel"), 0.1f);
+    EXPECT_TRUE(again.mouse_button_down(MouseButton::Right));
+    EXPECT_TRUE(again.key_down("q"));
+    EXPECT_TRUE(again.key_up("q"));
+    EXPECT_FALSE(again.key("q"));
+    ASSERT_EQ(again.touch_count(), 1);
+    EXPECT_EQ(again.touch(0).phase, TouchPhase::Began);
+    EXPECT_EQ(again.touch(0).delta_position.y, 2);
+    EXPECT_EQ(again.acceleration().y, -1);
+}
+
+/// A session in the content's menu and level driven through a recorder with a short ring.
+struct RingSession {
+    test::TestWorld world;
+    ReplayRecorder recorder;
+    int frames = 0;
+
+    explicit RingSession(RecorderConfig rc) {
+        world.load_scene(1);
+        ReplayHeader h;
+        h.scene = 1;
+        std::string err;
+        EXPECT_TRUE(recorder.start(world.world(), h, rc, err)) << err;
+    }
+    void run(int n) {
+        for (int i = 0; i < n; ++i, ++frames) {
+            World& w = world.world();
+            w.begin_input_frame();
+            // Sweep the pointer and press keys now and then, so the held input matters.
+            w.input().set_mouse_position({float(300 + (frames * 7) % 400), float(200 + frames % 90)});
+            w.input().add_axis("Mouse X", frames % 3 == 0 ? 0.4f : -0.1f);
+            if (frames % 50 == 0) w.input().set_key("r", true);
+            if (frames % 50 == 20) w.input().set_key("r", false);
+            recorder.before_step(w);
+            w.step(1.0f / 60.0f);
+            recorder.after_step(w, 1.0f / 60.0f);
+        }
+    }
+};
+
+TEST(ReplayRing, SavesFromTheLatestSceneLoadAMinuteBackAndPlaysBackExactly) {
+    RecorderConfig rc;
+    rc.ring = true;
+    rc.ring_seconds = 1.0;  // stands for the window's minute
+    RingSession s(rc);
+    s.run(90);
+    s.world->load_scene(2);  // loaded by frame 91
+    s.run(100);
+    s.world->load_scene(2);  // loaded by frame 191
+    s.run(30);               // frame 220: the second load is only half a second back
+
+    std::string dir = test::temp_dir("ring");
+    std::string err;
+    ASSERT_TRUE(s.recorder.save_recent(dir + "/a.replay", err)) << err;
+    Replay r;
+    ASSERT_TRUE(parse_replay(slurp(dir + "/a.replay"), "a", r, err)) << err;
+    EXPECT_EQ(r.header.resume.clock.frame, 90u) << "starts at the first load";
+    EXPECT_TRUE(r.complete);
+
+    s.run(100);  // frame 320: now the second load is far enough back
+    ASSERT_TRUE(s.recorder.save_recent(dir + "/b.replay", err)) << err;
+    ASSERT_TRUE(parse_replay(slurp(dir + "/b.replay"), "b", r, err)) << err;
+    ASSERT_TRUE(r.header.resume.present);
+    EXPECT_EQ(r.header.resume.clock.frame, 190u);
+    EXPECT_EQ(r.header.resume.scene, 2);
+    EXPECT_FALSE(r.header.resume.held.empty()) << "the pointer at least is held";
+
+    // A fresh world plays it from the load on and meets every recorded hash (frames 240
+    // and 300), so the resumed state was complete.
+    test::TestWorld b;
+    for (const auto& [k, v] : r.header.prefs) {
+        if (std::holds_alternative<int>(v)) b->prefs().set_int(k, std::get<int>(v));
+        else b->prefs().set_string(k, std::get<std::string>(v));
+    }
+    ReplayPlayer p;
+    p.use(r, "b");
+    std::string line;
+    ASSERT_TRUE(p.begin(b.world(), line)) << line;
+    int checks = 0;
+    while (const ReplayFrame* f = p.next(b.world())) {
+        if (!f->stepped) continue;
+        b->step(f->dt);
+        checks += f->has_check;
+        ASSERT_TRUE(p.check(b.world(), *f, line)) << line;
+        b->begin_input_frame();
+    }
+    EXPECT_EQ(checks, 2);
+    EXPECT_EQ(b->frame_count(), s.world->frame_count());
+    EXPECT_EQ(b->time_precise(), s.world->time_precise());
+}
+
+TEST(ReplayRing, StaysWithinItsBoundAndSaysWhyWhenItHadToLetGo) {
+    RecorderConfig rc;
+    rc.ring = true;
+    rc.ring_bytes = 20000;  // a few hundred frames of this session
+    RingSession s(rc);
+    s.run(600);
+    std::string dir = test::temp_dir("bound");
+    std::string err;
+    EXPECT_FALSE(s.recorder.save_recent(dir + "/x.replay", err));
+    EXPECT_NE(err.find("after the next scene load"), std::string::npos) << err;
+    s.world->load_scene(1);
+    s.run(10);
+    EXPECT_TRUE(s.recorder.save_recent(dir + "/y.replay", err)) << err;
+    EXPECT_LE(std::filesystem::file_size(dir + "/y.replay"), 20000u + 100u);
+}
+
+}  // namespace
+}  // namespace dg
