@@ -10,15 +10,18 @@
 #include "platform/prefs/prefs.h"
 #include "platform/render/render_frame.h"
 
-#ifndef DG_BUILD_VERSION
-#define DG_BUILD_VERSION "unknown"
+#ifndef DG_VERSION
+#define DG_VERSION "0"
+#endif
+#ifndef DG_BUILD_COMMIT
+#define DG_BUILD_COMMIT "unknown"
 #endif
 
 namespace dg {
 
 namespace fs = std::filesystem;
 
-const char* build_version() { return DG_BUILD_VERSION; }
+const char* build_version() { return DG_VERSION " " DG_BUILD_COMMIT; }
 
 ReplaySession::~ReplaySession() {
     if (!throwaway_dir_.empty()) {

@@ -22,7 +22,7 @@ namespace dg {
 class World;
 struct RenderFrame;
 
-/// The program's build, as replay headers name it.
+/// The program's build, as replay headers name it: "<version> <commit>".
 const char* build_version();
 
 class ReplaySession {

@@ -119,7 +119,7 @@ TEST(ReplayFile, ResumePointReadsBack) {
     h.resume.clock = {12.5, 13.25, 0.0125, 799, 0.5f};
     h.resume.random = "1 2 3";
     h.resume.statics = {{"GameManager.MAX_HEALTH", "899.5"}};
-    h.resume.held = {{K::Key, "space", 0, true}, {K::Mouse, {}, 0, false, 3, 4}};
+    h.held = {{K::Key, "space", 0, true}, {K::Mouse, {}, 0, false, 3, 4}};
     std::string t = format_header(h);
     append_frame_end(t, 800, 0.02f);
     Replay r;
@@ -133,8 +133,8 @@ TEST(ReplayFile, ResumePointReadsBack) {
     EXPECT_EQ(rs.clock.time_scale, 0.5f);
     EXPECT_EQ(rs.random, "1 2 3");
     EXPECT_EQ(rs.statics.at(0).second, "899.5");
-    ASSERT_EQ(rs.held.size(), 2u);
-    EXPECT_EQ(rs.held[0].name, "space");
+    ASSERT_EQ(r.header.held.size(), 2u);
+    EXPECT_EQ(r.header.held[0].name, "space");
     ASSERT_EQ(r.frames.size(), 1u) << "numbering goes on from the resumed frame";
     EXPECT_FALSE(r.complete);
 }
@@ -254,7 +254,7 @@ TEST(ReplayRing, SavesFromTheLatestSceneLoadAMinuteBackAndPlaysBackExactly) {
     ASSERT_TRUE(r.header.resume.present);
     EXPECT_EQ(r.header.resume.clock.frame, 190u);
     EXPECT_EQ(r.header.resume.scene, 2);
-    EXPECT_FALSE(r.header.resume.held.empty()) << "the pointer at least is held";
+    EXPECT_FALSE(r.header.held.empty()) << "the pointer at least is held";
 
     // A fresh world plays it from the load on and meets every recorded hash (frames 240
     // and 300), so the resumed state was complete.
