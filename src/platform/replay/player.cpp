@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -12,6 +13,9 @@
 namespace dg {
 
 bool ReplayPlayer::load(const std::string& path, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
+        return error = "cannot read the replay " + path + ": not a regular file", false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return error = "cannot read the replay " + path, false;
     std::stringstream ss;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "platform/content/text_file.h"
+
 namespace dg {
 
 using nlohmann::json;
@@ -280,7 +282,7 @@ public:
 
 private:
     bool fail(std::string& error, const std::string& why) {
-        error = label_ + ":" + std::to_string(line_) + ": " + why;
+        error = label_ + ":" + std::to_string(line_) + ": " + printable(why, 160);
         return false;
     }
     bool want(size_t n, const char* form) {
