@@ -39,8 +39,8 @@ struct Level {
             rc.ring = true;
             if (!recorder->start(w, ReplayHeader{}, rc, error)) return false;
         }
-        // 40 s in: the intro is over and the camp is full.
-        for (int i = 0; i < 60 * 40; ++i) frame();
+        // 25 s in: the briefing is over, the camp is full, the level not yet won.
+        for (int i = 0; i < 60 * 25; ++i) frame();
         return true;
     }
     void frame() {
@@ -80,7 +80,15 @@ static void BM_StateHashOfTheLevel(benchmark::State& state) {
         collect_state(l.w, s);
         benchmark::DoNotOptimize(hash_state(s));
     }
+    size_t fields = 0, bytes = 0;
+    for (size_t i = 0; i < s.count; ++i) {
+        fields += s.objects[i].count;
+        for (size_t j = 0; j < s.objects[i].count; ++j)
+            bytes += s.objects[i].fields[j].name.size() + s.objects[i].fields[j].value.size();
+    }
     state.counters["objects"] = double(s.count);
+    state.counters["fields"] = double(fields);
+    state.counters["bytes"] = double(bytes);
 }
 BENCHMARK(BM_StateHashOfTheLevel)->Unit(benchmark::kMillisecond);
 

@@ -73,14 +73,16 @@ public:
     const std::string& dir() const { return dir_; }
     /// Writes the preference file the run starts with.
     void prefs(const std::string& json) { std::ofstream(dir_ + "/prefs.json") << json; }
-    /// Starts the game in the background; `audio_dummy` keeps SDL off the sound card.
+    /// Starts the game in the background (an empty `script` gives no --script at all);
+    /// `audio_dummy` keeps SDL off the sound card.
     void start(const std::string& args, const std::string& script, bool audio_dummy = true) {
         std::ofstream(dir_ + "/script.txt") << script;
+        std::string script_arg = script.empty() ? "" : " --script '" + dir_ + "/script.txt'";
         // The exit status is written once the game has ended, report and all.
         std::string run = "(" + env_ + (audio_dummy ? "SDL_AUDIODRIVER=dummy " : "") + "'" +
                           std::string(DG_BINARY) + "' " + args + " --prefs-dir '" + dir_ +
-                          "' --report '" + dir_ + "/report.json' --script '" + dir_ +
-                          "/script.txt' > '" + dir_ + "/out.txt' 2> '" + dir_ + "/err.txt'; echo $? > '" +
+                          "' --report '" + dir_ + "/report.json'" + script_arg + " > '" + dir_ +
+                          "/out.txt' 2> '" + dir_ + "/err.txt'; echo $? > '" +
                           dir_ + "/exit') &";
         ASSERT_EQ(std::system(run.c_str()), 0);
     }
@@ -92,8 +94,8 @@ public:
         return std::system(sh.c_str()) == 0;
     }
     /// Waits for the game to end and reads its report (null when it did not finish).
-    nlohmann::json report() {
-        for (int i = 0; i < 300 && !std::filesystem::exists(dir_ + "/exit"); ++i)
+    nlohmann::json report(int seconds = 30) {
+        for (int i = 0; i < seconds * 10 && !std::filesystem::exists(dir_ + "/exit"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the status line itself
         std::ifstream in(dir_ + "/report.json");
@@ -223,4 +225,47 @@ TEST_F(Window, ThePauseButtonAnswersAfterAResizeAndSizeAndFullscreenAreRemembere
     EXPECT_TRUE(active(report, 0, "HUD/Panels/PausePanel"));
     EXPECT_EQ(report["prefs"]["window.size"], "1000x560") << "the next start opens at this size";
     EXPECT_EQ(report["prefs"]["window.fullscreen"], 1) << "F11 switched to fullscreen";
+}
+
+TEST_F(Window, AutopilotWinRecordedInTheWindowReplaysHeadlessToTheSameWinAndF9SavesTheLastMinute) {
+    WindowRun run = start_run("replay");
+    const std::string replay = run.dir() + "/win.replay";
+    // No script: the autopilot demo ends a moment after the result, as a player would see it.
+    run.start("--scene 2 --level 1 --seed 3 --autopilot --size 640x360 --record '" + replay + "'", "");
+    // Real keys and pointer on top of the autopilot: change gun, move, save with F9.
+    EXPECT_TRUE(run.drive("sleep 16; xdotool key --window $w q; xdotool mousemove --window $w 300 200; "
+                          "sleep 1; xdotool key --window $w F9"))
+        << "no window appeared";
+    auto report = run.report(180);
+    ASSERT_TRUE(report.is_object()) << "the game did not finish; its output: " << run.output();
+    ASSERT_EQ(report["statics"]["GameInner.gamewin"], true) << run.output();
+
+    std::stringstream text;
+    text << std::ifstream(replay).rdbuf();
+    EXPECT_NE(text.str().find("key \"q\" down"), std::string::npos) << "the real key press is recorded";
+    EXPECT_NE(text.str().find("key \"f9\" down"), std::string::npos);
+    EXPECT_EQ(text.str().find("frame 300 0.016666668\n"), std::string::npos)
+        << "frame times are the window's own, not the headless 1/60 s";
+
+    auto play = dg::test::run_binary({"--headless", "--replay", replay});
+    EXPECT_EQ(play.exit_code, 0) << play.err;
+    EXPECT_EQ(play.err, "") << "no desync";
+    EXPECT_EQ(play.report["frames"], report["frames"]) << "the win comes at the same frame";
+    EXPECT_EQ(play.report["statics"], report["statics"]);
+    // Only the window remembers its size on the way out.
+    auto prefs = report["prefs"];
+    prefs.erase("window.size");
+    prefs.erase("window.fullscreen");
+    EXPECT_EQ(play.report["prefs"], prefs);
+
+    // F9 left a replay of the session so far in the data folder, and said so.
+    std::vector<std::filesystem::path> saved;
+    for (auto& e : std::filesystem::directory_iterator(run.dir() + "/replays")) saved.push_back(e.path());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(count_log(report, "Replay saved: " + saved[0].string()), 1);
+    auto minute = dg::test::run_binary({"--headless", "--replay", saved[0].string()});
+    EXPECT_EQ(minute.exit_code, 0) << minute.err;
+    EXPECT_EQ(minute.err, "");
+    EXPECT_LT(minute.report["frames"].get<int>(), report["frames"].get<int>());
+    EXPECT_GT(minute.report["frames"].get<int>(), 60 * 10);
 }

@@ -141,10 +141,10 @@ std::string ReplayPlayer::mismatch(const ReplayCheck& c, uint64_t here) const {
             return obj(o.key) + " is here but not in the recording";
         const Rec& r = it->second;
         if (r.hashed) {
-            if (hash_field_names(o) != r.names || r.values.size() != o.count)
+            if (o.names != r.names || r.values.size() != o.count)
                 return obj(o.key) + " has other fields here than in the recording";
             for (size_t j = 0; j < o.count; ++j)
-                if (value_hash(o.fields[j].value) != r.values[j])
+                if (o.fields[j].hash != r.values[j])
                     return obj(o.key) + ", field " + o.fields[j].name + " is " +
                            o.fields[j].value + " here, another value in the recording";
             continue;

@@ -232,7 +232,7 @@ void ReplayRecorder::write_check(World& w, uint64_t frame, std::string& out) {
     for (size_t i = 0; i < state_.count; ++i) {
         const StateObject& o = state_.objects[i];
         ObjectMemo& m = memo_[o.key];
-        uint64_t names = hash_field_names(o);
+        uint64_t names = o.names;
         bool whole = m.seen == 0 || m.names != names;
         if (whole) {
             // New objects are many (every hit leaves an effect): hashes keep them short.
@@ -243,7 +243,7 @@ void ReplayRecorder::write_check(World& w, uint64_t frame, std::string& out) {
                 append_hex(out, names, 16);
             }
             for (size_t j = 0; j < o.count; ++j) {
-                m.values[j] = value_hash(o.fields[j].value);
+                m.values[j] = o.fields[j].hash;
                 if (write) {
                     out += ' ';
                     append_hex(out, m.values[j], 8);
@@ -253,7 +253,7 @@ void ReplayRecorder::write_check(World& w, uint64_t frame, std::string& out) {
         } else {
             bool any = false;
             for (size_t j = 0; j < o.count; ++j) {
-                uint32_t h = value_hash(o.fields[j].value);
+                uint32_t h = o.fields[j].hash;
                 if (h == m.values[j]) continue;
                 m.values[j] = h;
                 if (!write) continue;

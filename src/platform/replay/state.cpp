@@ -1,6 +1,7 @@
 #include "platform/replay/state.h"
 
 #include <charconv>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/loop/world.h"
@@ -10,7 +11,7 @@ namespace dg {
 
 namespace {
 
-constexpr uint64_t kFnvPrime = 1099511628211ull;
+constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
 
 void append_floats(std::string& s, std::initializer_list<float> fs) {
     bool first = true;
@@ -133,6 +134,7 @@ StateObject& next_object(GameStateView& s, const std::string& key) {
     StateObject& o = s.objects[s.count++];
     o.key = key;
     o.count = 0;
+    o.names = 14695981039346656037ull;
     return o;
 }
 
@@ -143,6 +145,8 @@ void collect_state(World& w, GameStateView& out) {
     std::unordered_map<std::string, int> seen;
     std::unordered_map<std::string, int> types;
     std::vector<uint32_t> slots;
+    seen.reserve(out.objects.size() + 64);
+    slots.reserve(out.objects.size() + 64);
     w.walk_scene([&](SceneObject& obj) {
         StateObject& o = next_object(out, obj.path());
         ++seen[o.key];
@@ -158,6 +162,7 @@ void collect_state(World& w, GameStateView& out) {
         f.visit("scale", sc, 0);
         types.clear();
         for (auto& c : obj.components()) {
+            o.names = hash_text(c->type_name(), o.names);
             std::string prefix = c->type_name();
             int k = ++types[prefix];
             if (k > 1) prefix += "#" + std::to_string(k);
@@ -207,6 +212,14 @@ void collect_state(World& w, GameStateView& out) {
             if (std::holds_alternative<int>(v)) f.put(k.c_str(), std::to_string(std::get<int>(v)));
             else f.put(k.c_str(), std::get<std::string>(v));
         }
+    }
+    for (size_t i = 0; i < out.count; ++i) {
+        StateObject& o = out.objects[i];
+        // The field names follow from the component types (hashed on the way) and the array
+        // lengths, which are values themselves: no need to hash every name.
+        o.names = hash_text(o.key, o.names) ^ (uint64_t(o.count) * kMul);
+        for (size_t j = 0; j < o.count; ++j)
+            o.fields[j].hash = uint32_t(hash_text(o.fields[j].value) >> 32);
     }
 }
 
@@ -262,25 +275,27 @@ bool write_shared_state(World& w, const std::vector<std::pair<std::string, std::
 }
 
 uint64_t hash_text(const std::string& s, uint64_t h) {
-    for (unsigned char c : s) h = (h ^ c) * kFnvPrime;
-    return (h ^ 0xff) * kFnvPrime;  // a separator after every text
-}
-
-uint64_t hash_field_names(const StateObject& o) {
-    uint64_t h = hash_text(o.key);
-    for (size_t i = 0; i < o.count; ++i) h = hash_text(o.fields[i].name, h);
-    return h;
+    const char* p = s.data();
+    size_t n = s.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        h = (h ^ v) * kMul;
+        h ^= h >> 29;
+    }
+    uint64_t v = 0;
+    std::memcpy(&v, p, n);
+    h = (h ^ v ^ (uint64_t(s.size()) << 56)) * kMul;  // the length ends every text
+    return h ^ (h >> 32);
 }
 
 uint64_t hash_state(const GameStateView& s) {
     uint64_t h = 14695981039346656037ull;
     for (size_t i = 0; i < s.count; ++i) {
         const StateObject& o = s.objects[i];
-        h = hash_text(o.key, h);
-        for (size_t j = 0; j < o.count; ++j) {
-            h = hash_text(o.fields[j].name, h);
-            h = hash_text(o.fields[j].value, h);
-        }
+        h = (h ^ o.names) * kMul;
+        for (size_t j = 0; j < o.count; ++j) h = (h ^ o.fields[j].hash) * kMul;
+        h ^= h >> 31;
     }
     return h;
 }

@@ -13,8 +13,9 @@
 // Local transforms are used (not world ones) so that a moving helicopter changes one object,
 // not every object it carries.
 //
-// The hash is 64-bit FNV-1a over keys, field names and values. Collecting reuses the
-// storage of the previous call, so a steady check allocates little.
+// The hash is a 64-bit multiply-and-fold hash over keys, field names and values, read eight
+// bytes at a time (little-endian, as on every platform the game builds for). Collecting
+// reuses the storage of the previous call, so a steady check allocates little.
 #pragma once
 
 #include <cstdint>
@@ -28,12 +29,14 @@ class World;
 
 struct StateField {
     std::string name, value;
+    uint32_t hash = 0;  ///< of the value: what the replay file keeps of a value it does not spell out
 };
 
 struct StateObject {
     std::string key;
     std::vector<StateField> fields;
-    size_t count = 0;  ///< fields in use (the vector keeps spare capacity)
+    size_t count = 0;    ///< fields in use (the vector keeps spare capacity)
+    uint64_t names = 0;  ///< hash of the key, component types and field count (its shape)
 };
 
 struct GameStateView {
@@ -46,14 +49,11 @@ struct GameStateView {
 void read_shared_state(World& w, std::vector<std::pair<std::string, std::string>>& out);
 bool write_shared_state(World& w, const std::vector<std::pair<std::string, std::string>>& values);
 
-/// Fills `out` with the world's state (reusing its storage).
+/// Fills `out` with the world's state (reusing its storage), hashes included.
 void collect_state(World& w, GameStateView& out);
-/// FNV-1a of everything in `s`.
+/// Hash of everything in `s` (from the hashes collect_state() made).
 uint64_t hash_state(const GameStateView& s);
-/// FNV-1a of one object's field names, and of one field's value (used to send changes only).
-uint64_t hash_field_names(const StateObject& o);
+/// Hash of a text, eight bytes at a time, chained on `h`.
 uint64_t hash_text(const std::string& s, uint64_t h = 14695981039346656037ull);
-/// 32 bits of hash_text: what the replay file keeps of a value it does not spell out.
-inline uint32_t value_hash(const std::string& s) { return uint32_t(hash_text(s) >> 32); }
 
 }  // namespace dg
