@@ -232,7 +232,9 @@ int run_game(const Options& options) {
             err = "cannot take the screenshot " + path + ": " + no_pictures;
             return false;
         }
-        if (!window) draw();  // headless frames are drawn only when a picture is asked for
+        // Headless frames are drawn only when a picture is asked for; the window's last
+        // frame has gone to the screen, so it is drawn again to be read back.
+        draw();
         return save_screenshot(*gpu, path, err);
     };
 

@@ -6,12 +6,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <thread>
 
+#include "platform/content/resources.h"
 #include "support/test_world.h"
 
 namespace {
@@ -174,7 +176,16 @@ TEST_F(Window, RealPointerMovementTurnsTheGunCamera) {
     float pitch = angle(1, "rotationY") - angle(0, "rotationY");
     EXPECT_GT(yaw, 5.0f) << "moving right turns the view right";
     EXPECT_GT(pitch, 0.5f) << "moving up tilts the view up";
-    EXPECT_TRUE(std::filesystem::exists(run.dir() + "/shot.png"));
+    // The window draws straight into its back buffer; the screenshot reads that frame back.
+    dg::Texture shot;
+    std::string err;
+    ASSERT_TRUE(dg::load_png(run.dir() + "/shot.png", shot, err)) << err;
+    EXPECT_EQ(shot.width, 640);
+    EXPECT_EQ(shot.height, 360);
+    int differing = 0;
+    for (size_t i = 4; i + 4 <= shot.rgba.size(); i += 4)
+        differing += std::memcmp(&shot.rgba[i], &shot.rgba[0], 3) != 0;
+    EXPECT_GT(differing, 5000) << "the screenshot shows only the sky: nothing was read back";
     EXPECT_EQ(count_log(report, "pointer captured for aiming"), 0);
 }
 

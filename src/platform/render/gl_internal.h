@@ -12,12 +12,15 @@ namespace dg {
 /// eglGetProcAddress); nullptr when unknown.
 using GlProcLoader = void* (*)(const char* name);
 
-/// The GL backend. It always draws into its own framebuffer object of the frame's size;
-/// with `present` it then copies that picture (scaled) to the default framebuffer of size
-/// set_present_size(), ready for the window's swap.
+/// The GL backend. It draws into its own framebuffer object of the frame's size; with
+/// `present` it then copies that picture (scaled) to the default framebuffer of size
+/// set_present_size(), ready for the window's swap. When the window's drawable has the
+/// frame's size and a depth buffer, it draws straight into the window's back buffer.
 class GlRendererBase : public RenderBackend {
 public:
     virtual void set_present_size(int width, int height) = 0;
+    /// Whether the window's default framebuffer has a depth buffer (default false).
+    virtual void set_window_has_depth(bool has_depth) = 0;
 };
 
 /// Needs a current OpenGL 3.3 core (or later) context. nullptr with `error` set on failure

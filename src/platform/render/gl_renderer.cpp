@@ -169,6 +169,8 @@ void main() {
 }
 )";
 
+// Built twice: with TEXTURED defined for meshes that carry a texture, and without for the
+// plain-coloured rest (most of the game), which then samples nothing.
 const char* kMeshFS = R"(
 uniform sampler2D u_tex;
 in vec4 v_color;
@@ -176,10 +178,15 @@ in vec3 v_fog_add;
 in vec2 v_uv;
 out vec4 o_color;
 void main() {
+#ifdef TEXTURED
     vec4 c = v_color * texture(u_tex, v_uv);
+#else
+    vec4 c = v_color;
+#endif
     o_color = vec4(c.rgb + v_fog_add, c.a);
 }
 )";
+const char* kTexturedDefine = "#define TEXTURED 1\n";
 
 const char* kParticleVS = R"(
 layout(location = 0) in vec2 a_corner;
@@ -297,6 +304,7 @@ struct MeshKey {
     bool mirrored;
     bool operator==(const MeshKey&) const = default;
     bool operator<(const MeshKey& o) const {
+        if ((texture != nullptr) != (o.texture != nullptr)) return o.texture != nullptr;
         if (mesh != o.mesh) return mesh < o.mesh;
         if (detail != o.detail) return detail < o.detail;
         if (texture != o.texture) return std::less<const Texture*>()(texture, o.texture);
@@ -357,6 +365,7 @@ public:
     void finish() override { gl_.Finish(); }
     std::string name() const override { return name_; }
     void set_quality(RenderQuality q) override { quality_ = q; }
+    void set_window_has_depth(bool has_depth) override { window_depth_ = has_depth; }
     void set_present_size(int width, int height) override {
         present_w_ = width;
         present_h_ = height;
@@ -375,7 +384,9 @@ private:
         int first, count;
     };
 
-    bool build_program(Program& p, const char* vs, const char* fs, bool fog, std::string& error);
+    bool build_program(Program& p, const char* vs, const char* fs, bool fog, std::string& error,
+                       const char* fs_defines = "");
+    const Program* mesh_program(bool textured);
     GLuint compile(GLenum type, const char* const* parts, int n, std::string& error);
     void ensure_target(int w, int h);
     GLuint texture_id(const Texture* tex);
@@ -397,6 +408,8 @@ private:
     int mesh_triangles_[kMeshKindCount][kMeshDetailCount] = {};
     RenderQuality quality_ = RenderQuality::High;
     Program mesh_prog_, particle_prog_, trail_prog_, ui_prog_;
+    Program mesh_tex_prog_;  ///< built when the first textured mesh comes
+    bool mesh_tex_failed_ = false;
     GLuint instance_vbo_ = 0;
     GLuint particle_vao_ = 0, particle_quad_vbo_ = 0, particle_vbo_ = 0;
     GLuint trail_vao_ = 0, trail_vbo_ = 0;
@@ -406,6 +419,9 @@ private:
     int fbo_w_ = 0, fbo_h_ = 0;
     int present_w_ = 0, present_h_ = 0;
     bool drawn_ = false;
+    bool window_depth_ = false;
+    bool direct_ = false;         ///< the last frame went straight into the window
+    int frame_w_ = 0, frame_h_ = 0;  ///< size of the last frame
     std::unordered_map<const Texture*, TextureEntry> textures_;
     std::unordered_map<uint64_t, GLuint> atlases_;
 
@@ -445,12 +461,12 @@ GLuint GlRenderer::compile(GLenum type, const char* const* parts, int n, std::st
 }
 
 bool GlRenderer::build_program(Program& p, const char* vs, const char* fs, bool fog,
-                               std::string& error) {
+                               std::string& error, const char* fs_defines) {
     const char* vparts[] = {kVersion, fog ? kFog : "", vs};
-    const char* fparts[] = {kVersion, fs};
+    const char* fparts[] = {kVersion, fs_defines, fs};
     GLuint v = compile(GL_VERTEX_SHADER, vparts, 3, error);
     if (!v) return false;
-    GLuint f = compile(GL_FRAGMENT_SHADER, fparts, 2, error);
+    GLuint f = compile(GL_FRAGMENT_SHADER, fparts, 3, error);
     if (!f) {
         gl_.DeleteShader(v);
         return false;
@@ -485,6 +501,17 @@ bool GlRenderer::build_program(Program& p, const char* vs, const char* fs, bool 
     gl_.UseProgram(p.id);
     if (p.tex >= 0) gl_.Uniform1i(p.tex, 0);
     return true;
+}
+
+const GlRenderer::Program* GlRenderer::mesh_program(bool textured) {
+    if (!textured) return &mesh_prog_;
+    if (!mesh_tex_prog_.id && !mesh_tex_failed_) {
+        // The same sources built plain at start-up, so this cannot fail short of a broken
+        // driver; then textured meshes are drawn in their plain colour.
+        std::string error;
+        mesh_tex_failed_ = !build_program(mesh_tex_prog_, kMeshVS, kMeshFS, true, error, kTexturedDefine);
+    }
+    return mesh_tex_failed_ ? &mesh_prog_ : &mesh_tex_prog_;
 }
 
 bool GlRenderer::init(GlProcLoader load, std::string& error) {
@@ -606,7 +633,7 @@ void GlRenderer::release() {
     for (auto& [k, e] : textures_) gl_.DeleteTextures(1, &e.id);
     for (auto& [k, id] : atlases_) gl_.DeleteTextures(1, &id);
     gl_.DeleteTextures(1, &white_);
-    for (Program* p : {&mesh_prog_, &particle_prog_, &trail_prog_, &ui_prog_})
+    for (Program* p : {&mesh_prog_, &mesh_tex_prog_, &particle_prog_, &trail_prog_, &ui_prog_})
         if (p->id) gl_.DeleteProgram(p->id);
     if (fbo_) gl_.DeleteFramebuffers(1, &fbo_);
     GLuint rbs[] = {color_rb_, depth_rb_};
@@ -697,8 +724,17 @@ void GlRenderer::draw(const RenderFrame& f) {
     stats_.commands_2d = int(f.draw2d.size());
 
     int w = std::max(1, f.width), h = std::max(1, f.height);
-    ensure_target(w, h);
-    gl_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    // A window whose drawable has the frame's size is drawn into directly: copying a whole
+    // frame from our own target to the window costs a software rasteriser a full pass.
+    direct_ = present_ && window_depth_ && present_w_ == w && present_h_ == h;
+    GLuint target = 0;
+    if (!direct_) {
+        ensure_target(w, h);
+        target = fbo_;
+    }
+    frame_w_ = w;
+    frame_h_ = h;
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, target);
     gl_.Disable(GL_SCISSOR_TEST);
     gl_.Viewport(0, 0, w, h);
     gl_.DepthMask(GL_TRUE);
@@ -723,7 +759,7 @@ void GlRenderer::draw(const RenderFrame& f) {
 
     draw_2d(f);
 
-    if (present_ && present_w_ > 0 && present_h_ > 0) {
+    if (!direct_ && present_ && present_w_ > 0 && present_h_ > 0) {
         gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
         gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         gl_.Disable(GL_SCISSOR_TEST);
@@ -735,10 +771,10 @@ void GlRenderer::draw(const RenderFrame& f) {
 }
 
 void GlRenderer::draw_camera(const RenderFrame& f, const RenderCamera& cam) {
-    int vx = int(std::lround(cam.viewport.x * float(fbo_w_)));
-    int vy = int(std::lround(cam.viewport.y * float(fbo_h_)));
-    int vw = int(std::lround(cam.viewport.width * float(fbo_w_)));
-    int vh = int(std::lround(cam.viewport.height * float(fbo_h_)));
+    int vx = int(std::lround(cam.viewport.x * float(frame_w_)));
+    int vy = int(std::lround(cam.viewport.y * float(frame_h_)));
+    int vw = int(std::lround(cam.viewport.width * float(frame_w_)));
+    int vh = int(std::lround(cam.viewport.height * float(frame_h_)));
     if (vw <= 0 || vh <= 0) return;
     gl_.Viewport(vx, vy, vw, vh);
     if (cam.clear != CameraClear::Nothing) {
@@ -841,22 +877,28 @@ void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, cons
     gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances_.size() * sizeof(MeshInstance)),
                    instances_.data(), GL_STREAM_DRAW);
 
-    const Program& p = mesh_prog_;
-    gl_.UseProgram(p.id);
-    gl_.UniformMatrix4fv(p.viewproj, 1, GL_FALSE, &viewproj.m[0][0]);
-    Vec3 ld = (-f.light.direction).normalized();
-    gl_.Uniform3f(p.light_dir, ld.x, ld.y, ld.z);
-    float li = f.light.intensity;
-    gl_.Uniform3f(p.light_color, f.light.color.r * li, f.light.color.g * li, f.light.color.b * li);
-    gl_.Uniform3f(p.ambient, f.ambient.r, f.ambient.g, f.ambient.b);
-    set_fog_uniforms(p, f, cam);
     gl_.Enable(GL_CULL_FACE);
     gl_.CullFace(GL_BACK);
 
     int last_lit = -1, last_mirror = -1;
     GLuint last_tex = 0;
     const GpuMesh* last_mesh = nullptr;
+    const Program* prog = nullptr;
     auto draw_batch = [&](const MeshKey& k, size_t first, size_t count) {
+        if (const Program* want = mesh_program(k.texture != nullptr); want != prog) {
+            prog = want;
+            const Program& p = *prog;
+            gl_.UseProgram(p.id);
+            gl_.UniformMatrix4fv(p.viewproj, 1, GL_FALSE, &viewproj.m[0][0]);
+            Vec3 ld = (-f.light.direction).normalized();
+            gl_.Uniform3f(p.light_dir, ld.x, ld.y, ld.z);
+            float li = f.light.intensity;
+            gl_.Uniform3f(p.light_color, f.light.color.r * li, f.light.color.g * li, f.light.color.b * li);
+            gl_.Uniform3f(p.ambient, f.ambient.r, f.ambient.g, f.ambient.b);
+            set_fog_uniforms(p, f, cam);
+            last_lit = -1;
+        }
+        const Program& p = *prog;
         const GpuMesh& g = meshes_[int(k.mesh)][k.detail];
         if (&g != last_mesh) {
             gl_.BindVertexArray(g.vao);
@@ -875,7 +917,7 @@ void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, cons
             gl_.FrontFace(k.mirrored ? GL_CW : GL_CCW);
             last_mirror = k.mirrored;
         }
-        GLuint tex = texture_id(k.texture);
+        GLuint tex = k.texture ? texture_id(k.texture) : white_;
         if (tex != last_tex) {
             gl_.BindTexture(GL_TEXTURE_2D, tex);
             last_tex = tex;
@@ -1002,7 +1044,7 @@ void GlRenderer::draw_2d(const RenderFrame& f) {
             if (r.height < 0) { r.y += r.height; r.height = -r.height; }
             // GL scissor is bottom-left; the 2D list is top-left
             c[0] = int(std::floor(r.x));
-            c[1] = int(std::floor(float(fbo_h_) - (r.y + r.height)));
+            c[1] = int(std::floor(float(frame_h_) - (r.y + r.height)));
             c[2] = int(std::ceil(r.width));
             c[3] = int(std::ceil(r.height));
         }
@@ -1047,13 +1089,13 @@ void GlRenderer::draw_2d(const RenderFrame& f) {
     }
     if (ui_data_.empty()) return;
 
-    gl_.Viewport(0, 0, fbo_w_, fbo_h_);
+    gl_.Viewport(0, 0, frame_w_, frame_h_);
     gl_.Disable(GL_DEPTH_TEST);
     gl_.Disable(GL_CULL_FACE);
     gl_.Enable(GL_BLEND);
     gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     gl_.UseProgram(ui_prog_.id);
-    gl_.Uniform2f(ui_prog_.screen, float(fbo_w_), float(fbo_h_));
+    gl_.Uniform2f(ui_prog_.screen, float(frame_w_), float(frame_h_));
     gl_.BindVertexArray(ui_vao_);
     gl_.BindBuffer(GL_ARRAY_BUFFER, ui_vbo_);
     gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui_data_.size() * sizeof(Vertex2D)), ui_data_.data(),
@@ -1084,11 +1126,12 @@ void GlRenderer::draw_2d(const RenderFrame& f) {
 }
 
 bool GlRenderer::read_pixels(std::vector<uint8_t>& rgba, int& width, int& height) {
-    if (!drawn_ || !fbo_) return false;
-    width = fbo_w_;
-    height = fbo_h_;
+    if (!drawn_ || (!direct_ && !fbo_)) return false;
+    width = frame_w_;
+    height = frame_h_;
     rgba.resize(size_t(width) * size_t(height) * 4);
-    gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    // a direct frame is in the window's back buffer until the next present
+    gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, direct_ ? 0 : fbo_);
     gl_.PixelStorei(GL_PACK_ALIGNMENT, 1);
     gl_.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     // GL rows run bottom to top

@@ -113,7 +113,8 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the renderer draws into its own framebuffer
+    // Depth, so that the renderer can draw straight into the window (gl_internal.h).
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
     int w = config.width, h = config.height;
@@ -146,6 +147,9 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& 
         error = "cannot set up OpenGL rendering: " + gl_error + hint;
         return nullptr;
     }
+    int depth_bits = 0;
+    if (SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth_bits) == 0)
+        impl->renderer->set_window_has_depth(depth_bits >= 16);
     impl->input.config().mobile = config.mobile;
     impl->fullscreen = config.fullscreen;
     impl->windowed_w = config.width;
