@@ -1,7 +1,12 @@
 // Whole levels: loading the level scene, and one headless frame of each level at its busiest
 // (the autopilot playing, the camp full, the helicopter sortie under way where the level has
-// one). This is what a soak run or a headless test pays per frame.
+// one). This is what a soak run or a headless test pays per frame. Counter
+// `allocs_per_frame`: heap allocations (operator new) made by the World's frame itself,
+// without the autopilot that plays it; the target is 0 once a level is running.
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <new>
 
 #include "core/MatchState.h"
 #include "game/autopilot.h"
@@ -9,6 +14,21 @@
 #include "platform/loop/world.h"
 
 using namespace dg;
+
+// Every allocation of this program goes through here and is counted (malloc and free
+// underneath, so GCC's check that new pairs with delete does not apply).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+static uint64_t g_allocations = 0;
+void* operator new(std::size_t n) {
+    ++g_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 bool make_world(World& w, std::string& err) {
@@ -36,13 +56,18 @@ static void BM_LevelFrameAtItsBusiest(benchmark::State& state) {
     match(w).Levelselected = int(state.range(0));
     if (!w.load_scene_now(2, err)) return state.SkipWithError(err.c_str());
     Autopilot pilot;
+    uint64_t frame_allocations = 0, frames = 0;
     auto frame = [&] {
         w.begin_input_frame();
         pilot.feed(w, w.input());
+        uint64_t before = g_allocations;
         w.step(1.0f / 60);
+        frame_allocations += g_allocations - before;
+        ++frames;
     };
     // 40 s in: the intro is over, the camp is full and the sortie drops its troops.
     for (int i = 0; i < 60 * 40; ++i) frame();
+    frame_allocations = frames = 0;
     for (auto _ : state) {
         frame();
         if (w.time_scale() == 0) {  // the level ended: start it again, off the clock
@@ -50,11 +75,15 @@ static void BM_LevelFrameAtItsBusiest(benchmark::State& state) {
             match(w).reset();
             match(w).Levelselected = int(state.range(0));
             w.load_scene_now(2, err);
+            uint64_t allocations = frame_allocations, counted = frames;
             for (int i = 0; i < 60 * 40; ++i) frame();
+            frame_allocations = allocations;
+            frames = counted;
             state.ResumeTiming();
         }
     }
     state.counters["objects"] = double(w.object_count());
+    state.counters["allocs_per_frame"] = frames ? double(frame_allocations) / double(frames) : 0.0;
 }
 BENCHMARK(BM_LevelFrameAtItsBusiest)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
 

@@ -284,25 +284,34 @@ int Animation::bind(const std::string& path) {
 
 void Animation::apply_poses() {
     scratch_.clear();
+    if (track_bindings_.size() < clips.size()) track_bindings_.resize(clips.size());
     for (size_t i = 0; i < states_.size(); ++i) {
         ClipState& s = states_[i];
         if (!s.playing_ || s.weight <= 0 || i >= clips.size()) continue;
-        for (const ClipTrack& t : clips[i].tracks) {
+        const std::vector<ClipTrack>& tracks = clips[i].tracks;
+        std::vector<int>& cached = track_bindings_[i];
+        if (cached.size() != tracks.size()) cached.assign(tracks.size(), -1);
+        for (size_t k = 0; k < tracks.size(); ++k) {
+            const ClipTrack& t = tracks[k];
             if (t.position.empty() && t.rotation.empty()) continue;
-            int b = bind(t.path);
+            int b = cached[k];
+            if (b < 0 || bindings_[size_t(b)].path != t.path || !bindings_[size_t(b)].bound ||
+                !bindings_[size_t(b)].target)
+                b = cached[k] = bind(t.path);
             if (b < 0) continue;
             Contribution c{size_t(b), s.layer, std::min(s.weight, 1.0f), !t.position.empty(),
-                           !t.rotation.empty(), {}, {}};
+                           !t.rotation.empty(), {}, {}, uint32_t(scratch_.size())};
             if (c.has_pos) c.pos = sample_position(t.position, s.time);
             if (c.has_rot) c.rot = sample_rotation(t.rotation, s.time);
             scratch_.push_back(c);
         }
     }
     if (scratch_.empty()) return;
-    std::stable_sort(scratch_.begin(), scratch_.end(),
-                     [](const Contribution& a, const Contribution& b) {
-                         return a.binding != b.binding ? a.binding < b.binding : a.layer < b.layer;
-                     });
+    std::sort(scratch_.begin(), scratch_.end(), [](const Contribution& a, const Contribution& b) {
+        if (a.binding != b.binding) return a.binding < b.binding;
+        if (a.layer != b.layer) return a.layer < b.layer;
+        return a.seq < b.seq;
+    });
     // Per transform: start from the rest pose; each layer, lowest first, blends its
     // weighted mean over what lies below by the layer's total weight (at most 1).
     for (size_t i = 0; i < scratch_.size();) {

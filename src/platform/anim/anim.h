@@ -193,6 +193,7 @@ private:
         bool has_pos, has_rot;
         Vec3 pos;
         Quat rot;
+        uint32_t seq;  ///< order of making: ties keep it, as a stable sort would
     };
     struct Binding {
         std::string path;
@@ -212,6 +213,9 @@ private:
     ClipState spare_;
     std::vector<Binding> bindings_;
     std::vector<Contribution> scratch_;
+    /// Per clip, per track: the binding found for the track's path last time (-1 none yet),
+    /// so a frame compares one path per track instead of searching the bindings.
+    std::vector<std::vector<int>> track_bindings_;
     bool listed_ = false;  ///< in the system's walk list
     friend class AnimationSystem;
 };

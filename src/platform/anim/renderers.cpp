@@ -132,6 +132,8 @@ void ParticleSystem::emit(int n, Random& rng) {
     float spread = clampf(spreadAngle, 0, 180) * kDeg2Rad;
     float cos_min = std::cos(spread);
     float life = lifetime > 0 ? lifetime : 0;
+    // A new system makes room once rather than growing burst by burst.
+    if (particles_.capacity() == 0) particles_.reserve(size_t(std::clamp(maxParticles, 1, 256)));
     for (int i = 0; i < n && int(particles_.size()) < maxParticles; ++i) {
         // Uniform over the spherical cap of the cone around the forward axis.
         float c = rng.range(cos_min, 1.0f);

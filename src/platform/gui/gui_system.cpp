@@ -56,6 +56,12 @@ bool clickable(const Button& b) {
 
 std::vector<GuiSystem::UiElement> GuiSystem::collect_ui(World& w) const {
     std::vector<UiElement> out;
+    collect_ui(w, out);
+    return out;
+}
+
+void GuiSystem::collect_ui(World& w, std::vector<UiElement>& out) const {
+    out.clear();
     const float sw = float(w.screen_width()), sh = float(w.screen_height());
     uint64_t version = w.type_version(Image::kTypeName) + w.type_version(Text::kTypeName) +
                        w.type_version(Button::kTypeName) + w.type_version(UIRect::kTypeName);
@@ -85,30 +91,32 @@ std::vector<GuiSystem::UiElement> GuiSystem::collect_ui(World& w) const {
             screen = {r->rect.x * kx, r->rect.y * ky, r->rect.width * kx, r->rect.height * ky};
         out.push_back({&o, screen, ky, order, my_index});
     }
-    std::stable_sort(out.begin(), out.end(), [](const UiElement& a, const UiElement& b) {
-        return a.sort_order < b.sort_order;
+    // by sort order, ties in scene order (the order they were collected in)
+    std::sort(out.begin(), out.end(), [](const UiElement& a, const UiElement& b) {
+        return a.sort_order != b.sort_order ? a.sort_order < b.sort_order : a.scene_index < b.scene_index;
     });
-    return out;
 }
 
 void GuiSystem::draw_retained(World& w) {
-    std::vector<UiElement> elems = collect_ui(w);
+    std::vector<UiElement>& elems = elems_;
+    collect_ui(w, elems);
     // Button state tints, by the image they tint.
-    std::vector<std::pair<const Image*, Color>> tints;
+    std::vector<std::pair<const Image*, Color>>& tints = tints_;
+    tints.clear();
     for (const UiElement& e : elems)
-        for (Button* b : e.object->get_components<Button>()) {
-            if (!b->is_active_and_enabled()) continue;
+        e.object->each_component<Button>([&](Button* b) {
+            if (!b->is_active_and_enabled()) return;
             if (const Image* img = b->image()) {
                 Color c = !b->interactable ? b->disabledColor
                           : b->pressed_    ? b->pressedColor
                                            : b->normalColor;
                 tints.push_back({img, c});
             }
-        }
+        });
     DrawList2D& list = gui_.draw_list();
     for (const UiElement& e : elems) {
-        for (Image* img : e.object->get_components<Image>()) {
-            if (!img->is_active_and_enabled()) continue;
+        e.object->each_component<Image>([&](Image* img) {
+            if (!img->is_active_and_enabled()) return;
             DrawCmd2D cmd;
             cmd.kind = DrawCmd2D::Kind::Texture;
             cmd.rect = e.screen;
@@ -118,9 +126,9 @@ void GuiSystem::draw_retained(World& w) {
                 if (who == img) cmd.color = multiply(cmd.color, tint);
             cmd.fill_amount = std::clamp(img->fillAmount, 0.0f, 1.0f);
             list.push_back(std::move(cmd));
-        }
-        for (Text* t : e.object->get_components<Text>()) {
-            if (!t->is_active_and_enabled() || t->text.empty()) continue;
+        });
+        e.object->each_component<Text>([&](Text* t) {
+            if (!t->is_active_and_enabled() || t->text.empty()) return;
             DrawCmd2D cmd;
             cmd.kind = DrawCmd2D::Kind::Text;
             cmd.rect = e.screen;
@@ -130,7 +138,7 @@ void GuiSystem::draw_retained(World& w) {
             cmd.alignment = t->alignment;
             cmd.word_wrap = t->wordWrap;
             list.push_back(std::move(cmd));
-        }
+        });
     }
 }
 

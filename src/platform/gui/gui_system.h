@@ -46,6 +46,8 @@ public:
     /// Visible retained-UI elements (objects with an Image, Text, Button or UIRect) in draw
     /// order.
     std::vector<UiElement> collect_ui(World& w) const;
+    /// The same into `out` (emptied first), keeping its storage.
+    void collect_ui(World& w, std::vector<UiElement>& out) const;
 
 private:
     Gui::Pointer read_pointer(World& w, bool& down, bool& up) const;
@@ -65,6 +67,9 @@ private:
     /// changes (activity is checked each frame).
     mutable std::vector<std::pair<SceneObject*, size_t>> ui_objects_;
     mutable uint64_t ui_version_ = 0;
+    // Reused every frame, so drawing the retained UI allocates nothing once running.
+    std::vector<UiElement> elems_;
+    std::vector<std::pair<const Image*, Color>> tints_;
     Gui gui_;
     bool have_last_ = false;
     Vec2 last_pointer_;

@@ -41,19 +41,19 @@ void InputState::set_pointer_captured(bool on) {
     if (on) mouse_ = kParkedPointer;
 }
 
-float InputState::axis(const std::string& name) const {
+float InputState::axis(std::string_view name) const {
     auto it = axes_.find(name);
     return it == axes_.end() ? 0.0f : it->second;
 }
 
-static bool lookup(const std::map<std::string, bool>& m, const std::string& k) {
+static bool lookup(const std::map<std::string, bool, std::less<>>& m, std::string_view k) {
     auto it = m.find(k);
     return it != m.end() && it->second;
 }
 
-bool InputState::key(const std::string& name) const { return lookup(keys_, name); }
-bool InputState::key_down(const std::string& name) const { return lookup(keys_down_, name); }
-bool InputState::key_up(const std::string& name) const { return lookup(keys_up_, name); }
+bool InputState::key(std::string_view name) const { return lookup(keys_, name); }
+bool InputState::key_down(std::string_view name) const { return lookup(keys_down_, name); }
+bool InputState::key_up(std::string_view name) const { return lookup(keys_up_, name); }
 
 void InputState::begin_frame() {
     axes_.clear();

@@ -12,6 +12,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/math/math.h"
@@ -70,15 +71,15 @@ public:
     const std::vector<Touch>& touches() const { return touches_; }
 
     /// "Mouse X", "Mouse Y" (movement this frame, scaled), "Mouse ScrollWheel".
-    float axis(const std::string& name) const;
+    float axis(std::string_view name) const;
     Vec2 mouse_position() const { return mouse_; }
     bool mouse_button(MouseButton b) const { return held_[int(b)]; }
     bool mouse_button_down(MouseButton b) const { return down_[int(b)]; }
     bool mouse_button_up(MouseButton b) const { return up_[int(b)]; }
     /// Keys by lower-case name ("escape", "space", "r", "q", "f", "return", "left"...).
-    bool key(const std::string& name) const;
-    bool key_down(const std::string& name) const;
-    bool key_up(const std::string& name) const;
+    bool key(std::string_view name) const;
+    bool key_down(std::string_view name) const;
+    bool key_up(std::string_view name) const;
     Vec3 acceleration() const { return accel_; }
     /// The desktop window aims with a captured pointer in this run (the mouseCapture
     /// setting): hidden and confined while playing, every movement aims. False headless,
@@ -116,8 +117,9 @@ private:
     }
     InputObserver* observer_ = nullptr;
     std::vector<Touch> touches_;
-    std::map<std::string, float> axes_;
-    std::map<std::string, bool> keys_, keys_down_, keys_up_;
+    // Looked up by string_view (std::less<>), so reading a key or axis copies no text.
+    std::map<std::string, float, std::less<>> axes_;
+    std::map<std::string, bool, std::less<>> keys_, keys_down_, keys_up_;
     Vec2 mouse_;
     bool held_[3] = {}, down_[3] = {}, up_[3] = {};
     Vec3 accel_{0, 0, -1};

@@ -232,7 +232,8 @@ const std::vector<Component*>& Scene::components_of_type(std::string_view type_n
 }
 
 bool Scene::before_in_scene_order(ObjectId a, ObjectId b) const {
-    std::vector<uint32_t> pa, pb;
+    std::vector<uint32_t>& pa = order_scratch_a_;
+    std::vector<uint32_t>& pb = order_scratch_b_;
     sibling_path(a, pa);
     sibling_path(b, pb);
     return std::lexicographical_compare(pa.begin(), pa.end(), pb.begin(), pb.end());

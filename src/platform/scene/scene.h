@@ -168,6 +168,8 @@ private:
     void index_erase(bool by_name, const std::string& key, SceneObject& o);
     ObjectRef first_in_scene_order(const std::vector<ObjectId>& candidates) const;
     void sibling_path(ObjectId id, std::vector<uint32_t>& out) const;
+    // scratch of before_in_scene_order, kept so that comparing allocates nothing
+    mutable std::vector<uint32_t> order_scratch_a_, order_scratch_b_;
 
     // lifecycle.cpp
     void wake_components(SceneObject& o);

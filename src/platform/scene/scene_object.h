@@ -132,14 +132,19 @@ public:
     template <class T>
     std::vector<T*> get_components() const {
         std::vector<T*> out;
+        each_component<T>([&](T* t) { out.push_back(t); });
+        return out;
+    }
+    /// Calls `f(T*)` for each component of type T, in order, without making a list.
+    template <class T, class F>
+    void each_component(F&& f) const {
         for (auto& c : components_) {
             if constexpr (std::is_final_v<T> && requires { T::kTypeName; }) {
-                if (same_name(c->type_name(), T::kTypeName)) out.push_back(static_cast<T*>(c.get()));
+                if (same_name(c->type_name(), T::kTypeName)) f(static_cast<T*>(c.get()));
             } else if (auto* t = dynamic_cast<T*>(c.get())) {
-                out.push_back(t);
+                f(t);
             }
         }
-        return out;
     }
     /// First component of that type on this object or its descendants (active ones unless
     /// `include_inactive`).
