@@ -110,12 +110,12 @@ void ReplaySession::save_recent(World& w) {
     notice_until_ = std::chrono::steady_clock::now() + std::chrono::seconds(4);
 }
 
-void ReplaySession::draw_notice(RenderFrame& frame, int width) const {
+void ReplaySession::draw_notice(RenderFrame& frame, int width, int height) const {
     if (notice_.empty() || std::chrono::steady_clock::now() > notice_until_) return;
     float w = float(width);
     DrawCmd2D back;
     back.kind = DrawCmd2D::Kind::Fill;
-    back.rect = {w * 0.1f, 12, w * 0.8f, 34};
+    back.rect = {w * 0.1f, float(height) * 0.16f, w * 0.8f, 34};  // below the score plates
     back.color = {0, 0, 0, 0.6f};
     frame.draw2d.push_back(back);
     DrawCmd2D text;

@@ -57,7 +57,7 @@ public:
     /// F9 in the window: saves the last minute; the notice is drawn for a few seconds.
     void save_recent(World& w);
     /// Adds the notice (if one is up) to the frame's 2D list.
-    void draw_notice(RenderFrame& frame, int width) const;
+    void draw_notice(RenderFrame& frame, int width, int height) const;
     /// Writes the replay so far to `path` (the browser's "save replay").
     bool save_so_far(const std::string& path, std::string& error) const {
         return recorder_.save_so_far(path, error);

@@ -224,7 +224,7 @@ int run_game(const Options& options) {
         if (!gpu) return;
         gpu->set_quality(quality_setting(w));  // read every frame: the settings may change it
         build_render_frame(w, frame);
-        if (window) replay.draw_notice(frame, window->width());
+        if (window) replay.draw_notice(frame, window->width(), window->height());
         gpu->draw(frame);
     };
     auto shoot = [&](const std::string& path, std::string& err) {
