@@ -278,5 +278,5 @@ TEST_F(Window, AutopilotWinRecordedInTheWindowReplaysHeadlessToTheSameWinAndF9Sa
     EXPECT_EQ(minute.exit_code, 0) << minute.err;
     EXPECT_EQ(minute.err, "");
     EXPECT_LT(minute.report["frames"].get<int>(), report["frames"].get<int>());
-    EXPECT_GT(minute.report["frames"].get<int>(), 60 * 10);
+    EXPECT_GT(minute.report["real_seconds"].get<double>(), 10.0) << "F9 came 17 s in";
 }
