@@ -77,11 +77,12 @@ public:
     void prefs(const std::string& json) { std::ofstream(dir_ + "/prefs.json") << json; }
     /// Starts the game in the background (an empty `script` gives no --script at all);
     /// `audio_dummy` keeps SDL off the sound card.
-    void start(const std::string& args, const std::string& script, bool audio_dummy = true) {
+    void start(const std::string& args, const std::string& script, bool audio_dummy = true,
+               const std::string& env = "") {
         std::ofstream(dir_ + "/script.txt") << script;
         std::string script_arg = script.empty() ? "" : " --script '" + dir_ + "/script.txt'";
         // The exit status is written once the game has ended, report and all.
-        std::string run = "(" + env_ + (audio_dummy ? "SDL_AUDIODRIVER=dummy " : "") + "'" +
+        std::string run = "(" + env_ + env + (audio_dummy ? "SDL_AUDIODRIVER=dummy " : "") + "'" +
                           std::string(DG_BINARY) + "' " + args + " --prefs-dir '" + dir_ +
                           "' --report '" + dir_ + "/report.json'" + script_arg + " > '" + dir_ +
                           "/out.txt' 2> '" + dir_ + "/err.txt'; echo $? > '" +
@@ -242,7 +243,10 @@ TEST_F(Window, AutopilotWinRecordedInTheWindowReplaysHeadlessToTheSameWinAndF9Sa
     WindowRun run = start_run("replay");
     const std::string replay = run.dir() + "/win.replay";
     // No script: the autopilot demo ends a moment after the result, as a player would see it.
-    run.start("--scene 2 --level 1 --seed 3 --autopilot --size 640x360 --record '" + replay + "'", "");
+    // The software renderer keeps to two threads, so this long run leaves the machine to the
+    // window tests beside it.
+    run.start("--scene 2 --level 1 --seed 3 --autopilot --size 640x360 --record '" + replay + "'", "",
+              true, "LP_NUM_THREADS=2 ");
     // Real keys and pointer on top of the autopilot: change gun, move, save with F9.
     EXPECT_TRUE(run.drive("sleep 16; xdotool key --window $w q; xdotool mousemove --window $w 300 200; "
                           "sleep 1; xdotool key --window $w F9"))
