@@ -8,8 +8,6 @@
 // Counters per frame: triangles, draw_calls, pixels (fragments that passed the depth test,
 // counted by an occlusion query: what was shaded), and on the level runs `ratio` = level
 // time / floor time. The renderer runs at its default quality (high).
-#include <EGL/egl.h>
-#include <GL/glcorearb.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -19,6 +17,7 @@
 #include <map>
 
 #include "core/MatchState.h"
+#include "gl_bench.h"
 #include "game/autopilot.h"
 #include "game/setup.h"
 #include "platform/loop/world.h"
@@ -31,41 +30,10 @@ namespace {
 
 constexpr int kW = 1280, kH = 720;
 
-#define FLOOR_GL(X)                                                                          \
-    X(PFNGLGENBUFFERSPROC, GenBuffers) X(PFNGLBINDBUFFERPROC, BindBuffer)                   \
-    X(PFNGLBUFFERDATAPROC, BufferData) X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)         \
-    X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                                            \
-    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)                            \
-    X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer) X(PFNGLCREATESHADERPROC, CreateShader) \
-    X(PFNGLSHADERSOURCEPROC, ShaderSource) X(PFNGLCOMPILESHADERPROC, CompileShader)         \
-    X(PFNGLCREATEPROGRAMPROC, CreateProgram) X(PFNGLATTACHSHADERPROC, AttachShader)         \
-    X(PFNGLLINKPROGRAMPROC, LinkProgram) X(PFNGLUSEPROGRAMPROC, UseProgram)                 \
-    X(PFNGLDRAWARRAYSPROC, DrawArrays) X(PFNGLCLEARPROC, Clear)                             \
-    X(PFNGLCLEARCOLORPROC, ClearColor) X(PFNGLENABLEPROC, Enable) X(PFNGLDISABLEPROC, Disable) \
-    X(PFNGLVIEWPORTPROC, Viewport) X(PFNGLFINISHPROC, Finish)                               \
-    X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers) X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer) \
-    X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers)                                          \
-    X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                                          \
-    X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)                                    \
-    X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)                            \
-    X(PFNGLGENQUERIESPROC, GenQueries) X(PFNGLBEGINQUERYPROC, BeginQuery)                   \
-    X(PFNGLENDQUERYPROC, EndQuery) X(PFNGLGETQUERYOBJECTUIVPROC, GetQueryObjectuiv)
-
-struct FloorGl {
-#define M(t, n) t n = nullptr;
-    FLOOR_GL(M)
-#undef M
-    FloorGl() {
-#define L(t, n) n = reinterpret_cast<t>(eglGetProcAddress("gl" #n));
-        FLOOR_GL(L)
-#undef L
-    }
-};
-
 /// Counts the fragments that pass the depth test between begin() and end().
 class PixelCounter {
 public:
-    explicit PixelCounter(FloorGl& gl) : gl_(gl) { gl_.GenQueries(1, &query_); }
+    explicit PixelCounter(BenchGl& gl) : gl_(gl) { gl_.GenQueries(1, &query_); }
     void begin() { gl_.BeginQuery(GL_SAMPLES_PASSED, query_); }
     uint64_t end() {
         gl_.EndQuery(GL_SAMPLES_PASSED);
@@ -75,7 +43,7 @@ public:
     }
 
 private:
-    FloorGl& gl_;
+    BenchGl& gl_;
     GLuint query_ = 0;
 };
 
@@ -92,26 +60,9 @@ void main() { o_color = vec4(0.5, 0.6, 0.4, 1.0); }
 /// other as it takes to shade `pixels` pixels, no depth test, no blending.
 class BareFloor {
 public:
-    BareFloor(FloorGl& gl, int triangles, uint64_t pixels) : gl_(gl) {
-        GLuint fbo, rb[2];
-        gl.GenFramebuffers(1, &fbo);
-        gl.GenRenderbuffers(2, rb);
-        gl.BindRenderbuffer(GL_RENDERBUFFER, rb[0]);
-        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kW, kH);
-        gl.BindRenderbuffer(GL_RENDERBUFFER, rb[1]);
-        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kW, kH);
-        gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
-        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb[0]);
-        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rb[1]);
-        fbo_ = fbo;
-        prog_ = gl.CreateProgram();
-        for (auto [type, src] : {std::pair{GL_VERTEX_SHADER, kFloorVS}, std::pair{GL_FRAGMENT_SHADER, kFloorFS}}) {
-            GLuint s = gl.CreateShader(GLenum(type));
-            gl.ShaderSource(s, 1, &src, nullptr);
-            gl.CompileShader(s);
-            gl.AttachShader(prog_, s);
-        }
-        gl.LinkProgram(prog_);
+    BareFloor(BenchGl& gl, int triangles, uint64_t pixels) : gl_(gl) {
+        fbo_ = gl.make_target(kW, kH);
+        prog_ = gl.make_program(kFloorVS, kFloorFS);
 
         const uint64_t screen = uint64_t(kW) * kH;
         int layers = int(std::max<uint64_t>(1, (pixels + screen - 1) / screen));
@@ -156,22 +107,10 @@ public:
     int triangles() const { return vertices_ / 3; }
 
 private:
-    FloorGl& gl_;
+    BenchGl& gl_;
     GLuint fbo_ = 0, prog_ = 0, vao_ = 0;
     GLsizei vertices_ = 0;
 };
-
-OffscreenContext* context() {
-    static std::unique_ptr<OffscreenContext> ctx;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        std::string error;
-        ctx = OffscreenContext::create(error);
-        if (!ctx) std::fprintf(stderr, "%s\n", error.c_str());
-    }
-    return ctx.get();
-}
 
 /// The frame the window would draw for `level`, 40 s in with the autopilot playing.
 bool busiest_frame(int level, RenderFrame& frame, std::string& err) {
@@ -216,7 +155,7 @@ double time_frames(benchmark::State& state, Draw draw, Finish finish) {
 }
 
 void BM_LevelDraw(benchmark::State& state) {
-    OffscreenContext* ctx = context();
+    OffscreenContext* ctx = bench_context();
     if (!ctx) return state.SkipWithError("no offscreen GL context");
     int level = int(state.range(0));
     static RenderFrame frames[5];
@@ -225,7 +164,7 @@ void BM_LevelDraw(benchmark::State& state) {
     if (f.cameras.empty() && !busiest_frame(level, f, err)) return state.SkipWithError(err.c_str());
     ctx->make_current();
     RenderBackend& r = ctx->renderer();
-    FloorGl gl;
+    BenchGl gl;
     PixelCounter pixels(gl);
     double s = time_frames(state, [&] { r.draw(f); }, [&] { r.finish(); });
     pixels.begin();
@@ -240,12 +179,12 @@ void BM_LevelDraw(benchmark::State& state) {
 }
 
 void BM_BareFloor(benchmark::State& state) {
-    OffscreenContext* ctx = context();
+    OffscreenContext* ctx = bench_context();
     int level = int(state.range(0));
     if (!ctx || !g_levels.count(level)) return state.SkipWithError("the level run comes first");
     ctx->make_current();
     const Measured& m = g_levels[level];
-    FloorGl gl;
+    BenchGl gl;
     BareFloor floor(gl, m.triangles, m.pixels);
     PixelCounter pixels(gl);
     double s = time_frames(state, [&] { floor.draw(); }, [&] { gl.Finish(); });

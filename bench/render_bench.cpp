@@ -4,14 +4,13 @@
 // for the particles and one for the 2D quads) and no per-frame CPU work: the floor for this
 // hardware. Counters: draw_calls per frame, and on the renderer run `ratio` = renderer time /
 // reference time (target: under 1.5, under 100 draw calls).
-#include <EGL/egl.h>
-#include <GL/glcorearb.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <random>
 
+#include "gl_bench.h"
 #include "platform/render/mesh_internal.h"
 #include "platform/render/renderer.h"
 #include "platform/render/text.h"
@@ -143,37 +142,6 @@ Scene make_scene() {
 }
 
 // ---- the reference: static pre-transformed buffers, one call per mesh kind ----
-#define REF_GL(X)                                                                            \
-    X(PFNGLGENBUFFERSPROC, GenBuffers) X(PFNGLBINDBUFFERPROC, BindBuffer)                   \
-    X(PFNGLBUFFERDATAPROC, BufferData) X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)         \
-    X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                                            \
-    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)                            \
-    X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer) X(PFNGLCREATESHADERPROC, CreateShader) \
-    X(PFNGLSHADERSOURCEPROC, ShaderSource) X(PFNGLCOMPILESHADERPROC, CompileShader)         \
-    X(PFNGLCREATEPROGRAMPROC, CreateProgram) X(PFNGLATTACHSHADERPROC, AttachShader)         \
-    X(PFNGLLINKPROGRAMPROC, LinkProgram) X(PFNGLUSEPROGRAMPROC, UseProgram)                 \
-    X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                                      \
-    X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv) X(PFNGLUNIFORM1FPROC, Uniform1f)         \
-    X(PFNGLDRAWARRAYSPROC, DrawArrays) X(PFNGLCLEARPROC, Clear)                             \
-    X(PFNGLCLEARCOLORPROC, ClearColor) X(PFNGLENABLEPROC, Enable) X(PFNGLDISABLEPROC, Disable) \
-    X(PFNGLBLENDFUNCPROC, BlendFunc) X(PFNGLDEPTHMASKPROC, DepthMask)                       \
-    X(PFNGLVIEWPORTPROC, Viewport) X(PFNGLFINISHPROC, Finish)                               \
-    X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers) X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer) \
-    X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers)                                          \
-    X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                                          \
-    X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)                                    \
-    X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)
-struct RefGl {
-#define M(t, n) t n = nullptr;
-    REF_GL(M)
-#undef M
-    void load() {
-#define L(t, n) n = reinterpret_cast<t>(eglGetProcAddress("gl" #n));
-        REF_GL(L)
-#undef L
-    }
-};
-
 const char* kRefVS = R"(#version 330 core
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
@@ -209,26 +177,8 @@ struct RefVertex {
 class Reference {
 public:
     explicit Reference(const RenderFrame& f) {
-        gl.load();
-        GLuint fbo, rb[2];
-        gl.GenFramebuffers(1, &fbo);
-        gl.GenRenderbuffers(2, rb);
-        gl.BindRenderbuffer(GL_RENDERBUFFER, rb[0]);
-        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kW, kH);
-        gl.BindRenderbuffer(GL_RENDERBUFFER, rb[1]);
-        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kW, kH);
-        gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
-        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb[0]);
-        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rb[1]);
-        fbo_ = fbo;
-        prog_ = gl.CreateProgram();
-        for (auto [type, src] : {std::pair{GL_VERTEX_SHADER, kRefVS}, std::pair{GL_FRAGMENT_SHADER, kRefFS}}) {
-            GLuint s = gl.CreateShader(GLenum(type));
-            gl.ShaderSource(s, 1, &src, nullptr);
-            gl.CompileShader(s);
-            gl.AttachShader(prog_, s);
-        }
-        gl.LinkProgram(prog_);
+        fbo_ = gl.make_target(kW, kH);
+        prog_ = gl.make_program(kRefVS, kRefFS);
         const RenderCamera& cam = f.cameras[0];
         viewproj_ = Mat4::perspective(cam.fov_y, float(kW) / kH, cam.near_clip, cam.far_clip) *
                     Mat4::view(cam.position, cam.rotation);
@@ -325,29 +275,17 @@ private:
         gl.DrawArrays(GL_TRIANGLES, 0, b.count);
         ++draw_calls;
     }
-    RefGl gl;
+    BenchGl gl;
     GLuint fbo_ = 0, prog_ = 0;
     Mat4 viewproj_;
     std::vector<Buf> opaque_;
     Buf particles_{}, hud_{};
 };
 
-OffscreenContext* context() {
-    static std::unique_ptr<OffscreenContext> ctx;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        std::string error;
-        ctx = OffscreenContext::create(error);
-        if (!ctx) std::fprintf(stderr, "%s\n", error.c_str());
-    }
-    return ctx.get();
-}
-
 double g_reference_seconds = 0;
 
 void BM_ReferenceFrame(benchmark::State& state) {
-    OffscreenContext* ctx = context();
+    OffscreenContext* ctx = bench_context();
     if (!ctx) {
         state.SkipWithError("no offscreen GL context");
         return;
@@ -369,7 +307,7 @@ void BM_ReferenceFrame(benchmark::State& state) {
 BENCHMARK(BM_ReferenceFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 void BM_RendererFrame(benchmark::State& state) {
-    OffscreenContext* ctx = context();
+    OffscreenContext* ctx = bench_context();
     if (!ctx) {
         state.SkipWithError("no offscreen GL context");
         return;

@@ -2,11 +2,15 @@
 // (explicit attribute locations, one colour output, no geometry shaders, no integer tricks),
 // so the same sources port to GLES 3.0 / WebGL2 by swapping the version line.
 //
-// Per frame: for each camera by depth, opaque meshes in instanced batches keyed by
-// (mesh, texture, lit, mirrored), transparent meshes far to near merged where neighbours
-// share a key, all trails in one call, all particles in one call (premultiplied alpha, so
-// additive and covering particles share it); then the 2D list over the whole screen,
-// batched by texture and clip. Everything is drawn into an FBO of the frame's size.
+// Per frame: for each camera by depth, the meshes whose bounding sphere meets the view
+// (frustum culling), opaque ones in instanced batches keyed by (textured, mesh, level of
+// detail, texture, lit, mirrored) and near to far inside a batch (so the depth test spares
+// what lies behind), transparent meshes far to near merged where neighbours share a key,
+// all trails in one call, all particles in one call (premultiplied alpha, so additive and
+// covering particles share it); then the 2D list over the whole screen, batched by texture
+// and clip. Round shapes take the coarsest level of detail whose outline stays within the
+// quality's tolerance at their size on screen. Frames are drawn into an FBO of the frame's
+// size, or straight into the window when it has that size and a depth buffer.
 #include <GL/glcorearb.h>
 
 #include <algorithm>
