@@ -79,7 +79,10 @@ public:
     /// `audio_dummy` keeps SDL off the sound card.
     void start(const std::string& args, const std::string& script, bool audio_dummy = true,
                const std::string& env = "") {
-        std::ofstream(dir_ + "/script.txt") << script;
+        // With a script, a picture at 0.2 s of play tells drive() that the game runs: the
+        // pointer's steps are timed from there, however long the start took.
+        ready_ = script.empty() ? "" : dir_ + "/ready.png";
+        std::ofstream(dir_ + "/script.txt") << (ready_.empty() ? "" : "0.2 screenshot " + ready_ + "\n") + script;
         std::string script_arg = script.empty() ? "" : " --script '" + dir_ + "/script.txt'";
         // The exit status is written once the game has ended, report and all.
         std::string run = "(" + env_ + env + (audio_dummy ? "SDL_AUDIODRIVER=dummy " : "") + "'" +
@@ -93,6 +96,7 @@ public:
     bool drive(const std::string& commands) {
         std::string sh = env_ + "sh -c 'for i in $(seq 50); do w=$(xdotool search --name doorgunner 2>/dev/null | head -1); "
                                 "[ -n \"$w\" ] && break; sleep 0.1; done; [ -n \"$w\" ] || exit 1; " +
+                         (ready_.empty() ? "" : "for i in $(seq 300); do [ -f " + ready_ + " ] && break; sleep 0.05; done; ") +
                          commands + "'";
         return std::system(sh.c_str()) == 0;
     }
@@ -114,6 +118,7 @@ public:
 
 private:
     std::string dir_, env_;
+    std::string ready_;  ///< the picture the game takes once it runs; empty without a script
 };
 
 /// A field of the first component `type` on the object at `path` in snapshot `snap`.
@@ -223,7 +228,7 @@ TEST_F(Window, CapturedAimTurnsWithoutALimitEscapeReleasesAndResizedButtonsWork)
 TEST_F(Window, ThePauseButtonAnswersAfterAResizeAndSizeAndFullscreenAreRemembered) {
     WindowRun run = start_run("resize");
     run.prefs(R"({"settings.mouseCapture": 0})");
-    run.start("--scene 2 --level 1 --seconds 4.5 --size 640x360", "3.4 dump end\n");
+    run.start("--scene 2 --level 1 --seconds 5.5 --size 640x360", "4.0 dump end\n");
     // The pause button (II, near the top right) where it is drawn at 1000x560.
     // Then F11: fullscreen, remembered as such, with the window's own size kept for later.
     EXPECT_TRUE(run.drive("sleep 1; xdotool windowsize $w 1000 560; sleep 1; "
