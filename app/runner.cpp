@@ -308,6 +308,9 @@ int run_game(const Options& options) {
         ride_along(w, "Radio Captions", "RadioCaptions");
         ride_along(w, "Combat Feedback", "CombatFeedback");
         ride_along(w, "Results Panel", "ResultsPanel");
+        ride_along(w, "Settings Panel", "SettingsPanel");
+        ride_along(w, "Menu Progress", "MenuProgress");
+        ride_along(w, "First Hints", "FirstHints");
         if (o.fps || settings(w).showFps)
             place_fps_counter(w, ride_along(w, "FPS Counter", "FPS"));
         else if (ObjectRef counter = w.find("FPS Counter"))

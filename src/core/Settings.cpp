@@ -133,9 +133,21 @@ private:
     Settings current_;
     uint64_t revision_ = 0;
     bool valid_ = false;
+
+public:
+    bool overlay_open = false;
+    void scene_unloaded(World&) override { overlay_open = false; }
+
+private:
     int applied_volume_ = 100;  ///< the audio service starts at full volume
     std::set<std::string> logged_;  ///< each bad value is reported once
 };
+
+SettingsCache& cache_of(World& w) {
+    auto* cache = w.system<SettingsCache>();
+    if (!cache) cache = w.add_system(std::make_unique<SettingsCache>());
+    return *cache;
+}
 
 bool mouse_binding(std::string_view name, MouseButton& b) {
     if (name == "mouse left") b = MouseButton::Left;
@@ -190,11 +202,11 @@ void store_settings(Prefs& p, const Settings& s) {
     for (int i = 0; i < kKeyActionCount; ++i) p.set_string(kKeySettings[i], s.keys[i]);
 }
 
-const Settings& settings(World& w) {
-    auto* cache = w.system<SettingsCache>();
-    if (!cache) cache = w.add_system(std::make_unique<SettingsCache>());
-    return cache->get(w);
-}
+const Settings& settings(World& w) { return cache_of(w).get(w); }
+
+bool overlay_open(World& w) { return cache_of(w).overlay_open; }
+void set_overlay_open(World& w, bool open) { cache_of(w).overlay_open = open; }
+
 
 bool valid_binding(std::string_view name) {
     if (name.empty() || name.size() > 32) return false;

@@ -97,6 +97,11 @@ void store_settings(Prefs& prefs, const Settings& s);
 /// go to the world's log once.
 const Settings& settings(World& w);
 
+/// A front-end overlay (the settings or statistics panel) is open over the scene: the
+/// menu's and the level's own key handling stand aside until it closes. Reset with the scene.
+bool overlay_open(World& w);
+void set_overlay_open(World& w, bool open);
+
 /// Whether the binding `name` (a key or "mouse left/right/middle") is held, or went down
 /// in this frame.
 bool binding_held(const InputState& in, std::string_view name);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/PrefKeys.h"
+#include "core/Settings.h"
 #include "platform/gui/imgui.h"
 #include "platform/audio/audio_scene.h"
 #include "platform/loop/world.h"
@@ -99,6 +100,7 @@ void MainMenu::awake() {
 
 void MainMenu::update() {
     if (!world().input().key_down("escape")) return;
+    if (overlay_open(world())) return;  // the open settings or statistics panel takes it
     // The back key: open the quit confirmation, close it again, or leave level selection.
     if (!is_shown(QuitePanel) && !is_shown(levelselection)) {
         set_shown(QuitePanel, true);

@@ -5,6 +5,8 @@
 #include "frontend/LoadingSplash.h"
 #include "frontend/Lock_Btn.h"
 #include "frontend/MainMenu.h"
+#include "frontend/MenuProgress.h"
+#include "frontend/SettingsPanel.h"
 #include "frontend/MainMenuAds.h"
 #include "frontend/Menu.h"
 #include "frontend/Share.h"
@@ -20,6 +22,8 @@ namespace dg {
 void register_frontend(World& w) {
     ComponentRegistry& r = w.registry();
     r.add<MainMenu>();
+    r.add<SettingsPanel>();
+    r.add<MenuProgress>();
     r.add<Lock_Btn>();
     r.add<Menu>();
     r.add<SplashScreen>();

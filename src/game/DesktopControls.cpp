@@ -17,6 +17,7 @@ void DesktopControls::update() {
         target = Ref<GameManager>(gm);
     }
     const InputState& in = world().input();
+    if (overlay_open(world())) return;  // keys go to the open settings panel
     const Settings& s = settings(world());
     // With the pointer captured the left button is the fire control.
     if (binding_held(in, s.key(KeyAction::Fire)) ||

@@ -125,7 +125,7 @@ void CombatFeedback::on_gui() {
 
     // Damage: edge flash and a marker toward the source, both fading.
     if (log.last_damage >= 0 && now - log.last_damage < double(damageSeconds)) {
-        const float fade = 1.0f - float(now - log.last_damage) / damageSeconds;
+        const float fade = 0.8f * (1.0f - float(now - log.last_damage) / damageSeconds);
         g.set_color({1, 1, 1, fade});
         g.draw_texture({0, 0, SW, SH}, w.resources().texture("hud_damage"));
         const Vec2 p = edge_point(bearing(w, log.damage_from), SW, SH);

@@ -301,7 +301,7 @@ Texture make_damage_flash() {
                    [&](float x, float y) {
                        float dx = std::fabs(x / w - 0.5f) * 2, dy = std::fabs(y / h - 0.5f) * 2;
                        float e = std::clamp((std::max(dx, dy) - 0.62f) / 0.38f, 0.0f, 1.0f);
-                       return Color{0.85f, 0.05f, 0.02f, 0.75f * e * e};
+                       return Color{0.85f, 0.05f, 0.02f, 0.5f * e * e};
                    });
     return cv.t;
 }

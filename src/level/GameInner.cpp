@@ -135,6 +135,12 @@ void GameInner::update() {
         log.health_at_win = m.MAX_HEALTH;
     }
 
+    if (intro_skip_pressed()) {
+        // As if the intro had run: its end comes now instead of after the intro length.
+        cancel_invoke("waitlevel_one");
+        waitlevel_one();
+    }
+
     if (!pause_key_down() || m.gamewin || m.gameOver) return;
     if (!isapause)
         pause();
@@ -142,8 +148,21 @@ void GameInner::update() {
         Resume();
 }
 
+bool GameInner::intro_skip_pressed() {
+    World& w = world();
+    if (!is_invoking("waitlevel_one") || isapause || w.time_scale() == 0 || overlay_open(w))
+        return false;
+    if (w.prefs().get_int(progress_key(level(w), "played"), 0) != 1) return false;
+    const InputState& in = w.input();
+    if (in.key_down("space") || in.mouse_button_down(MouseButton::Left)) return true;
+    for (const Touch& t : in.touches())
+        if (t.phase == TouchPhase::Began) return true;
+    return false;
+}
+
 bool GameInner::pause_key_down() {
     const InputState& in = world().input();
+    if (overlay_open(world())) return false;  // the settings panel over the pause panel takes it
     // The phone's back key arrives as escape and always pauses there, whatever the binding.
     if (!world().is_desktop_platform() && in.key_down("escape")) return true;
     return binding_down(in, settings(world()).key(KeyAction::Pause));

@@ -84,6 +84,9 @@ private:
     /// The pause binding (settings.key.pause, escape by default) went down this frame; on
     /// the phone the back key (escape) counts as well.
     bool pause_key_down();
+    /// A tap, click or Space during the intro of a level whose intro has run once before
+    /// (progress.level<N>.played); the first time the intro plays whole.
+    bool intro_skip_pressed();
     /// Disables (or enables) every audio source on the active objects, kept in `hinges`.
     void set_all_sources(bool enabled);
 

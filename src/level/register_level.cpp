@@ -1,6 +1,7 @@
 #include "level/register_level.h"
 
 #include "level/FailPauseComp.h"
+#include "level/FirstHints.h"
 #include "level/GameInner.h"
 #include "level/ResultsPanel.h"
 #include "level/Objective_Pnl.h"
@@ -15,6 +16,7 @@ void register_level(World& w) {
     ComponentRegistry& r = w.registry();
     r.add<GameInner>();
     r.add<ResultsPanel>();
+    r.add<FirstHints>();
     r.add<TypingText>();
     r.add<Objective_Pnl>();
     r.add<FailPauseComp>();

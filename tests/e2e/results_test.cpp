@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "level/LevelResults.h"
 #include "support/test_world.h"
@@ -85,4 +86,20 @@ TEST(Results, WinsAndALossAccumulateOnOneSave) {
     EXPECT_TRUE(drawn_text(r.report, "MISSION FAILED"));
     EXPECT_TRUE(drawn_text(r.report, "TIME SURVIVED"));
     EXPECT_FALSE(drawn_text(r.report, "ACCURACY"));
+
+    // The statistics panel of the menu shows the sums and the earned achievement, and the
+    // mission card the best time and score.
+    r = run_binary({"--headless", "--scene", "1", "--seconds", "3", "--prefs-dir", prefs},
+                   "0.5 click 660 476\n1 quit\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(drawn_text(r.report, "STATISTICS"));
+    EXPECT_TRUE(drawn_text(r.report, "16")) << "kills of both wins";
+    EXPECT_TRUE(drawn_text(r.report, "EARNED"));
+    r = run_binary({"--headless", "--scene", "1", "--seconds", "3", "--prefs-dir", prefs},
+                   "0.5 click 330 258\n1 quit\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    char best[64];
+    std::snprintf(best, sizeof best, "BEST %d:%02d.%d   SCORE 80", best_time / 600, best_time / 10 % 60,
+                  best_time % 10);
+    EXPECT_TRUE(drawn_text(r.report, best)) << best;
 }

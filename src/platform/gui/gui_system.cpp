@@ -205,6 +205,10 @@ void GuiSystem::release(World& w, int pointer, Vec2 p, bool canceled) {
 }
 
 void GuiSystem::ui_clicks(World& w) {
+    if (retained_blocked_) {
+        presses_.clear();  // a press begun under the overlay never becomes a click
+        return;
+    }
     const InputState& in = w.input();
     const float h = float(w.screen_height());
     auto known = [&](int pointer) {
@@ -270,6 +274,7 @@ void GuiSystem::scene_unloaded(World&) {
     gui_.reset();
     presses_.clear();
     gui_held_ = false;
+    retained_blocked_ = false;
 }
 
 void GuiSystem::report(World& w, nlohmann::json& out) {

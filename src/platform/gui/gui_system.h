@@ -30,6 +30,11 @@ public:
     void scene_unloaded(World& w) override;
     void report(World& w, nlohmann::json& out) override;
 
+    /// While set, retained-UI buttons take no presses (a full-screen immediate-mode panel
+    /// lies over them); presses in progress are dropped. Cleared when the scene unloads.
+    void set_retained_blocked(bool on) { retained_blocked_ = on; }
+    bool retained_blocked() const { return retained_blocked_; }
+
     /// The immediate-mode context behaviours draw into.
     Gui& context() { return gui_; }
     /// This frame's commands: retained UI first, then the immediate GUI's repaint.
@@ -74,6 +79,7 @@ private:
     bool have_last_ = false;
     Vec2 last_pointer_;
     bool gui_held_ = false;  ///< the pointer was held at the previous GUI step
+    bool retained_blocked_ = false;
 };
 
 /// Adds the GUI system and registers the retained-UI component types.

@@ -27,6 +27,11 @@ const char* gamepad_button_key(const std::string& button) {
     if (button == "y") return "q";
     if (button == "rightshoulder") return "f";
     if (button == "start" || button == "back") return "escape";
+    // The pad's cross moves through menus as the arrow keys do.
+    if (button == "dpup") return "up";
+    if (button == "dpdown") return "down";
+    if (button == "dpleft") return "left";
+    if (button == "dpright") return "right";
     return nullptr;
 }
 
@@ -54,6 +59,13 @@ static bool lookup(const std::map<std::string, bool, std::less<>>& m, std::strin
 bool InputState::key(std::string_view name) const { return lookup(keys_, name); }
 bool InputState::key_down(std::string_view name) const { return lookup(keys_down_, name); }
 bool InputState::key_up(std::string_view name) const { return lookup(keys_up_, name); }
+
+std::vector<std::string> InputState::keys_pressed() const {
+    std::vector<std::string> out;
+    for (const auto& [name, down] : keys_down_)
+        if (down) out.push_back(name);
+    return out;
+}
 
 void InputState::begin_frame() {
     axes_.clear();

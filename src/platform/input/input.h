@@ -26,7 +26,8 @@ const char* platform_name(Platform p);
 bool parse_platform(const std::string& s, Platform& out);
 
 /// The key a game controller button presses: "a" Space, "x" R, "y" Q, "rightshoulder" F,
-/// "start" and "back" Escape (button names in lower case as SDL names them); nullptr for a
+/// "start" and "back" Escape, the cross "dpup"/"dpdown"/"dpleft"/"dpright" the arrow keys
+/// (button names in lower case as SDL names them); nullptr for a
 /// button that presses nothing.
 const char* gamepad_button_key(const std::string& button);
 
@@ -80,6 +81,8 @@ public:
     bool key(std::string_view name) const;
     bool key_down(std::string_view name) const;
     bool key_up(std::string_view name) const;
+    /// Every key that went down this frame, by name (the "press a key" capture).
+    std::vector<std::string> keys_pressed() const;
     Vec3 acceleration() const { return accel_; }
     /// The desktop window aims with a captured pointer in this run (the mouseCapture
     /// setting): hidden and confined while playing, every movement aims. False headless,
