@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/audio/audio.h"
+#include "platform/gui/gui_system.h"
 #include "platform/input/input.h"
 #include "platform/loop/world.h"
 #include "platform/prefs/prefs.h"
@@ -205,7 +206,10 @@ void store_settings(Prefs& p, const Settings& s) {
 const Settings& settings(World& w) { return cache_of(w).get(w); }
 
 bool overlay_open(World& w) { return cache_of(w).overlay_open; }
-void set_overlay_open(World& w, bool open) { cache_of(w).overlay_open = open; }
+void set_overlay_open(World& w, bool open) {
+    cache_of(w).overlay_open = open;
+    if (auto* g = w.system<GuiSystem>()) g->set_retained_blocked(open);
+}
 
 
 bool valid_binding(std::string_view name) {

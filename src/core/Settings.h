@@ -98,7 +98,8 @@ void store_settings(Prefs& prefs, const Settings& s);
 const Settings& settings(World& w);
 
 /// A front-end overlay (the settings or statistics panel) is open over the scene: the
-/// menu's and the level's own key handling stand aside until it closes. Reset with the scene.
+/// menu's and the level's own key handling stand aside until it closes, and the retained
+/// buttons under it take no presses. Reset with the scene.
 bool overlay_open(World& w);
 void set_overlay_open(World& w, bool open);
 

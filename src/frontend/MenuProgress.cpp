@@ -7,7 +7,7 @@
 #include "frontend/MainMenu.h"
 #include "level/LevelResults.h"
 #include "level/ResultsPanel.h"
-#include "platform/gui/gui_system.h"
+#include "platform/gui/imgui.h"
 #include "platform/gui/ui.h"
 #include "platform/loop/world.h"
 
@@ -29,14 +29,12 @@ const MethodTable* MenuProgress::methods() const {
 void MenuProgress::Open() {
     open = true;
     set_overlay_open(world(), true);
-    if (auto* g = world().system<GuiSystem>()) g->set_retained_blocked(true);
 }
 
 void MenuProgress::Close() {
     if (!open) return;
     open = false;
     set_overlay_open(world(), false);
-    if (auto* g = world().system<GuiSystem>()) g->set_retained_blocked(false);
 }
 
 void MenuProgress::update() {

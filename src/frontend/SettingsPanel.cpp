@@ -5,7 +5,7 @@
 
 #include "frontend/MainMenu.h"
 #include "level/GameInner.h"
-#include "platform/gui/gui_system.h"
+#include "platform/gui/imgui.h"
 #include "platform/loop/world.h"
 
 namespace dg {
@@ -110,7 +110,6 @@ void SettingsPanel::Open() {
     open = true;
     capturing = -1;
     set_overlay_open(world(), true);
-    if (auto* g = world().system<GuiSystem>()) g->set_retained_blocked(true);
 }
 
 void SettingsPanel::Close() {
@@ -118,7 +117,6 @@ void SettingsPanel::Close() {
     open = false;
     capturing = -1;
     set_overlay_open(world(), false);
-    if (auto* g = world().system<GuiSystem>()) g->set_retained_blocked(false);
 }
 
 void SettingsPanel::apply(const Settings& s) {
