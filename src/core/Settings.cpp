@@ -221,13 +221,13 @@ bool valid_binding(std::string_view name) {
 bool binding_held(const InputState& in, std::string_view name) {
     MouseButton b;
     if (mouse_binding(name, b)) return in.mouse_button(b);
-    return in.key(std::string(name));
+    return in.key(name);
 }
 
 bool binding_down(const InputState& in, std::string_view name) {
     MouseButton b;
     if (mouse_binding(name, b)) return in.mouse_button_down(b);
-    return in.key_down(std::string(name));
+    return in.key_down(name);
 }
 
 }  // namespace dg
