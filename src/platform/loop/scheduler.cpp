@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "platform/scene/scene.h"
+#include "platform/services/assert.h"
 
 namespace dg {
 
@@ -50,6 +51,7 @@ void Scheduler::cancel(const Component& c, std::string_view method) {
     keys.erase(std::remove_if(keys.begin(), keys.end(),
                               [&](const Key& k) {
                                   auto q = queue_.find(k);
+                                  DG_ASSERT(q != queue_.end(), "every listed call is queued");
                                   if (!method.empty() && q->second.method != method) return false;
                                   queue_.erase(q);
                                   return true;

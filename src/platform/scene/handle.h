@@ -16,7 +16,8 @@ class SceneObject;
 class Component;
 class Transform;
 
-/// Reports a dereferenced dead handle (a programmer error) and aborts.
+/// Reports a dereferenced dead handle (a programmer error) as a failed DG_ASSERT, then
+/// aborts if the installed handler returned.
 [[noreturn]] void detail_dead_handle(const char* what);
 
 struct ObjectId {

@@ -1,15 +1,16 @@
 #include "platform/scene/scene_object.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "platform/scene/scene.h"
+#include "platform/services/assert.h"
 
 namespace dg {
 
 void detail_dead_handle(const char* what) {
-    std::fprintf(stderr, "fatal: a %s handle was used after its target was destroyed\n", what);
-    std::abort();
+    const std::string message = std::string("a ") + what + " handle was used after its target was destroyed";
+    assert_failed({"handle is live", message.c_str(), __FILE__, __LINE__});
+    std::abort();  // an installed handler that returns cannot make the handle live
 }
 
 // ---- handles ----
