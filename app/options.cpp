@@ -27,6 +27,7 @@ const char* usage_text() {
            "  --replay FILE                  play a replay back (with --headless: at full speed)\n"
            "  --fps                          show the frame-rate counter\n"
            "  --verbose                      echo the debug log to stderr\n"
+           "  --profile                      milliseconds per frame phase and system in the report\n"
            "  --version                      print the version and exit\n";
 }
 
@@ -75,6 +76,7 @@ bool parse_options(int argc, const char* const* argv, Options& o, std::string& e
         else if (a == "--autopilot") o.autopilot = true;
         else if (a == "--fps") o.fps = true;
         else if (a == "--verbose") o.verbose = true;
+        else if (a == "--profile") o.profile = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--version") o.version = true;
         else if (a == "--scene") {

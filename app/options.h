@@ -34,6 +34,7 @@ struct Options {
     std::string replay;       ///< replay file played instead of live input
     bool fps = false;         ///< show the frame-rate counter
     bool verbose = false;     ///< echo log lines to stderr
+    bool profile = false;     ///< milliseconds per frame phase and system in the report
     bool help = false;
     bool version = false;     ///< print the version and stop
 };

@@ -38,6 +38,7 @@ json build_report(World& w, const json& snapshots) {
     r["statics"] = json::object();
     if (SharedState* s = w.shared_state()) dump_fields(*s, r["statics"]);
     r["snapshots"] = snapshots;
+    if (w.profiler().enabled()) w.profiler().report(r["profile"], w.frame_count());
     for (const auto& sys : w.systems()) sys->report(w, r);
     return r;
 }

@@ -166,6 +166,7 @@ int run_game(const Options& options) {
 
     World w;
     w.log().set_echo(o.verbose);
+    w.profiler().set_enabled(o.profile);
 
     // The window comes first: its size is the screen size behaviours read when they wake.
     std::unique_ptr<Window> window;

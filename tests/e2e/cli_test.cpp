@@ -31,6 +31,19 @@ TEST(Cli, HeadlessRunWritesTheReport) {
     for (auto& o : j["snapshots"][1]["objects"]) smoke_late |= o["path"] == "Camp/Smoke";
     EXPECT_TRUE(smoke_early);
     EXPECT_FALSE(smoke_late) << "the smoke's AutoDestroy of 1.5 s removed it";
+    EXPECT_FALSE(j.contains("profile")) << "only with --profile";
+}
+
+TEST(Cli, ProfilePutsMillisecondsPerPhaseAndSystemIntoTheReport) {
+    std::string content = std::string(DG_SOURCE_DIR) + "/tests/e2e/fixtures/cli";
+    auto r = run_binary({"--headless", "--content", content, "--seconds", "1", "--profile"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto& p = r.report["profile"];
+    EXPECT_EQ(p["frames"], 60);
+    for (const char* zone : {"updates", "physics", "gui", "end of frame"}) {
+        ASSERT_TRUE(p["zones"].contains(zone)) << zone;
+        EXPECT_GE(p["zones"][zone]["ms"].get<double>(), 0.0) << zone;
+    }
 }
 
 TEST(Cli, BadInputGivesOneLineAndStatus2) {

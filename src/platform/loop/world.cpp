@@ -106,6 +106,7 @@ void World::step(float real_dt) {
 
     // 2. pending scene load
     if (pending_scene_ >= 0) {
+        DG_PROFILE_ZONE(profiler_, "scene load");
         int idx = pending_scene_;
         pending_scene_ = -1;
         std::string err;
@@ -116,28 +117,44 @@ void World::step(float real_dt) {
         }
     }
     // 3. start steps
-    scene_.run_starts();
+    {
+        DG_PROFILE_ZONE(profiler_, "start steps");
+        scene_.run_starts();
+    }
     // 4. fixed physics steps
     fixed_accum_ += delta_;
     for (int n = 0; fixed_accum_ >= kFixedStep - 1e-7 && n < 20; ++n) {
-        for (auto& s : systems_) s->fixed_step(*this, kFixedStep);
+        for_each_system([&](System& s) { s.fixed_step(*this, kFixedStep); });
         fixed_accum_ -= kFixedStep;
     }
     if (fixed_accum_ > kFixedStep) fixed_accum_ = 0;  // dropped steps after a stall
     // 5. retained-UI clicks
-    for (auto& s : systems_) s->ui_clicks(*this);
+    for_each_system([&](System& s) { s.ui_clicks(*this); });
     // 6. per-frame updates
-    scene_.run_updates();
+    {
+        DG_PROFILE_ZONE(profiler_, "updates");
+        scene_.run_updates();
+    }
     // 7. due calls, 8. routines
-    scheduler_.run_due(clock_);
-    scheduler_.run_routines(frame_, clock_);
+    {
+        DG_PROFILE_ZONE(profiler_, "calls");
+        scheduler_.run_due(clock_);
+    }
+    {
+        DG_PROFILE_ZONE(profiler_, "routines");
+        scheduler_.run_routines(frame_, clock_);
+    }
     // 9. late updates
-    scene_.run_late_updates();
+    {
+        DG_PROFILE_ZONE(profiler_, "late updates");
+        scene_.run_late_updates();
+    }
     // 10. animation, 11. GUI, 12. render
-    for (auto& s : systems_) s->animate(*this, delta_);
-    for (auto& s : systems_) s->gui(*this);
-    for (auto& s : systems_) s->render(*this);
+    for_each_system([&](System& s) { s.animate(*this, delta_); });
+    for_each_system([&](System& s) { s.gui(*this); });
+    for_each_system([&](System& s) { s.render(*this); });
     // 13. end of frame
+    DG_PROFILE_ZONE(profiler_, "end of frame");
     scene_.end_of_frame(clock_);
     // A failed write is said once per kind and waits for the next change (Prefs::dirty).
     if (prefs_.dirty() && !prefs_.flush() && !prefs_.notice().empty()) {

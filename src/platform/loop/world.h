@@ -35,6 +35,7 @@
 #include "platform/content/resources.h"
 #include "platform/input/input.h"
 #include "platform/prefs/prefs.h"
+#include "platform/loop/profiler.h"
 #include "platform/loop/scheduler.h"
 #include "platform/loop/shared_state.h"
 #include "platform/loop/system.h"
@@ -250,6 +251,10 @@ public:
     }
     const std::vector<std::unique_ptr<System>>& systems() const { return systems_; }
 
+    /// Milliseconds per frame phase and per system (see loop/profiler.h); off by default.
+    Profiler& profiler() { return profiler_; }
+    const Profiler& profiler() const { return profiler_; }
+
     /// The game's own state that outlives scene loads (none until the game sets it).
     SharedState* shared_state() const { return shared_state_.get(); }
     void set_shared_state(std::unique_ptr<SharedState> s) { shared_state_ = std::move(s); }
@@ -281,6 +286,15 @@ public:
     }
 
 private:
+    /// Runs `hook` on every system, each in its own profiling zone.
+    template <class F>
+    void for_each_system(const F& hook) {
+        for (auto& s : systems_) {
+            DG_PROFILE_ZONE(profiler_, s->name());
+            hook(*s);
+        }
+    }
+
     // SceneHost
     void object_removing(SceneObject& obj) override;
     void components_removing(SceneObject& obj) override;
@@ -295,6 +309,7 @@ private:
     Resources resources_;
     std::vector<std::unique_ptr<System>> systems_;
     std::unique_ptr<SharedState> shared_state_;
+    Profiler profiler_;
 
     Scene scene_;
     Scheduler scheduler_;
