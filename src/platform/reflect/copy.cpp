@@ -6,35 +6,36 @@ namespace dg {
 
 namespace {
 bool copied(int flags) { return (flags & (kPrivate | kStatic)) == 0; }
-}  // namespace
 
-class FieldCopier::Reader final : public FieldVisitor {
+/// Hands every value of a field list to `Self::one`, and every array's length to
+/// `Self::array`; private and static fields (and arrays and structs) are passed over.
+template <class Self>
+class TapeVisitor : public FieldVisitor {
 public:
-    explicit Reader(Tape& t) : tape_(t) {}
-    void visit(const char*, bool& v, int f) override { put(v, f); }
-    void visit(const char*, int& v, int f) override { put(v, f); }
-    void visit(const char*, float& v, int f) override { put(v, f); }
-    void visit(const char*, std::string& v, int f) override { put(v, f); }
-    void visit(const char*, char& v, int f) override { put(v, f); }
-    void visit(const char*, Vec2& v, int f) override { put(v, f); }
-    void visit(const char*, Vec3& v, int f) override { put(v, f); }
-    void visit(const char*, Quat& v, int f) override { put(v, f); }
-    void visit(const char*, Color& v, int f) override { put(v, f); }
-    void visit(const char*, Rect& v, int f) override { put(v, f); }
-    void visit(const char*, Mat4& v, int f) override { put(v, f); }
-    void visit(const char*, ObjectRef& v, int f) override { put(v, f); }
+    void visit(const char*, bool& v, int f) override { self().one(v, f); }
+    void visit(const char*, int& v, int f) override { self().one(v, f); }
+    void visit(const char*, float& v, int f) override { self().one(v, f); }
+    void visit(const char*, std::string& v, int f) override { self().one(v, f); }
+    void visit(const char*, char& v, int f) override { self().one(v, f); }
+    void visit(const char*, Vec2& v, int f) override { self().one(v, f); }
+    void visit(const char*, Vec3& v, int f) override { self().one(v, f); }
+    void visit(const char*, Quat& v, int f) override { self().one(v, f); }
+    void visit(const char*, Color& v, int f) override { self().one(v, f); }
+    void visit(const char*, Rect& v, int f) override { self().one(v, f); }
+    void visit(const char*, Mat4& v, int f) override { self().one(v, f); }
+    void visit(const char*, ObjectRef& v, int f) override { self().one(v, f); }
     void visit_component(const char*, ComponentRefBase& v, bool (*)(Component*), const char*,
                          int f) override {
-        put(v, f);
+        self().one(v, f);
     }
-    void visit(const char*, TextureRef& v, int f) override { put(v, f); }
-    void visit(const char*, SoundRef& v, int f) override { put(v, f); }
-    void visit(const char*, SkinRef& v, int f) override { put(v, f); }
-    void visit(const char*, TemplateRef& v, int f) override { put(v, f); }
-    void visit(const char*, ClipRef& v, int f) override { put(v, f); }
+    void visit(const char*, TextureRef& v, int f) override { self().one(v, f); }
+    void visit(const char*, SoundRef& v, int f) override { self().one(v, f); }
+    void visit(const char*, SkinRef& v, int f) override { self().one(v, f); }
+    void visit(const char*, TemplateRef& v, int f) override { self().one(v, f); }
+    void visit(const char*, ClipRef& v, int f) override { self().one(v, f); }
     bool begin_array(const char*, size_t& count, int f) override {
         if (!copied(f)) return false;
-        tape_.emplace_back(count);
+        self().one(count, f);
         return true;
     }
     void end_array() override {}
@@ -42,55 +43,33 @@ public:
     void end_struct() override {}
 
 private:
+    Self& self() { return static_cast<Self&>(*this); }
+};
+}  // namespace
+
+class FieldCopier::Reader final : public TapeVisitor<Reader> {
+public:
+    explicit Reader(Tape& t) : tape_(t) {}
     template <class V>
-    void put(const V& v, int f) {
+    void one(const V& v, int f) {
         if (copied(f)) tape_.emplace_back(v);
     }
+
+private:
     Tape& tape_;
 };
 
-class FieldCopier::Writer final : public FieldVisitor {
+class FieldCopier::Writer final : public TapeVisitor<Writer> {
 public:
     explicit Writer(const Tape& t) : tape_(t) {}
-    void visit(const char*, bool& v, int f) override { take(v, f); }
-    void visit(const char*, int& v, int f) override { take(v, f); }
-    void visit(const char*, float& v, int f) override { take(v, f); }
-    void visit(const char*, std::string& v, int f) override { take(v, f); }
-    void visit(const char*, char& v, int f) override { take(v, f); }
-    void visit(const char*, Vec2& v, int f) override { take(v, f); }
-    void visit(const char*, Vec3& v, int f) override { take(v, f); }
-    void visit(const char*, Quat& v, int f) override { take(v, f); }
-    void visit(const char*, Color& v, int f) override { take(v, f); }
-    void visit(const char*, Rect& v, int f) override { take(v, f); }
-    void visit(const char*, Mat4& v, int f) override { take(v, f); }
-    void visit(const char*, ObjectRef& v, int f) override { take(v, f); }
-    void visit_component(const char*, ComponentRefBase& v, bool (*)(Component*), const char*,
-                         int f) override {
-        take(v, f);
-    }
-    void visit(const char*, TextureRef& v, int f) override { take(v, f); }
-    void visit(const char*, SoundRef& v, int f) override { take(v, f); }
-    void visit(const char*, SkinRef& v, int f) override { take(v, f); }
-    void visit(const char*, TemplateRef& v, int f) override { take(v, f); }
-    void visit(const char*, ClipRef& v, int f) override { take(v, f); }
-    bool begin_array(const char*, size_t& count, int f) override {
-        if (!copied(f)) return false;
-        size_t n = 0;
-        take(n, f);
-        count = n;
-        return true;
-    }
-    void end_array() override {}
-    bool begin_struct(const char*, int f) override { return copied(f); }
-    void end_struct() override {}
-
-private:
     template <class V>
-    void take(V& v, int f) {
+    void one(V& v, int f) {
         if (!copied(f) || next_ >= tape_.size()) return;
         if (const V* p = std::get_if<V>(&tape_[next_])) v = *p;
         ++next_;
     }
+
+private:
     const Tape& tape_;
     size_t next_ = 0;
 };
