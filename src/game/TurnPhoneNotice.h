@@ -15,7 +15,7 @@ public:
     /// The words on the notice.
     std::string message = "Turn your phone to landscape to play";
 
-    void fields(FieldVisitor& v) override { v.field("message", message); }
+    void fields(FieldVisitor& v) override { DG_FIELD(v, message); }
     void awake() override;
     void update() override;
 
