@@ -1,7 +1,9 @@
 // What recording a replay costs: one headless frame of level 1 at its busiest (the autopilot
 // playing) bare, and the same frame recorded to a file and into the window's last-minute
-// ring, the desync check of every 60th frame included (so the mean carries its share); and
-// the check on its own, which the frame that makes it pays in full.
+// ring, the desync check of every 60th frame included (so the mean carries its share); the
+// frame that makes the check (which pays it in full), bare and recorded; and collecting the
+// state on its own, with names and text (what playback compares) and as hashes only (what the
+// recorder collects).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -72,14 +74,37 @@ static void BM_LevelFrameRecorded(benchmark::State& state) { level_frame(state, 
 BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
 BENCHMARK(BM_LevelFrameRecorded)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
-static void BM_StateHashOfTheLevel(benchmark::State& state) {
+/// Only the frames that end on a check (every 60th) are timed.
+void check_frame(benchmark::State& state, bool record) {
+    Level l;
+    if (!l.open(record)) return state.SkipWithError(l.error.c_str());
+    for (auto _ : state) {
+        state.PauseTiming();
+        while ((l.w.frame_count() + 1) % kReplayCheckEvery != 0) l.frame();
+        state.ResumeTiming();
+        l.frame();
+        if (l.w.time_scale() == 0) {
+            state.SkipWithError("the level ended inside the measurement");
+            break;
+        }
+    }
+    if (l.recorder) l.recorder->finish();
+}
+
+static void BM_CheckFrame(benchmark::State& state) { check_frame(state, false); }
+static void BM_CheckFrameRecorded(benchmark::State& state) { check_frame(state, true); }
+BENCHMARK(BM_CheckFrame)->Unit(benchmark::kMicrosecond)->Iterations(10);
+BENCHMARK(BM_CheckFrameRecorded)->Unit(benchmark::kMicrosecond)->Iterations(10);
+
+static void state_hash(benchmark::State& state, StateDetail detail) {
     Level l;
     if (!l.open(false)) return state.SkipWithError(l.error.c_str());
     GameStateView s;
     for (auto _ : state) {
-        collect_state(l.w, s);
+        collect_state(l.w, s, detail);
         benchmark::DoNotOptimize(hash_state(s));
     }
+    if (detail == StateDetail::Hashes) collect_state(l.w, s);
     size_t fields = 0, bytes = 0;
     for (size_t i = 0; i < s.count; ++i) {
         fields += s.objects[i].count;
@@ -90,6 +115,11 @@ static void BM_StateHashOfTheLevel(benchmark::State& state) {
     state.counters["fields"] = double(fields);
     state.counters["bytes"] = double(bytes);
 }
+static void BM_StateHashOfTheLevel(benchmark::State& state) { state_hash(state, StateDetail::Text); }
+static void BM_StateHashOnlyOfTheLevel(benchmark::State& state) {
+    state_hash(state, StateDetail::Hashes);
+}
 BENCHMARK(BM_StateHashOfTheLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StateHashOnlyOfTheLevel)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -225,12 +225,13 @@ void ReplayRecorder::emit(std::string& text) {
 }
 
 void ReplayRecorder::write_check(World& w, uint64_t frame, std::string& out) {
-    collect_state(w, state_);
+    // Hashes only: the names and values are made for the objects whose changes are written.
+    collect_state(w, state_, StateDetail::Hashes);
     ++check_count_;
     // The start check only learns the state; later ones write what changed since.
     const bool write = check_count_ > 1;
     for (size_t i = 0; i < state_.count; ++i) {
-        const StateObject& o = state_.objects[i];
+        StateObject& o = state_.objects[i];
         ObjectMemo& m = memo_[o.key];
         uint64_t names = o.names;
         bool whole = m.seen == 0 || m.names != names;
@@ -239,11 +240,13 @@ void ReplayRecorder::write_check(World& w, uint64_t frame, std::string& out) {
             m.names = names;
             m.values.resize(o.count);
             if (write) {
-                out += "new " + quote(o.key) + " ";
+                out += "new ";
+                append_quoted(out, o.key);
+                out += ' ';
                 append_hex(out, names, 16);
             }
             for (size_t j = 0; j < o.count; ++j) {
-                m.values[j] = o.fields[j].hash;
+                m.values[j] = o.hashes[j];
                 if (write) {
                     out += ' ';
                     append_hex(out, m.values[j], 8);
@@ -251,17 +254,25 @@ void ReplayRecorder::write_check(World& w, uint64_t frame, std::string& out) {
             }
             if (write) out += '\n';
         } else {
-            bool any = false;
+            changed_.clear();
             for (size_t j = 0; j < o.count; ++j) {
-                uint32_t h = o.fields[j].hash;
+                uint32_t h = o.hashes[j];
                 if (h == m.values[j]) continue;
                 m.values[j] = h;
-                if (!write) continue;
-                if (!any) out += "state " + quote(o.key);
-                any = true;
-                out += " " + quote(o.fields[j].name) + " " + quote(o.fields[j].value);
+                changed_.push_back(uint32_t(j));
             }
-            if (any) out += '\n';
+            if (write && !changed_.empty()) {
+                describe_fields(w, o, changed_);
+                out += "state ";
+                append_quoted(out, o.key);
+                for (uint32_t j : changed_) {
+                    out += ' ';
+                    append_quoted(out, o.fields[j].name);
+                    out += ' ';
+                    append_quoted(out, o.fields[j].value);
+                }
+                out += '\n';
+            }
         }
         m.seen = check_count_;
     }
@@ -270,7 +281,11 @@ void ReplayRecorder::write_check(World& w, uint64_t frame, std::string& out) {
             ++it;
             continue;
         }
-        if (write) out += "gone " + quote(it->first) + "\n";
+        if (write) {
+            out += "gone ";
+            append_quoted(out, it->first);
+            out += '\n';
+        }
         it = memo_.erase(it);
     }
     append_hash(out, frame, hash_state(state_));

@@ -115,6 +115,7 @@ private:
 
     // desync check
     GameStateView state_;
+    std::vector<uint32_t> changed_;  ///< fields of one object that changed since the last check
     std::unordered_map<std::string, ObjectMemo> memo_;
     uint64_t check_count_ = 0;
 

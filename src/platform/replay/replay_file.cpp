@@ -16,6 +16,17 @@ std::string quote(const std::string& s) {
     return json(s).dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
+void append_quoted(std::string& out, const std::string& s) {
+    for (unsigned char c : s)
+        if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') {
+            out += quote(s);
+            return;
+        }
+    out += '"';
+    out += s;
+    out += '"';
+}
+
 void append_float(std::string& out, float f) {
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, f);  // shortest text that reads back exactly

@@ -133,6 +133,8 @@ bool parse_replay(const std::string& text, const std::string& label, Replay& out
 
 // ---- writing (the recorder) ----
 std::string quote(const std::string& s);
+/// `out += quote(s)`, without building a string when `s` needs no escapes.
+void append_quoted(std::string& out, const std::string& s);
 void append_float(std::string& out, float f);
 std::string format_header(const ReplayHeader& h);
 void append_op(std::string& out, const InputOp& op);

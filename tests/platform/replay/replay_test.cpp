@@ -9,6 +9,7 @@
 #include "platform/replay/player.h"
 #include "platform/replay/recorder.h"
 #include "platform/replay/replay_file.h"
+#include "platform/replay/state.h"
 #include "support/test_world.h"
 
 namespace dg {
@@ -198,6 +199,48 @@ TEST(ReplayInput, EveryWriteIsSeenAndReplaysToTheSameState) {
     EXPECT_EQ(again.touch(0).phase, TouchPhase::Began);
     EXPECT_EQ(again.touch(0).delta_position.y, 2);
     EXPECT_EQ(again.acceleration().y, -1);
+}
+
+// The recorder collects hashes only and reuses the hash of a value whose bits its slot held
+// before; names and text come afterwards for the fields that changed. All of that must give
+// what the full collection (the one playback compares) gives, while the level changes.
+TEST(ReplayState, HashesOnlyAndDescribedFieldsMatchTheFullState) {
+    test::TestWorld world;
+    world.load_scene(2);
+    GameStateView quick, full;
+    std::vector<uint32_t> all, some;
+    for (int round = 0; round < 6; ++round) {
+        for (int i = 0; i < 45; ++i) world->step(1.0f / 60.0f);
+        collect_state(world.world(), quick, StateDetail::Hashes);
+        collect_state(world.world(), full);
+        ASSERT_EQ(hash_state(quick), hash_state(full)) << "round " << round;
+        ASSERT_EQ(quick.count, full.count);
+        for (size_t i = 0; i < full.count; ++i) {
+            StateObject& q = quick.objects[i];
+            const StateObject& f = full.objects[i];
+            ASSERT_EQ(q.key, f.key);
+            ASSERT_EQ(q.names, f.names) << f.key;
+            ASSERT_EQ(q.count, f.count) << f.key;
+            for (size_t j = 0; j < f.count; ++j)
+                ASSERT_EQ(q.hashes[j], f.fields[j].hash) << f.key << " " << f.fields[j].name;
+            // Every field, then every third one (names inside arrays count their elements
+            // even when skipped).
+            all.clear();
+            some.clear();
+            for (uint32_t j = 0; j < f.count; ++j) {
+                all.push_back(j);
+                if (j % 3 == 1) some.push_back(j);
+            }
+            for (const auto* which : {&some, &all}) {
+                describe_fields(world.world(), q, *which);
+                for (uint32_t j : *which) {
+                    ASSERT_EQ(q.fields[j].name, f.fields[j].name) << f.key;
+                    ASSERT_EQ(q.fields[j].value, f.fields[j].value) << f.key << " " << f.fields[j].name;
+                }
+            }
+            ASSERT_EQ(q.names, f.names) << "describing keeps the shape hash";
+        }
+    }
 }
 
 /// A session in the content's menu and level driven through a recorder with a short ring.
