@@ -1,5 +1,5 @@
 // System: an engine service that hooks into the World's frame (physics, animation, GUI,
-// audio, render...). The World calls each hook of every system in the order the systems
+// audio...). The World calls each hook of every system in the order the systems
 // were added; see loop/world.h for where each hook falls in the frame.
 #pragma once
 
@@ -18,7 +18,6 @@ public:
     virtual void ui_clicks(World&) {}
     virtual void animate(World&, float /*dt*/) {}
     virtual void gui(World&) {}
-    virtual void render(World&) {}
     /// Before end-of-frame removal of `obj` (release backend state).
     virtual void object_destroyed(World&, SceneObject&) {}
     virtual void scene_unloaded(World&) {}

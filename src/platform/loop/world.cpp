@@ -149,11 +149,10 @@ void World::step(float real_dt) {
         DG_PROFILE_ZONE(profiler_, "late updates");
         scene_.run_late_updates();
     }
-    // 10. animation, 11. GUI, 12. render
+    // 10. animation, 11. GUI
     for_each_system([&](System& s) { s.animate(*this, delta_); });
     for_each_system([&](System& s) { s.gui(*this); });
-    for_each_system([&](System& s) { s.render(*this); });
-    // 13. end of frame
+    // 12. end of frame
     DG_PROFILE_ZONE(profiler_, "end of frame");
     scene_.end_of_frame(clock_);
     // A failed write is said once per kind and waits for the next change (Prefs::dirty).

@@ -16,8 +16,9 @@
 //   9. late updates
 //  10. animation and value-animation advance (systems)
 //  11. GUI passes: layout, input events, repaint (systems)
-//  12. render (systems)
-//  13. end-of-frame destruction, then preferences written if a value changed
+//  12. end-of-frame destruction, then preferences written if a value changed
+// Drawing is not a step: after step() the caller turns the scene into a RenderFrame
+// (render/scene_render.h) and hands it to a renderer.
 // Time: frame time = real frame time (capped at 1/3 s) x time scale; the game clock is the
 // sum of frame times since the World was made and does not restart with a scene.
 // Scene order is depth first over the top-level objects in creation order.

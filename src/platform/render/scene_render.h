@@ -4,7 +4,10 @@
 // MeshRenderer with its object's world transform. Particles and trails: every live particle
 // of active ParticleSystems and every visible TrailRenderer. Light and fog: the first
 // enabled Lighting component, else the defaults of RenderFrame. 2D: the GUI system's draw
-// list of the frame (retained UI first, immediate-mode GUI on top).
+// list of the frame (retained UI first, immediate-mode GUI on top). Everything is in scene
+// order. The sources are gathered through the scene's component index by type and kept
+// (by the "scene render" system that register_render_components adds) until a component of
+// those types comes or goes or an object moves in the hierarchy; a frame only filters them.
 #pragma once
 
 #include "platform/render/render_frame.h"

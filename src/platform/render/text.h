@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/content/resources.h"
+#include "platform/gui/skin.h"
 #include "platform/math/math.h"
 
 namespace dg {
