@@ -1,5 +1,5 @@
-// Named resources: textures, sound clips, animation clips, GUI skins and data documents by
-// name.
+// Named resources: textures, sound clips, animation clips, GUI skins (gui/skin.h) and data
+// documents by name.
 //
 // Generated content (see the generators registered at start-up) fills the registry; a file
 // of the same name under the content folder overrides a generated entry. Resources live for
@@ -15,6 +15,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/gui/skin.h"
 #include "platform/math/math.h"
 
 namespace dg {
@@ -37,32 +38,6 @@ struct SoundClip {
     float length() const { return sample_rate > 0 ? float(samples.size()) / sample_rate : 0; }
 };
 
-enum class TextAnchor : int {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight
-};
-
-/// One style of an immediate-mode GUI skin.
-struct GuiStyle {
-    std::string name;
-    int font_size = 0;  ///< 0 means the default size (14 px)
-    TextAnchor alignment = TextAnchor::UpperLeft;
-    Color text_color = Color::white();
-    const Texture* background = nullptr;
-};
-
-/// A GUI skin: the built-in styles and numbered custom styles. Mutable: behaviours set font
-/// sizes at start, as designers' skins are shared assets.
-struct GuiSkin {
-    std::string name;
-    GuiStyle label{"label"};
-    GuiStyle button{"button", 0, TextAnchor::MiddleCenter};
-    GuiStyle box{"box", 0, TextAnchor::UpperCenter};
-    GuiStyle window{"window", 0, TextAnchor::UpperCenter};
-    std::vector<GuiStyle> custom_styles;
-};
-
 struct TextureRef {
     const Texture* tex = nullptr;
     explicit operator bool() const { return tex != nullptr; }
@@ -72,11 +47,6 @@ struct SoundRef {
     const SoundClip* clip = nullptr;
     explicit operator bool() const { return clip != nullptr; }
     bool operator==(const SoundRef&) const = default;
-};
-struct SkinRef {
-    GuiSkin* skin = nullptr;
-    explicit operator bool() const { return skin != nullptr; }
-    bool operator==(const SkinRef&) const = default;
 };
 
 /// The registry of named resources. Generators are functions that make a resource on first

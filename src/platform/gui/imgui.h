@@ -41,6 +41,7 @@
 #include <string_view>
 
 #include "platform/content/resources.h"
+#include "platform/gui/skin.h"
 #include "platform/math/math.h"
 #include "platform/render/draw2d.h"
 
