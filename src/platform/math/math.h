@@ -5,6 +5,9 @@
 // Quaternion products are written in application order from the right: (a * b) * v turns v
 // by b first, then by a; turning an object about its local axes multiplies its rotation on
 // the right. Euler angles read back from a rotation lie in [0, 360).
+//
+// glm measures faster on the hot paths (bench/math_bench.cpp, figures in bench/README.md),
+// so these types are to become thin wrappers over it; until then they are hand-written.
 #pragma once
 
 #include <cmath>
