@@ -27,6 +27,7 @@
 #include "desktop_window.h"
 #include "replay_session.h"
 #include "report.h"
+#include "web_page.h"
 
 #ifndef DG_CONTENT_DIR
 #define DG_CONTENT_DIR "content"
@@ -261,6 +262,9 @@ int run_game(const Options& options) {
     Autopilot autopilot;
     double next_progress = 1.0;
     double result_seen = -1;
+    PageHooks page([&] { return build_report(w, snapshots); },
+                   [&](const std::string& label) { return take_snapshot(w, label); },
+                   [&] { w.prefs().open(w.prefs().path()); });
     FrameLimiter limiter(window && !window->vsync() ? o.fps_cap : 0);
     auto last = std::chrono::steady_clock::now();
     auto replay_due = last;  // a replay in the window keeps the recorded pace

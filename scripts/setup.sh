@@ -14,10 +14,13 @@ DG_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 
+# Installs the missing ones of DG_PACKAGES and DG_EXTRA_PACKAGES, or of the packages named.
 dg_install_packages() {
   local missing=()
   local p
-  for p in "${DG_PACKAGES[@]}" ${DG_EXTRA_PACKAGES:-}; do
+  local want=("$@")
+  [ $# -gt 0 ] || want=("${DG_PACKAGES[@]}" ${DG_EXTRA_PACKAGES:-})
+  for p in "${want[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$p")
     fi

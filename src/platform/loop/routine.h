@@ -15,7 +15,7 @@
 // it (or with stop_routines()).
 #pragma once
 
-#include <coroutine>
+#include "platform/loop/coroutine_std.h"
 #include <cstdint>
 #include <utility>
 
@@ -32,17 +32,17 @@ public:
         bool done = false;
 
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept {
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept {
             done = true;
             return {};
         }
         void return_void() {}
         void unhandled_exception() { done = true; }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : h_(h) {}

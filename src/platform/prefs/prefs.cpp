@@ -15,6 +15,16 @@
 
 #include "platform/content/text_file.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// In the browser the store's folder is IndexedDB mounted through IDBFS: after each write
+// the page copies it to the database and tells the other open tabs (web/doorgunner.js).
+EM_JS(void, dg_prefs_written, (const char* path), {
+    if (Module.dgPrefsWritten) Module.dgPrefsWritten(UTF8ToString(path));
+});
+#endif
+
 namespace dg {
 
 namespace fs = std::filesystem;
@@ -310,6 +320,9 @@ bool Prefs::flush() {
     cleared_ = false;
     write_failed_ = false;
     last_failure_.clear();
+#ifdef __EMSCRIPTEN__
+    dg_prefs_written(path_.c_str());
+#endif
     return true;
 }
 

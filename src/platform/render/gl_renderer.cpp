@@ -115,7 +115,12 @@ struct GlFunctions {
 };
 
 // ---- shaders ----
+// The same bodies serve both: GLSL 3.30 core on the desktop, GLSL ES 3.00 (WebGL2) on the web.
+#ifdef __EMSCRIPTEN__
+const char* kVersion = "#version 300 es\nprecision highp float;\nprecision highp sampler2D;\n";
+#else
 const char* kVersion = "#version 330 core\nprecision highp float;\n";
+#endif
 
 // Light and fog are worked out per vertex: every shape here is low-poly with flat or
 // gently curved faces and the ground is a grid (mesh_gen.cpp), so that looks the same as

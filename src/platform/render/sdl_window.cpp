@@ -1,14 +1,57 @@
-// The SDL2 window with its OpenGL 3.3 core context.
+// The SDL2 window with its OpenGL 3.3 core context. In the browser the same window is the
+// page's canvas with a WebGL2 (OpenGL ES 3.0) context; see the __EMSCRIPTEN__ parts: the
+// canvas backing store follows the element's size times the device pixel ratio, within a
+// render-pixel cap, and frames are paced by the browser (frame_limiter.cpp).
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#endif
 
 #include "platform/render/gl_internal.h"
 #include "platform/render/window.h"
 
 namespace dg {
+
+namespace {
+
+#ifdef __EMSCRIPTEN__
+// WebGL2 has every function the renderer asks for under its desktop name but one.
+void clear_depth_es(double depth) { glClearDepthf(float(depth)); }
+
+void* gl_proc(const char* name) {
+    if (std::strcmp(name, "glClearDepth") == 0) return reinterpret_cast<void*>(&clear_depth_es);
+    return SDL_GL_GetProcAddress(name);
+}
+
+// The page's render-pixel cap (Module.dgMaxPixels, set from the quality setting; 0: none).
+EM_JS(double, dg_page_max_pixels, (), { return Module.dgMaxPixels || 0; });
+
+/// The canvas size in device pixels: its CSS size times the device pixel ratio, scaled
+/// down as a whole when that exceeds the page's cap.
+void canvas_target_size(int& w, int& h) {
+    double max_pixels = dg_page_max_pixels();
+    double cw = 0, ch = 0;
+    emscripten_get_element_css_size("#canvas", &cw, &ch);
+    double scale = emscripten_get_device_pixel_ratio();
+    if (cw < 1 || ch < 1) cw = 1280, ch = 720;
+    if (max_pixels > 0 && cw * ch * scale * scale > max_pixels) scale = std::sqrt(max_pixels / (cw * ch));
+    w = std::max(1, int(std::lround(cw * scale)));
+    h = std::max(1, int(std::lround(ch * scale)));
+}
+#else
+void* gl_proc(const char* name) { return SDL_GL_GetProcAddress(name); }
+#endif
+
+}  // namespace
 
 struct Window::Impl {
     SDL_Window* window = nullptr;
@@ -55,6 +98,16 @@ struct Window::Impl {
         return key == SDLK_F11 ||
                ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (k.keysym.mod & KMOD_ALT));
     }
+#ifdef __EMSCRIPTEN__
+    /// Resizes the canvas backing store when the page or the pixel cap changed.
+    void fit_canvas() {
+        int w = 0, h = 0;
+        canvas_target_size(w, h);
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        if (w != ww || h != wh) SDL_SetWindowSize(window, w, h);
+    }
+#endif
 };
 
 namespace {
@@ -91,10 +144,14 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& 
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");  // the back key arrives as a key event
     if (config.mobile) SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     bool x_only = false;
+#ifdef __EMSCRIPTEN__
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");  // the frame limiter alone yields to the page
+#else
     if (std::string why = no_display_before_init(x_only); !why.empty()) {
         error = "no display (" + why + "); use --headless";
         return nullptr;
     }
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
         if (x_only)
             error = std::string("no display (no X server answers on DISPLAY=") +
@@ -109,15 +166,24 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& 
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
+#ifdef __EMSCRIPTEN__
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);  // ES 3.0 is WebGL2
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     // Depth, so that the renderer can draw straight into the window (gl_internal.h).
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
     int w = config.width, h = config.height;
+#ifdef __EMSCRIPTEN__
+    canvas_target_size(w, h);  // the page lays out the canvas
+#endif
     if (config.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         SDL_DisplayMode mode;
@@ -138,11 +204,14 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& 
         return nullptr;
     }
     SDL_GL_MakeCurrent(impl->window, impl->context);
+#ifdef __EMSCRIPTEN__
+    impl->vsync = true;  // the browser paces frames with the display (frame_limiter.cpp)
+#else
     impl->vsync = config.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!impl->vsync) SDL_GL_SetSwapInterval(0);
+#endif
     std::string gl_error;
-    impl->renderer = create_gl_renderer(
-        [](const char* name) { return SDL_GL_GetProcAddress(name); }, true, gl_error);
+    impl->renderer = create_gl_renderer(&gl_proc, true, gl_error);
     if (!impl->renderer) {
         error = "cannot set up OpenGL rendering: " + gl_error + hint;
         return nullptr;
@@ -193,6 +262,9 @@ int Window::windowed_width() const { return impl_->windowed_w; }
 int Window::windowed_height() const { return impl_->windowed_h; }
 
 void Window::poll_events(InputState& input, WindowEvents& events) {
+#ifdef __EMSCRIPTEN__
+    impl_->fit_canvas();
+#endif
     const int width_before = impl_->width, height_before = impl_->height;
     SDL_Event e;
     auto lose = [&] {

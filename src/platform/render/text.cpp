@@ -15,7 +15,9 @@
 #pragma GCC diagnostic pop
 #endif
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +63,13 @@ struct TextSystem::Baked {
     }
 };
 
+#ifdef __EMSCRIPTEN__
+// The web build packages DejaVu Sans with the content (cmake/web.cmake); there is no
+// fontconfig in the browser.
+std::string find_font_file(const std::string& family) {
+    return family == "DejaVu Sans" ? "/fonts/DejaVuSans.ttf" : "";
+}
+#else
 std::string find_font_file(const std::string& family) {
     std::string path;
     if (!FcInit()) return path;
@@ -79,6 +88,7 @@ std::string find_font_file(const std::string& family) {
     FcPatternDestroy(pat);
     return path;
 }
+#endif
 
 TextSystem::TextSystem() {
     // Fontconfig first; the path the fonts-dejavu-core package installs when fontconfig

@@ -108,7 +108,8 @@ private:
 
 /// Sleeps so that wait() returns at most `fps` times a second (the fallback when vsync is
 /// refused). fps <= 0 never sleeps. A frame that ran late does not make later ones shorter
-/// than the target (no catch-up bursts).
+/// than the target (no catch-up bursts). In the browser every wait() lasts until the page's
+/// next animation frame, whatever `fps`: that is where the page gets its turn.
 class FrameLimiter {
 public:
     explicit FrameLimiter(double fps = 60.0) { set_fps(fps); }

@@ -1,0 +1,48 @@
+# The browser build (preset "web"): doorgunner.js, doorgunner.wasm and doorgunner.data (the
+# content and the UI font), beside the page, its manifest, service worker and icons from
+# web/. Served as it stands by ./play --web; driven by the browser tests in tests/web/.
+
+set_target_properties(doorgunner PROPERTIES SUFFIX ".js")
+
+# Helpers a self-built SDL2 needs from emscripten's library; a "$" would not survive the
+# CMake -> ninja -> shell quoting, so they go in through a file.
+set(DG_WEB_LIBRARY_FUNCS ${CMAKE_BINARY_DIR}/library_funcs.txt)
+file(WRITE ${DG_WEB_LIBRARY_FUNCS} "$autoResumeAudioContext\n$dynCall\n")
+
+# Content JSON errors are caught as exceptions in the loader only; that one file gets
+# exception catching, the rest of the game stays free of its cost.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/platform/content/loader.cpp
+  PROPERTIES COMPILE_OPTIONS "-sDISABLE_EXCEPTION_CATCHING=0")
+
+set(DG_WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+target_link_options(doorgunner PRIVATE
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+  -sENVIRONMENT=web
+  -sDISABLE_EXCEPTION_CATCHING=0
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${DG_WEB_LIBRARY_FUNCS}
+  # The game loop stays a loop: each frame it suspends until the next animation frame.
+  -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT=1 -sASYNCIFY_STACK_SIZE=65536
+  -sEXPORTED_FUNCTIONS=_main,_dg_page_report,_dg_page_snapshot,_dg_page_reload_prefs,_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,UTF8ToString,allocateUTF8,addRunDependency,removeRunDependency
+  -sFORCE_FILESYSTEM=1 -lidbfs.js
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
+  "SHELL:--preload-file ${DG_WEB_FONT}@/fonts/DejaVuSans.ttf")
+set_property(TARGET doorgunner APPEND PROPERTY LINK_DEPENDS ${DG_WEB_LIBRARY_FUNCS})
+
+# The page and its app files, and icons drawn by a script (no image tools needed).
+file(GLOB DG_WEB_PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
+set(DG_WEB_PAGE_OUT "")
+foreach(f ${DG_WEB_PAGE_FILES})
+  get_filename_component(n ${f} NAME)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${n}
+    COMMAND ${CMAKE_COMMAND} -E copy ${f} ${CMAKE_BINARY_DIR}/${n} DEPENDS ${f})
+  list(APPEND DG_WEB_PAGE_OUT ${CMAKE_BINARY_DIR}/${n})
+endforeach()
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/icon-192.png ${CMAKE_BINARY_DIR}/icon-512.png
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/web/make_icons.py ${CMAKE_BINARY_DIR}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/web/make_icons.py
+  COMMENT "Drawing the app icons")
+add_custom_target(dg_web_page ALL DEPENDS ${DG_WEB_PAGE_OUT}
+  ${CMAKE_BINARY_DIR}/icon-192.png ${CMAKE_BINARY_DIR}/icon-512.png)
+add_dependencies(doorgunner dg_web_page)

@@ -1,0 +1,277 @@
+// The web build in a real browser: Debian's chromium, headless, driven by playwright-core.
+//
+//   node tests/web/browser_test.cjs BUILD_DIR OUT_DIR [name-filter]
+//
+// Serves BUILD_DIR (build-web/) on 127.0.0.1 at a free port, runs each case in a fresh
+// browser context (fresh storage), keeps a screenshot per case in OUT_DIR, prints one line
+// per case and "browser: N passed, N failed" at the end; exit status 1 when any failed.
+// Every wait has a deadline and the whole run has one, so a stuck page fails, never hangs.
+// The game's rules count frames, so the cases ask for a rendering path that keeps up on a
+// machine without a GPU (ANGLE over Mesa's llvmpipe; chromium's own SwiftShader is slower).
+'use strict';
+
+const { chromium } = require('playwright-core');
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+
+const [buildDir, outDir, filter] = process.argv.slice(2);
+if (!buildDir || !outDir) {
+  console.error('usage: browser_test.cjs BUILD_DIR OUT_DIR [name-filter]');
+  process.exit(2);
+}
+const RUN_LIMIT_MS = Number(process.env.DG_BROWSER_TEST_LIMIT_MS || 12 * 60 * 1000);
+const CHROMIUM = process.env.DG_CHROMIUM || '/usr/bin/chromium';
+// (Headless chromium lets audio start without a gesture whatever the autoplay policy, so
+// the cases check that sound runs after the first tap, not that it waited for it.)
+const CHROMIUM_ARGS = ['--use-gl=angle', '--use-angle=gl-egl', '--ignore-gpu-blocklist'];
+const PHONE = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+const DESKTOP = { viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1 };
+
+setTimeout(() => {
+  console.error(`browser: the run took longer than ${RUN_LIMIT_MS / 1000} s; stopped`);
+  process.exit(1);
+}, RUN_LIMIT_MS).unref();
+fs.mkdirSync(outDir, { recursive: true });
+
+// ---- a static server for the build folder, on loopback only ----
+const TYPES = {
+  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream', '.png': 'image/png', '.txt': 'text/plain',
+  '.webmanifest': 'application/manifest+json', '.json': 'application/json',
+};
+const extraFiles = new Map();  // URL path -> text, for scripts a case serves
+function startServer() {
+  const server = http.createServer((req, res) => {
+    const url = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
+    const send = (status, body, type) => {
+      res.writeHead(status, { 'Content-Type': type || 'text/plain', 'Cache-Control': 'no-store' });
+      res.end(body);
+    };
+    if (server.offline) return req.socket.destroy();
+    if (extraFiles.has(url)) return send(200, extraFiles.get(url), 'text/plain');
+    const file = path.join(buildDir, url === '/' ? 'index.html' : url);
+    if (!file.startsWith(path.resolve(buildDir))) return send(403, 'no');
+    fs.readFile(file, (err, data) => (err ? send(404, 'not found')
+      : send(200, data, TYPES[path.extname(file)] || 'application/octet-stream')));
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// ---- helpers on a page of the game ----
+async function openGame(ctx, base, query, name) {
+  const page = await ctx.newPage();
+  page.problems = [];
+  page.on('pageerror', (e) => page.problems.push(e.message));
+  page.on('console', (m) => {
+    if (/Aborted|RuntimeError|doorgunner: /.test(m.text())) page.problems.push(m.text());
+  });
+  page.caseName = name;
+  await page.goto(`${base}/index.html?${query}`, { timeout: 30000 });
+  await page.waitForFunction(() => window.doorgunner && window.doorgunner.frames > 0, null, { timeout: 30000 });
+  return page;
+}
+
+const report = (page) => page.evaluate(() => window.doorgunner.report());
+
+/** Waits until `fn(report)` (run in the page) holds; fails after `ms`. */
+async function until(page, what, fn, ms) {
+  try {
+    await page.waitForFunction(fn, null, { timeout: ms, polling: 250 });
+  } catch (e) {
+    throw new Error(`waited ${ms / 1000} s for ${what}`);
+  }
+}
+
+/** The centre, in CSS pixels, of the GUI text `label` the game draws now. */
+async function textCentre(page, label) {
+  return page.evaluate((label) => {
+    const r = window.doorgunner.report();
+    const item = r && r.gui.find((g) => g.text === label);
+    if (!item) return null;
+    const canvas = document.getElementById('canvas');
+    const s = canvas.getBoundingClientRect().width / canvas.width;
+    return { x: (item.rect[0] + item.rect[2] / 2) * s, y: (item.rect[1] + item.rect[3] / 2) * s };
+  }, label);
+}
+
+async function tapText(page, label, ms = 15000) {
+  await until(page, `the text "${label}"`, `(() => { const r = window.doorgunner.report();
+    return r && r.gui.some((g) => g.text === ${JSON.stringify(label)}); })()`, ms);
+  const p = await textCentre(page, label);
+  await page.touchscreen.tap(p.x, p.y);
+}
+
+/** A one-finger drag through the DevTools touch events (CSS pixels). */
+async function drag(page, from, to, steps = 12) {
+  const cdp = await page.context().newCDPSession(page);
+  const at = (x, y) => [{ x, y, id: 1 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(from.x, from.y) });
+  for (let i = 1; i <= steps; ++i) {
+    const x = from.x + ((to.x - from.x) * i) / steps, y = from.y + ((to.y - from.y) * i) / steps;
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(x, y) });
+    await page.waitForTimeout(30);
+  }
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
+function component(snapshot, objectPath, type) {
+  const o = snapshot.objects.find((x) => x.path === objectPath);
+  const c = o && o.components.find((x) => x.type === type);
+  return c ? c.fields : null;
+}
+
+/** The gun camera's look angles, from a live state dump. */
+async function look(page) {
+  const snap = await page.evaluate(() => window.doorgunner.snapshot('look'));
+  for (const o of snap.objects) {
+    const c = o.components.find((x) => x.type === 'MouseLock');
+    if (c && o.active) return { yaw: c.fields.rotationX, pitch: c.fields.rotationY };
+  }
+  throw new Error('no active MouseLock in the scene');
+}
+
+function check(cond, what) {
+  if (!cond) throw new Error(what);
+}
+
+// ---- the cases ----
+const cases = [];
+const test = (name, context, fn) => cases.push({ name, context, fn });
+
+test('phone: taps go from the splash through the menu into level 1, with sound after the first tap', PHONE,
+  async ({ ctx, base }) => {
+    const page = await openGame(ctx, base, 'seed=1', 'phone-menu');
+    check((await report(page)).scene === 0, 'starts on the splash');
+    await tapText(page, 'PLAY', 20000);
+    await until(page, 'audio running after the tap',
+      '(() => window.doorgunner.audioState() === "running")()', 5000);
+    await tapText(page, '1');
+    await until(page, 'level 1 (scene 2)', '(() => window.doorgunner.report().scene === 2)()', 20000);
+    const r = await report(page);
+    check(r.statics['MainMenu.Levelselected'] === 1, 'level 1 chosen');
+    check(r.prefs !== undefined, 'the report has the prefs');
+    return page;
+  });
+
+test('phone: a drag on the left of the screen turns the gun', PHONE, async ({ ctx, base }) => {
+  const page = await openGame(ctx, base, 'scene=2&level=1&seed=1', 'phone-drag');
+  await page.waitForTimeout(1500);
+  const before = await look(page);
+  await drag(page, { x: 250, y: 200 }, { x: 450, y: 180 });
+  await page.waitForTimeout(500);
+  const after = await look(page);
+  check(Math.abs(after.yaw - before.yaw) > 1, `yaw ${before.yaw} -> ${after.yaw}`);
+  return page;
+});
+
+test('phone: the autopilot wins level 1 and the win is saved across a reload', PHONE,
+  async ({ ctx, base }) => {
+    let page = await openGame(ctx, base, 'scene=2&level=1&seed=1&autopilot=1', 'phone-autopilot');
+    await until(page, 'the win', '(() => window.doorgunner.report().statics["GameInner.gamewin"] === true)()',
+      Number(process.env.DG_BROWSER_WIN_MS || 360000));
+    const won = await report(page);
+    check(won.prefs.unlockedLevels >= 1, 'level 2 unlocked in the prefs');
+    await page.evaluate(() => window.doorgunner.saved());
+    await page.screenshot({ path: path.join(outDir, 'phone-autopilot-won.png') });
+    await page.reload();
+    await page.waitForFunction(() => window.doorgunner && window.doorgunner.frames > 0, null, { timeout: 30000 });
+    const again = await report(page);
+    check(again.prefs.unlockedLevels >= 1, `after the reload unlockedLevels is ${again.prefs.unlockedLevels}`);
+    return page;
+  });
+
+test('phone: a corrupt stored preference file is set aside and the game starts on defaults', PHONE,
+  async ({ ctx, base }) => {
+    const page = await openGame(ctx, base, 'scene=1&seed=1', 'phone-corrupt');
+    await page.evaluate(async () => {
+      FS.writeFile('/prefs/prefs.json', '{"unlockedLevels": 3,');
+      await new Promise((ok) => FS.syncfs(false, ok));
+    });
+    await page.reload();
+    await page.waitForFunction(() => window.doorgunner && window.doorgunner.frames > 0, null, { timeout: 30000 });
+    const r = await report(page);
+    check(r.prefs.unlockedLevels === undefined || r.prefs.unlockedLevels === 0, 'defaults after a corrupt file');
+    const aside = await page.evaluate(() => FS.readdir('/prefs').filter((n) => n !== 'prefs.json' && n[0] !== '.'));
+    check(aside.length >= 1, 'the corrupt file is kept aside');
+    page.problems = page.problems.filter((p) => !/prefs/.test(p));
+    return page;
+  });
+
+test('phone: two open tabs keep each other\'s progress', PHONE, async ({ ctx, base }) => {
+  const a = await openGame(ctx, base, 'scene=1&seed=1', 'tab-a');
+  const b = await openGame(ctx, base, 'scene=1&seed=2', 'tab-b');
+  // Tab a makes progress (as a won level would) and saves it.
+  await a.evaluate(async () => {
+    FS.writeFile('/prefs/prefs.json', JSON.stringify({ unlockedLevels: 2, bestScore: 50 }));
+    Module._dg_page_reload_prefs();
+    Module.dgPrefsWritten('/prefs/prefs.json');
+    await window.doorgunner.saved();
+  });
+  await until(b, 'tab b to take the other tab\'s save',
+    '(() => window.doorgunner.report().prefs.unlockedLevels === 2)()', 10000);
+  // Tab b then saves a change of its own: the progress of tab a must survive it.
+  await tapText(b, 'SOUND');
+  await until(b, 'the sound switch saved in tab b', '(() => window.doorgunner.report().prefs.Sound === 0)()', 10000);
+  await b.evaluate(() => window.doorgunner.saved());
+  await a.reload();
+  await a.waitForFunction(() => window.doorgunner && window.doorgunner.frames > 0, null, { timeout: 30000 });
+  const r = await report(a);
+  check(r.prefs.unlockedLevels === 2 && r.prefs.Sound === 0,
+    `after both saved: ${JSON.stringify(r.prefs)}`);
+  await b.close();
+  return a;
+});
+
+test('desktop: the mouse and keys play by the desktop rules', DESKTOP, async ({ ctx, base }) => {
+  const page = await openGame(ctx, base, 'scene=2&level=1&seed=1', 'desktop');
+  await page.mouse.move(400, 360);
+  await page.waitForTimeout(500);
+  const before = await look(page);
+  await page.mouse.move(200, 300, { steps: 10 });
+  await page.waitForTimeout(500);
+  const after = await look(page);
+  check(Math.abs(after.yaw - before.yaw) > 1 || Math.abs(after.pitch - before.pitch) > 1,
+    `the mouse turns the gun (yaw ${before.yaw} -> ${after.yaw})`);
+  await page.keyboard.press('Escape');
+  await until(page, 'the pause panel after Escape',
+    '(() => window.doorgunner.report().ui.panels.some((p) => /PausePanel/.test(p)))()', 10000);
+  return page;
+});
+
+// ---- running them ----
+(async () => {
+  const server = await startServer();
+  const base = `http://127.0.0.1:${server.address().port}`;
+  const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS, timeout: 60000 });
+  let passed = 0, failed = 0;
+  for (const c of cases) {
+    if (filter && !c.name.includes(filter)) continue;
+    const t0 = Date.now();
+    const ctx = await browser.newContext(c.context);
+    let page = null;
+    try {
+      page = await c.fn({ ctx, base, server });
+      if (page && page.problems.length) throw new Error('the page reported: ' + page.problems.join(' | '));
+      ++passed;
+      console.log(`PASS ${c.name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
+    } catch (e) {
+      ++failed;
+      console.log(`FAIL ${c.name} (${((Date.now() - t0) / 1000).toFixed(1)} s): ${e.message.split('\n')[0]}`);
+    }
+    const pages = ctx.pages();
+    const shot = page && !page.isClosed() ? page : pages[pages.length - 1];
+    if (shot) {
+      const file = c.name.replace(/[^a-z0-9]+/gi, '-').replace(/^-|-$/g, '').toLowerCase().slice(0, 60);
+      await shot.screenshot({ path: path.join(outDir, file + '.png'), timeout: 10000 }).catch(() => {});
+    }
+    await ctx.close().catch(() => {});
+  }
+  await browser.close();
+  server.close();
+  console.log(`browser: ${passed} passed, ${failed} failed`);
+  process.exit(failed ? 1 : 0);
+})().catch((e) => {
+  console.log(`browser: could not run: ${e.message}`);
+  process.exit(1);
+});
