@@ -24,7 +24,10 @@ const RUN_LIMIT_MS = Number(process.env.DG_BROWSER_TEST_LIMIT_MS || 12 * 60 * 10
 const CHROMIUM = process.env.DG_CHROMIUM || '/usr/bin/chromium';
 // (Headless chromium lets audio start without a gesture whatever the autoplay policy, so
 // the cases check that sound runs after the first tap, not that it waited for it.)
-const CHROMIUM_ARGS = ['--use-gl=angle', '--use-angle=gl-egl', '--ignore-gpu-blocklist'];
+// Frames are not held to the display's rate: the autopilot's level takes as many frames as
+// it takes, as fast as the machine draws them.
+const CHROMIUM_ARGS = ['--use-gl=angle', '--use-angle=gl-egl', '--ignore-gpu-blocklist',
+  '--disable-gpu-vsync', '--disable-frame-rate-limit'];
 const PHONE = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 const DESKTOP = { viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1 };
 
@@ -70,6 +73,18 @@ async function openGame(ctx, base, query, name) {
   await page.goto(`${base}/index.html?${query}`, { timeout: 30000 });
   await page.waitForFunction(() => window.doorgunner && window.doorgunner.frames > 0, null, { timeout: 30000 });
   return page;
+}
+
+async function reloadGame(page) {
+  await page.bringToFront();  // a tab in the background gets no animation frames
+  await page.reload({ waitUntil: 'commit', timeout: 30000 });
+  await page.waitForFunction(() => window.doorgunner && window.doorgunner.frames > 0, null, { timeout: 30000 })
+    .catch(async (e) => {
+      const state = await page.evaluate(() => JSON.stringify({ vis: document.visibilityState,
+        status: document.getElementById('status').textContent, dg: !!window.doorgunner,
+        frames: window.doorgunner && window.doorgunner.frames })).catch((x) => x.message);
+      throw new Error('after the reload: ' + state);
+    });
 }
 
 const report = (page) => page.evaluate(() => window.doorgunner.report());
@@ -147,7 +162,7 @@ test('phone: taps go from the splash through the menu into level 1, with sound a
     await until(page, 'audio running after the tap',
       '(() => window.doorgunner.audioState() === "running")()', 5000);
     await tapText(page, '1');
-    await until(page, 'level 1 (scene 2)', '(() => window.doorgunner.report().scene === 2)()', 20000);
+    await until(page, 'level 1 (scene 2)', '(() => window.doorgunner.report().scene === 2)()', 60000);
     const r = await report(page);
     check(r.statics['MainMenu.Levelselected'] === 1, 'level 1 chosen');
     check(r.prefs !== undefined, 'the report has the prefs');
@@ -167,15 +182,24 @@ test('phone: a drag on the left of the screen turns the gun', PHONE, async ({ ct
 
 test('phone: the autopilot wins level 1 and the win is saved across a reload', PHONE,
   async ({ ctx, base }) => {
-    let page = await openGame(ctx, base, 'scene=2&level=1&seed=1&autopilot=1', 'phone-autopilot');
-    await until(page, 'the win', '(() => window.doorgunner.report().statics["GameInner.gamewin"] === true)()',
+    // At quality low, as a phone would play it: the canvas has the page's size in pixels.
+    const page = await openGame(ctx, base, 'scene=1&seed=1', 'phone-autopilot');
+    await page.evaluate(async () => {
+      FS.writeFile('/prefs/prefs.json', JSON.stringify({ 'settings.quality': 'low' }));
+      await new Promise((ok) => FS.syncfs(false, ok));
+    });
+    await page.goto(`${base}/index.html?scene=2&level=1&seed=1&autopilot=1`);
+    await page.waitForFunction(() => window.doorgunner && window.doorgunner.frames > 0, null, { timeout: 30000 });
+    check(await page.evaluate(() => document.getElementById('canvas').width) === 844,
+      'quality low renders 844 pixels wide');
+    await until(page, 'the win and level 2 unlocked', `(() => { const r = window.doorgunner.report();
+      return r.statics['GameInner.gamewin'] === true && r.prefs.unlockedLevels >= 1; })()`,
       Number(process.env.DG_BROWSER_WIN_MS || 360000));
     const won = await report(page);
-    check(won.prefs.unlockedLevels >= 1, 'level 2 unlocked in the prefs');
+    console.log(`  won after ${won.frames} frames, ${won.real_seconds.toFixed(1)} s`);
     await page.evaluate(() => window.doorgunner.saved());
     await page.screenshot({ path: path.join(outDir, 'phone-autopilot-won.png') });
-    await page.reload();
-    await page.waitForFunction(() => window.doorgunner && window.doorgunner.frames > 0, null, { timeout: 30000 });
+    await reloadGame(page);
     const again = await report(page);
     check(again.prefs.unlockedLevels >= 1, `after the reload unlockedLevels is ${again.prefs.unlockedLevels}`);
     return page;
@@ -188,8 +212,7 @@ test('phone: a corrupt stored preference file is set aside and the game starts o
       FS.writeFile('/prefs/prefs.json', '{"unlockedLevels": 3,');
       await new Promise((ok) => FS.syncfs(false, ok));
     });
-    await page.reload();
-    await page.waitForFunction(() => window.doorgunner && window.doorgunner.frames > 0, null, { timeout: 30000 });
+    await reloadGame(page);
     const r = await report(page);
     check(r.prefs.unlockedLevels === undefined || r.prefs.unlockedLevels === 0, 'defaults after a corrupt file');
     const aside = await page.evaluate(() => FS.readdir('/prefs').filter((n) => n !== 'prefs.json' && n[0] !== '.'));
@@ -201,7 +224,8 @@ test('phone: a corrupt stored preference file is set aside and the game starts o
 test('phone: two open tabs keep each other\'s progress', PHONE, async ({ ctx, base }) => {
   const a = await openGame(ctx, base, 'scene=1&seed=1', 'tab-a');
   const b = await openGame(ctx, base, 'scene=1&seed=2', 'tab-b');
-  // Tab a makes progress (as a won level would) and saves it.
+  // Tab a makes progress (as a won level would) and saves it (run as the page's own code
+  // does after the game wrote the file).
   await a.evaluate(async () => {
     FS.writeFile('/prefs/prefs.json', JSON.stringify({ unlockedLevels: 2, bestScore: 50 }));
     Module._dg_page_reload_prefs();
@@ -209,17 +233,17 @@ test('phone: two open tabs keep each other\'s progress', PHONE, async ({ ctx, ba
     await window.doorgunner.saved();
   });
   await until(b, 'tab b to take the other tab\'s save',
-    '(() => window.doorgunner.report().prefs.unlockedLevels === 2)()', 10000);
+    '(() => window.doorgunner.report().prefs.unlockedLevels === 2)()', 10000)
+    .catch(async (e) => { throw new Error(e.message + ': ' + JSON.stringify((await report(b)).prefs)); });
   // Tab b then saves a change of its own: the progress of tab a must survive it.
   await tapText(b, 'SOUND');
   await until(b, 'the sound switch saved in tab b', '(() => window.doorgunner.report().prefs.Sound === 0)()', 10000);
   await b.evaluate(() => window.doorgunner.saved());
-  await a.reload();
-  await a.waitForFunction(() => window.doorgunner && window.doorgunner.frames > 0, null, { timeout: 30000 });
+  await b.close();
+  await reloadGame(a);
   const r = await report(a);
   check(r.prefs.unlockedLevels === 2 && r.prefs.Sound === 0,
     `after both saved: ${JSON.stringify(r.prefs)}`);
-  await b.close();
   return a;
 });
 

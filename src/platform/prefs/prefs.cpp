@@ -74,6 +74,18 @@ private:
     std::string error_;
 };
 
+/// Makes a write durable. In the browser the files live in memory and the page copies them
+/// to IndexedDB after each write (dg_prefs_written); an fsync there would suspend the game
+/// loop in the middle of a frame.
+int sync_to_disk(int fd) {
+#ifdef __EMSCRIPTEN__
+    (void)fd;
+    return 0;
+#else
+    return ::fsync(fd);
+#endif
+}
+
 /// Writes `text` to `tmp` and syncs it; on failure removes `tmp` and says why.
 bool write_synced(const std::string& tmp, const std::string& text, std::string& why) {
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -88,7 +100,7 @@ bool write_synced(const std::string& tmp, const std::string& text, std::string& 
         if (n < 0 && errno != EINTR) err = errno;
         else if (n > 0) off += size_t(n);
     }
-    if (!err && ::fsync(fd) != 0) err = errno;
+    if (!err && sync_to_disk(fd) != 0) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
     if (err) {
         ::unlink(tmp.c_str());
@@ -310,7 +322,7 @@ bool Prefs::flush() {
     if (p.has_parent_path()) {
         int dfd = ::open(p.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dfd >= 0) {
-            ::fsync(dfd);
+            sync_to_disk(dfd);
             ::close(dfd);
         }
     }
