@@ -264,7 +264,10 @@ int run_game(const Options& options) {
     double result_seen = -1;
     PageHooks page([&] { return build_report(w, snapshots); },
                    [&](const std::string& label) { return take_snapshot(w, label); },
-                   [&] { w.prefs().open(w.prefs().path()); });
+                   [&] {
+                       const std::string path = w.prefs().path();  // a copy: open() resets it
+                       if (!w.prefs().open(path)) w.log(w.prefs().notice());
+                   });
     FrameLimiter limiter(window && !window->vsync() ? o.fps_cap : 0);
     auto last = std::chrono::steady_clock::now();
     auto replay_due = last;  // a replay in the window keeps the recorded pace

@@ -9,10 +9,14 @@ set_target_properties(doorgunner PROPERTIES SUFFIX ".js")
 set(DG_WEB_LIBRARY_FUNCS ${CMAKE_BINARY_DIR}/library_funcs.txt)
 file(WRITE ${DG_WEB_LIBRARY_FUNCS} "$autoResumeAudioContext\n$dynCall\n")
 
-# Content JSON errors are caught as exceptions in the loader only; that one file gets
-# exception catching, the rest of the game stays free of its cost.
-set_source_files_properties(${CMAKE_SOURCE_DIR}/src/platform/content/loader.cpp
-  PROPERTIES COMPILE_OPTIONS "-sDISABLE_EXCEPTION_CATCHING=0")
+# Exceptions are caught in a few places only (JSON parse errors): the files with a catch
+# get exception catching, the rest of the game stays free of its cost.
+foreach(src ${DG_PLATFORM_SOURCES} ${DG_GAME_SOURCES} ${DG_APP_SOURCES})
+  file(STRINGS ${src} catches REGEX "catch *\\(")
+  if(catches)
+    set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-sDISABLE_EXCEPTION_CATCHING=0")
+  endif()
+endforeach()
 
 set(DG_WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 target_link_options(doorgunner PRIVATE

@@ -24,10 +24,7 @@ const RUN_LIMIT_MS = Number(process.env.DG_BROWSER_TEST_LIMIT_MS || 12 * 60 * 10
 const CHROMIUM = process.env.DG_CHROMIUM || '/usr/bin/chromium';
 // (Headless chromium lets audio start without a gesture whatever the autoplay policy, so
 // the cases check that sound runs after the first tap, not that it waited for it.)
-// Frames are not held to the display's rate: the autopilot's level takes as many frames as
-// it takes, as fast as the machine draws them.
-const CHROMIUM_ARGS = ['--use-gl=angle', '--use-angle=gl-egl', '--ignore-gpu-blocklist',
-  '--disable-gpu-vsync', '--disable-frame-rate-limit'];
+const CHROMIUM_ARGS = ['--use-gl=angle', '--use-angle=gl-egl', '--ignore-gpu-blocklist'];
 const PHONE = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 const DESKTOP = { viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1 };
 
@@ -130,10 +127,13 @@ async function drag(page, from, to, steps = 12) {
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
 }
 
-function component(snapshot, objectPath, type) {
-  const o = snapshot.objects.find((x) => x.path === objectPath);
-  const c = o && o.components.find((x) => x.type === type);
-  return c ? c.fields : null;
+/** A PNG of the page as it is now. (Straight from DevTools: playwright's own screenshot
+ *  waits for a quiet page, which a game drawing unthrottled frames never is.) */
+async function screenshot(page, file) {
+  const cdp = await page.context().newCDPSession(page);
+  const shot = cdp.send('Page.captureScreenshot', { format: 'png' });
+  const timeout = new Promise((_, fail) => setTimeout(() => fail(new Error('timed out')), 30000));
+  fs.writeFileSync(file, Buffer.from((await Promise.race([shot, timeout])).data, 'base64'));
 }
 
 /** The gun camera's look angles, from a live state dump. */
@@ -198,7 +198,7 @@ test('phone: the autopilot wins level 1 and the win is saved across a reload', P
     const won = await report(page);
     console.log(`  won after ${won.frames} frames, ${won.real_seconds.toFixed(1)} s`);
     await page.evaluate(() => window.doorgunner.saved());
-    await page.screenshot({ path: path.join(outDir, 'phone-autopilot-won.png') });
+    await screenshot(page, path.join(outDir, 'phone-autopilot-won.png'));
     await reloadGame(page);
     const again = await report(page);
     check(again.prefs.unlockedLevels >= 1, `after the reload unlockedLevels is ${again.prefs.unlockedLevels}`);
@@ -247,6 +247,31 @@ test('phone: two open tabs keep each other\'s progress', PHONE, async ({ ctx, ba
   return a;
 });
 
+test('phone: installable, and after the first load it plays offline', PHONE, async ({ ctx, base }) => {
+  const page = await openGame(ctx, base, 'scene=1&seed=1', 'offline');
+  const manifest = await page.evaluate(async () => {
+    const m = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
+    const icons = await Promise.all(m.icons.map(async (i) => {
+      const img = new Image();
+      img.src = i.src;
+      await img.decode();
+      return `${img.naturalWidth}x${img.naturalHeight}` === i.sizes;
+    }));
+    return { name: m.name, display: m.display, icons };
+  });
+  check(manifest.name === 'doorgunner' && manifest.icons.length >= 2 && manifest.icons.every(Boolean),
+    `manifest and icons: ${JSON.stringify(manifest)}`);
+  await page.waitForFunction(async () => {
+    const reg = await navigator.serviceWorker.ready;
+    const cache = await caches.open('doorgunner');
+    return reg.active && (await cache.keys()).length >= 6;
+  }, null, { timeout: 60000, polling: 500 });
+  await ctx.setOffline(true);
+  await reloadGame(page);
+  check((await report(page)).scene === 1, 'the menu again, offline');
+  return page;
+});
+
 test('desktop: the mouse and keys play by the desktop rules', DESKTOP, async ({ ctx, base }) => {
   const page = await openGame(ctx, base, 'scene=2&level=1&seed=1', 'desktop');
   await page.mouse.move(400, 360);
@@ -287,7 +312,8 @@ test('desktop: the mouse and keys play by the desktop rules', DESKTOP, async ({ 
     const shot = page && !page.isClosed() ? page : pages[pages.length - 1];
     if (shot) {
       const file = c.name.replace(/[^a-z0-9]+/gi, '-').replace(/^-|-$/g, '').toLowerCase().slice(0, 60);
-      await shot.screenshot({ path: path.join(outDir, file + '.png'), timeout: 10000 }).catch(() => {});
+      await screenshot(shot, path.join(outDir, file + '.png'))
+        .catch((e) => console.log(`  (no screenshot: ${e.message.split('\n')[0]})`));
     }
     await ctx.close().catch(() => {});
   }

@@ -112,6 +112,7 @@ struct Window::Impl {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 /// Without a display SDL falls back to a driver that draws nowhere, and the game would run
 /// unseen. So unless a driver is asked for by name (SDL_VIDEODRIVER, as tests do), a window
 /// needs an X or Wayland display; with only DISPLAY set, X alone is tried (no Wayland probe
@@ -129,6 +130,7 @@ std::string no_display_before_init(bool& x_only) {
     }
     return "";
 }
+#endif
 
 bool offscreen_driver() {
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
