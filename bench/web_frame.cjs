@@ -8,6 +8,7 @@
 //   first_frame_ms  from navigation to the first drawn frame (load, compile, scene)
 //   frame_ms        mean wall time per frame with the frame rate uncapped
 //   work_ms         of that, the time the game itself spent (the rest is the GPU process)
+//   frame_ms_llvmpipe  the same with chromium drawing through ANGLE on Mesa's llvmpipe
 //   fps_capped      frames per second with the display's 60 Hz cap (quality low, dpr 2)
 // Stops by itself: every step has a deadline.
 'use strict';
@@ -51,6 +52,12 @@ server.listen(0, '127.0.0.1', async () => {
     args: ['--disable-gpu-vsync', '--disable-frame-rate-limit'] });
   const u = await measure(uncapped, base, { viewport: { width: 844, height: 390 }, deviceScaleFactor: 1 }, query);
   await uncapped.close();
+  // The same through ANGLE on Mesa's llvmpipe, the rasteriser the native window uses.
+  const mesa = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true,
+    args: ['--disable-gpu-vsync', '--disable-frame-rate-limit', '--use-gl=angle', '--use-angle=gl-egl',
+      '--ignore-gpu-blocklist'] });
+  const m = await measure(mesa, base, { viewport: { width: 844, height: 390 }, deviceScaleFactor: 1 }, query);
+  await mesa.close();
   const capped = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true });
   const c = await measure(capped, base,
     { viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
@@ -58,5 +65,6 @@ server.listen(0, '127.0.0.1', async () => {
   await capped.close();
   server.close();
   console.log(JSON.stringify({ first_frame_ms: u.firstFrameMs, frame_ms: u.frameMs, work_ms: u.workMs,
+    frame_ms_llvmpipe: m.frameMs,
     fps_capped: c.fps, first_frame_ms_phone: c.firstFrameMs }));
 });
