@@ -247,6 +247,21 @@ test('phone: two open tabs keep each other\'s progress', PHONE, async ({ ctx, ba
   return a;
 });
 
+test('phone: every scene and level starts and draws', PHONE, async ({ ctx, base }) => {
+  const starts = ['scene=0', 'scene=1', 'scene=3', 'scene=2&level=1', 'scene=2&level=2', 'scene=2&level=3',
+    'scene=2&level=4'];
+  let page = null;
+  for (const q of starts) {
+    if (page) await page.close();
+    page = await openGame(ctx, base, q + '&seed=1', q);
+    await until(page, `30 frames of ${q}`, '(() => window.doorgunner.frames >= 30)()', 30000);
+    const r = await report(page);
+    check(r.scene === Number(/scene=(\d)/.exec(q)[1]), `${q}: in scene ${r.scene}`);
+    if (page.problems.length) throw new Error(`${q}: ${page.problems.join(' | ')}`);
+  }
+  return page;
+});
+
 test('phone: installable, and after the first load it plays offline', PHONE, async ({ ctx, base }) => {
   const page = await openGame(ctx, base, 'scene=1&seed=1', 'offline');
   const manifest = await page.evaluate(async () => {

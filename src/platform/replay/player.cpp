@@ -127,7 +127,7 @@ std::string ReplayPlayer::mismatch(const ReplayCheck& c, uint64_t here) const {
         }
         for (const auto& [name, value] : d.fields) {
             auto it = std::find_if(r.fields.begin(), r.fields.end(),
-                                   [&](const StateField& f) { return f.name == name; });
+                                   [&n = name](const StateField& f) { return f.name == n; });
             if (it != r.fields.end()) it->value = value;
             else r.fields.push_back({name, value});
         }

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/content/text_file.h"
+#include "platform/replay/number_text.h"
 
 namespace dg {
 
@@ -27,11 +28,7 @@ void append_quoted(std::string& out, const std::string& s) {
     out += '"';
 }
 
-void append_float(std::string& out, float f) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, f);  // shortest text that reads back exactly
-    out.append(buf, r.ptr);
-}
+void append_float(std::string& out, float f) { append_shortest(out, f); }
 
 namespace {
 
@@ -168,14 +165,8 @@ bool split(const std::string& line, std::vector<std::string>& words, std::vector
     return true;
 }
 
-bool to_float(const std::string& s, float& out) {
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-bool to_double(const std::string& s, double& out) {
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
+bool to_float(const std::string& s, float& out) { return parse_number(s, out); }
+bool to_double(const std::string& s, double& out) { return parse_number(s, out); }
 template <class T>
 bool to_int(const std::string& s, T& out, int base = 10) {
     auto r = std::from_chars(s.data(), s.data() + s.size(), out, base);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/loop/world.h"
+#include "platform/replay/number_text.h"
 #include "platform/replay/replay_file.h"
 
 namespace dg {
@@ -424,8 +425,8 @@ private:
             if (k == n) return &v;
         return nullptr;
     }
-    template <class T>
-    static bool parse(const std::string& s, T& out) {
+    static bool parse(const std::string& s, float& out) { return parse_number(s, out); }
+    static bool parse(const std::string& s, int& out) {
         auto r = std::from_chars(s.data(), s.data() + s.size(), out);
         return r.ec == std::errc() && r.ptr == s.data() + s.size();
     }

@@ -1,0 +1,37 @@
+#include "platform/replay/number_text.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace dg {
+
+void append_shortest(std::string& out, float f) {
+    char buf[32];
+    for (int digits = 1; digits <= 9; ++digits) {  // 9 digits always read back a float
+        std::snprintf(buf, sizeof buf, "%.*g", digits, double(f));
+        if (std::strtof(buf, nullptr) == f) break;
+    }
+    out += buf;
+}
+
+namespace {
+
+template <class T, class Convert>
+bool parse_whole(const std::string& s, T& out, Convert convert) {
+    if (s.empty() || s[0] == '+' || std::isspace(static_cast<unsigned char>(s[0]))) return false;
+    if (s.find_first_of("xX") != std::string::npos) return false;  // no hexadecimal
+    char* end = nullptr;
+    errno = 0;
+    out = convert(s.c_str(), &end);
+    if (end != s.c_str() + s.size()) return false;
+    return !(errno == ERANGE && std::isinf(out));
+}
+
+}  // namespace
+
+bool parse_number(const std::string& s, float& out) { return parse_whole(s, out, std::strtof); }
+bool parse_number(const std::string& s, double& out) { return parse_whole(s, out, std::strtod); }
+
+}  // namespace dg
