@@ -40,7 +40,6 @@ const TYPES = {
   '.data': 'application/octet-stream', '.png': 'image/png', '.txt': 'text/plain',
   '.webmanifest': 'application/manifest+json', '.json': 'application/json',
 };
-const extraFiles = new Map();  // URL path -> text, for scripts a case serves
 function startServer() {
   const server = http.createServer((req, res) => {
     const url = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
@@ -48,8 +47,6 @@ function startServer() {
       res.writeHead(status, { 'Content-Type': type || 'text/plain', 'Cache-Control': 'no-store' });
       res.end(body);
     };
-    if (server.offline) return req.socket.destroy();
-    if (extraFiles.has(url)) return send(200, extraFiles.get(url), 'text/plain');
     const file = path.join(buildDir, url === '/' ? 'index.html' : url);
     if (!file.startsWith(path.resolve(buildDir))) return send(403, 'no');
     fs.readFile(file, (err, data) => (err ? send(404, 'not found')
