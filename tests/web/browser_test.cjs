@@ -64,8 +64,9 @@ async function openGame(ctx, base, query, name) {
     if (/Aborted|RuntimeError|doorgunner: /.test(m.text())) page.problems.push(m.text());
   });
   page.caseName = name;
-  await page.goto(`${base}/index.html?${query}`, { timeout: 30000 });
-  await page.waitForFunction(() => window.doorgunner && window.doorgunner.frames > 0, null, { timeout: 30000 });
+  // A first load compiles the wasm and fills the offline cache: on a busy machine that is slow.
+  await page.goto(`${base}/index.html?${query}`, { timeout: 60000 });
+  await page.waitForFunction(() => window.doorgunner && window.doorgunner.frames > 0, null, { timeout: 90000 });
   return page;
 }
 
