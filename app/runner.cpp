@@ -169,6 +169,29 @@ int run_game(const Options& options) {
     w.log().set_echo(o.verbose);
     w.profiler().set_enabled(o.profile);
 
+    nlohmann::json snapshots = nlohmann::json::array();
+    // Progress, then the report: a failure of one is said and does not skip the other.
+    auto save_and_report = [&](std::string& err) {
+        if (!w.prefs().flush() || w.prefs().unsaved())
+            std::fprintf(stderr, "doorgunner: progress could not be saved: %s\n",
+                         w.prefs().unsaved_reason().c_str());
+        return o.report.empty() || write_json_file(o.report, build_report(w, snapshots), err);
+    };
+    // From here on a lost X server still saves and reports (set before the window opens: the
+    // server may go while the window is being made); the hook goes with this scope.
+    struct LostHook {
+        ~LostHook() { Window::on_display_lost(nullptr); }
+    } lost_hook;
+    if (!o.headless) {
+        Window::on_display_lost([&] {
+            std::string err;
+            bool reported = save_and_report(err);
+            std::fprintf(stderr, "doorgunner: the connection to the display was lost; %s\n",
+                         reported ? "progress saved and the report written"
+                                  : ("progress saved; " + err).c_str());
+        });
+    }
+
     // The window comes first: its size is the screen size behaviours read when they wake.
     std::unique_ptr<Window> window;
     if (!o.headless) {
@@ -239,24 +262,6 @@ int run_game(const Options& options) {
         draw();
         return save_screenshot(*gpu, path, err);
     };
-
-    nlohmann::json snapshots = nlohmann::json::array();
-    // Progress, then the report: a failure of one is said and does not skip the other.
-    auto save_and_report = [&](std::string& err) {
-        if (!w.prefs().flush() || w.prefs().unsaved())
-            std::fprintf(stderr, "doorgunner: progress could not be saved: %s\n",
-                         w.prefs().unsaved_reason().c_str());
-        return o.report.empty() || write_json_file(o.report, build_report(w, snapshots), err);
-    };
-    if (window) {
-        Window::on_display_lost([&] {
-            std::string err;
-            bool reported = save_and_report(err);
-            std::fprintf(stderr, "doorgunner: the connection to the display was lost; %s\n",
-                         reported ? "progress saved and the report written"
-                                  : ("progress saved; " + err).c_str());
-        });
-    }
 
     ScriptPlayer script(std::move(events));
     Autopilot autopilot;
@@ -369,7 +374,7 @@ int run_game(const Options& options) {
         std::fprintf(stderr, "doorgunner: %s\n", note.c_str());
 
     if (window) remember_window(w.prefs(), *window);
-    Window::on_display_lost(nullptr);
+    Window::on_display_lost(nullptr);  // the ordinary end from here
     std::string report_error;
     if (!save_and_report(report_error)) return fail(report_error);
     if (!w.fatal_error().empty()) return fail(w.fatal_error());

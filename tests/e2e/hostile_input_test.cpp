@@ -161,6 +161,7 @@ TEST(HostileInput, CommandLineValuesThatCannotWork) {
         {{"--seconds", "nan"}, "--seconds needs"},
         {{"--prefs-dir", ""}, "--prefs-dir needs a folder"},
         {{"--prefs-dir", dir + "/a-file"}, "is not a folder"},
+        {{"--screenshot", dir + "/missing/shot.png"}, "does not exist"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"--headless", "--scene", "1"};

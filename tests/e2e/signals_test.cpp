@@ -9,20 +9,14 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "support/test_world.h"
 
-namespace {
+using dg::test::slurp;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+namespace {
 
 /// Starts the game with `args`, stderr into `dir`/err.txt, environment `env` added.
 pid_t start_game(const std::string& dir, std::vector<std::string> args, const char* env = nullptr) {

@@ -87,7 +87,7 @@ std::string temp_dir(const std::string& name) {
     return base;
 }
 
-static std::string slurp(const std::string& path) {
+std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();

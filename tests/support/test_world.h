@@ -73,5 +73,7 @@ BinaryRun run_binary(const std::vector<std::string>& args, const std::string& sc
 
 /// A fresh temporary directory for one test.
 std::string temp_dir(const std::string& name);
+/// The whole file as bytes; empty when it cannot be read.
+std::string slurp(const std::string& path);
 
 }  // namespace dg::test

@@ -155,10 +155,14 @@ void World::step(float real_dt) {
     // 12. end of frame
     DG_PROFILE_ZONE(profiler_, "end of frame");
     scene_.end_of_frame(clock_);
-    // A failed write is said once per kind and waits for the next change (Prefs::dirty).
-    if (prefs_.dirty() && !prefs_.flush() && !prefs_.notice().empty()) {
-        log(prefs_.notice());
-        prefs_.clear_notice();
+    // A failed write is said once per kind and waits for the next change (Prefs::dirty);
+    // a write may also have news (another instance left a damaged file, moved aside).
+    if (prefs_.dirty()) {
+        prefs_.flush();
+        if (!prefs_.notice().empty()) {
+            log(prefs_.notice());
+            prefs_.clear_notice();
+        }
     }
 }
 

@@ -276,10 +276,11 @@ bool Prefs::flush() {
         std::error_code ec;
         if (!fs::is_directory(dir, ec)) {
             if (dir.has_parent_path()) fs::create_directories(dir.parent_path(), ec);
-            if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-                return write_failure("folder " + errno_text(errno),
-                                     "cannot create the preferences folder " + dir.string() +
-                                         ": " + errno_text(errno));
+            if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+                const std::string why = errno_text(errno);
+                return write_failure("folder " + why, "cannot create the preferences folder " +
+                                                          dir.string() + ": " + why);
+            }
         }
     }
     FileLock lock(path_ + ".lock");

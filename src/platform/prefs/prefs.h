@@ -64,7 +64,8 @@ public:
     uint64_t revision() const { return revision_; }
     const std::string& path() const { return path_; }
     /// One line to log about the last problem (the file at open, a new kind of write
-    /// failure); empty when there is nothing new to say.
+    /// failure, a damaged file found and moved aside by a write); empty when there is
+    /// nothing new to say.
     const std::string& notice() const { return notice_; }
     void clear_notice() { notice_.clear(); }
     /// One line for the player when saved progress was reset or could not be read at open

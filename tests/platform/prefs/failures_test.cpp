@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "platform/prefs/prefs.h"
 #include "support/test_world.h"
@@ -19,14 +18,9 @@
 using namespace dg;
 namespace fs = std::filesystem;
 
-namespace {
+using dg::test::slurp;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+namespace {
 
 /// Runs `body` in a child process as an unprivileged user (nobody when the tests run as
 /// root), so that file permissions apply; the child's failures come back as text, "ok" when

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 
 #include "platform/render/text.h"
+#include "support/test_world.h"
 
 using namespace dg;
 
@@ -75,4 +78,17 @@ TEST(TextFit, AnUnwrappedLineShrinksToItsBoxWidthOnly) {
     EXPECT_LT(fonts.fitting_size("MISSION COMPLETE", 40, {0, 0, 200, 50}, false), 40);
     EXPECT_EQ(fonts.fitting_size("wide text with no bound", 20, {0, 0, 0, 0}, true), 20)
         << "a box of width 0 sets no bound";
+}
+
+TEST(TextFont, FallsBackToThePackagedFontWhenFontconfigFindsNone) {
+    // An empty configuration: fontconfig knows no font at all. (Fontconfig reads it at its
+    // first use, which in this test process is here.)
+    std::string dir = dg::test::temp_dir("fonts");
+    std::ofstream(dir + "/fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+    setenv("FONTCONFIG_FILE", (dir + "/fonts.conf").c_str(), 1);
+    TextSystem fonts;
+    unsetenv("FONTCONFIG_FILE");
+    EXPECT_TRUE(fonts.ok()) << fonts.error();
+    EXPECT_EQ(fonts.font_path(), TextSystem::kPackagedFont);
+    EXPECT_GT(fonts.text_size("MENU", 20).x, 10.0f) << "the fallback font lays out text";
 }
