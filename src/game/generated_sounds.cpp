@@ -54,7 +54,7 @@ struct HighPass {
     float operator()(float x) { return x - lp(x); }
 };
 
-/// Band-pass biquad with unity gain at its centre.
+/// Band-pass biquad with a gain of one at its centre.
 struct BandPass {
     float b0 = 0, b2 = 0, a1 = 0, a2 = 0;
     float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
@@ -78,7 +78,7 @@ struct BandPass {
     }
 };
 
-/// Two-pole resonator with unity gain at 0 Hz; cascaded, three of them shape a vowel.
+/// Two-pole resonator with a gain of one at 0 Hz; cascaded, three of them shape a vowel.
 struct Formant {
     float a = 1, b = 0, c = 0, y1 = 0, y2 = 0;
     void set(float hz, float bw) {
