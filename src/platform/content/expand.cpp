@@ -14,11 +14,6 @@ using nlohmann::json;
 
 namespace {
 
-bool plain(const std::string& n) {
-    return !n.empty() && n != "." && n != ".." && n.find('/') == std::string::npos &&
-           n.find('\\') == std::string::npos && n.find('\0') == std::string::npos;
-}
-
 /// References whose path starts at the root `from` start at `to` instead.
 void rename_root(json& j, const std::string& from, const std::string& to) {
     if (j.is_object()) {
@@ -104,7 +99,7 @@ bool resolve_base(Resources& r, json& j, const std::string& label, std::string& 
 bool read_chain(Resources& r, const std::string& name, json& out, bool& exists, std::string& error,
                 std::vector<std::string>& chain) {
     exists = false;
-    if (!plain(name)) {
+    if (!plain_file_name(name)) {
         error = "template name \"" + name + "\" is not a plain name";
         return false;
     }

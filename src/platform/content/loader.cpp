@@ -716,12 +716,6 @@ bool read_scene_order(const std::string& dir, std::vector<std::string>& files,
     return true;
 }
 
-static bool plain_name(const std::string& n) {
-    if (n.empty() || n == "." || n == "..") return false;
-    return n.find('/') == std::string::npos && n.find('\\') == std::string::npos &&
-           n.find('\0') == std::string::npos;
-}
-
 bool install_content(World& w, const std::string& dir, std::string& error) {
     std::vector<std::string> files;
     if (!read_scene_order(dir, files, error)) return false;
@@ -742,7 +736,7 @@ bool install_content(World& w, const std::string& dir, std::string& error) {
         return load_scene_in(world, text, path, err, *session);
     });
     w.template_loader = [dir, session](World& world, const std::string& name, std::string& err) {
-        if (!plain_name(name)) {
+        if (!plain_file_name(name)) {
             err = "template name \"" + name + "\" is not a plain name";
             return false;
         }

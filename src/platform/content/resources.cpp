@@ -43,15 +43,10 @@ GuiSkin* Resources::put_skin(GuiSkin s) {
     return slot.get();
 }
 
-static bool plain_name(const std::string& n) {
-    return !n.empty() && n != "." && n != ".." && n.find('/') == std::string::npos &&
-           n.find('\\') == std::string::npos;
-}
-
 const Texture* Resources::texture(const std::string& name) {
     auto it = textures_.find(name);
     if (it != textures_.end()) return it->second.get();
-    if (!plain_name(name)) return nullptr;
+    if (!plain_file_name(name)) return nullptr;
     std::string path = content_dir_ + "/textures/" + name + ".png";
     std::error_code ec;
     if (fs::exists(path, ec)) {
@@ -73,7 +68,7 @@ const Texture* Resources::texture(const std::string& name) {
 const SoundClip* Resources::sound(const std::string& name) {
     auto it = sounds_.find(name);
     if (it != sounds_.end()) return it->second.get();
-    if (!plain_name(name)) return nullptr;
+    if (!plain_file_name(name)) return nullptr;
     std::string path = content_dir_ + "/sounds/" + name + ".wav";
     std::error_code ec;
     if (fs::exists(path, ec)) {
@@ -147,7 +142,7 @@ bool read_style(Resources& r, const nlohmann::json& j, GuiStyle& st, std::string
 GuiSkin* Resources::skin(const std::string& name) {
     auto it = skins_.find(name);
     if (it != skins_.end()) return it->second.get();
-    if (!plain_name(name)) return nullptr;
+    if (!plain_file_name(name)) return nullptr;
     std::string path = content_dir_ + "/skins/" + name + ".json";
     std::error_code ec;
     if (fs::exists(path, ec)) {
@@ -199,7 +194,7 @@ const nlohmann::json* Resources::keep_json(
 const nlohmann::json* Resources::document(const std::string& name) {
     auto it = documents_.find(name);
     if (it != documents_.end()) return it->second.get();
-    if (!plain_name(name)) return nullptr;
+    if (!plain_file_name(name)) return nullptr;
     std::string path = content_dir_ + "/" + name + ".json";
     std::string text;
     std::error_code ec;
@@ -215,7 +210,7 @@ const nlohmann::json* Resources::document(const std::string& name) {
 const nlohmann::json* Resources::clip_json(const std::string& name) {
     auto it = clips_.find(name);
     if (it != clips_.end()) return it->second.get();
-    if (!plain_name(name)) return nullptr;
+    if (!plain_file_name(name)) return nullptr;
     std::string path = content_dir_ + "/clips/" + name + ".json";
     std::string text;
     std::error_code ec;

@@ -141,4 +141,9 @@ std::string printable(const std::string& text, size_t max_chars) {
     return out;
 }
 
+bool plain_file_name(const std::string& n) {
+    return !n.empty() && n != "." && n != ".." && n.find('/') == std::string::npos &&
+           n.find('\\') == std::string::npos && n.find('\0') == std::string::npos;
+}
+
 }  // namespace dg

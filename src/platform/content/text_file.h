@@ -15,6 +15,10 @@
 
 namespace dg {
 
+/// A content name that stays inside its folder: not empty, not "." or "..", and without
+/// '/', '\\' or a NUL byte.
+bool plain_file_name(const std::string& n);
+
 /// Largest file any reader accepts.
 inline constexpr size_t kMaxFileBytes = size_t(16) << 20;  // 16 MiB
 /// Deepest nesting of arrays and objects a JSON document may have.
