@@ -178,6 +178,9 @@ private:
     Animation* gun_animation() const;
     Animation* enemy_animation() const;
     Camera* own_camera() const;
+    /// Hands the shot just fired to the cosmetic shot effects (tracer, flash, casing, puff,
+    /// recoil); changes nothing of the rules.
+    void show_shot_effects();
     void game_over_check();
     /// The cross-hair to draw: `targetPointer`, or with settings.crosshair "high-contrast"
     /// the high-contrast ring (a solid diamond while it is on an enemy).

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "core/CombatLog.h"
+#include "gunner/ShotEffects.h"
 #include "gunner/station_steps.h"
 #include "platform/anim/anim.h"
 #include "platform/audio/audio_scene.h"
 #include "platform/loop/world.h"
+#include "platform/render/camera.h"
 
 namespace dg {
 
@@ -39,6 +41,7 @@ void GameManager::BulletFire() {
         OnColliderHit();
         inShot_ = false;
         combat_log(w).note_shot(w.time_precise(), rayMetEnemy_, rayMetTrooper_);
+        show_shot_effects();
     }
     // Also reached by the nested calls of a shot that emptied the magazine, before its
     // reload: that is when the empty-magazine sound plays.
@@ -46,6 +49,27 @@ void GameManager::BulletFire() {
         DFireTime = int(w.time() + 1);
         play_clip_at_point(w, playerBurstSound, transform().position());
     }
+}
+
+void GameManager::show_shot_effects() {
+    World& w = world();
+    const Transform& own = transform();
+    ShotSeen s;
+    s.direction = own.rotation() * Vec3::forward();
+    // The muzzle fire effect sits at the muzzle and the first shell ejector at the gun's
+    // ejection port, facing the way the cases fly.
+    s.muzzle = golagunfire ? golagunfire->transform().position() : own.position() + s.direction;
+    s.eject_point = shellgun1 ? shellgun1->transform().position() : s.muzzle;
+    s.eject_direction = shellgun1 ? shellgun1->transform().rotation() * Vec3::forward() : own.rotation() * Vec3::right();
+    if (hit) {
+        s.met = true;
+        s.point = hit.point;
+        s.normal = hit.normal;
+        s.surface = impact_surface(hit.object->tag());
+    }
+    s.camera = object_ref();
+    if (Camera* cam = own_camera()) s.fov = cam->fieldOfView;
+    shot_effects(w).shot(w, s);
 }
 
 void GameManager::ReloadWeapon() {

@@ -9,6 +9,7 @@ namespace dg {
 
 class World;
 class SceneObject;
+struct RenderFrame;
 
 class System {
 public:
@@ -21,6 +22,9 @@ public:
     /// Before end-of-frame removal of `obj` (release backend state).
     virtual void object_destroyed(World&, SceneObject&) {}
     virtual void scene_unloaded(World&) {}
+    /// Adds what the system draws of its own (effects that are no scene objects) to a frame
+    /// that the scene's renderers have filled; called only for frames that are drawn.
+    virtual void draw(World&, RenderFrame&) {}
     /// Adds this system's section(s) to the report.
     virtual void report(World&, nlohmann::json&) {}
 };

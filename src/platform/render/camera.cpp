@@ -98,7 +98,7 @@ RenderCamera Camera::render_camera() const {
     const Transform& t = transform();
     RenderCamera rc;
     rc.position = t.position();
-    rc.rotation = t.rotation();
+    rc.rotation = t.rotation() * view_kick_;
     rc.fov_y = fieldOfView;
     rc.near_clip = nearClipPlane;
     rc.far_clip = farClipPlane;

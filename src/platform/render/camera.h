@@ -78,8 +78,17 @@ public:
     /// Inverse of world_to_viewport_point for z > 0.
     Vec3 viewport_to_world_point(Vec3 viewport_point) const;
 
-    /// What the renderer needs of this camera this frame.
+    /// What the renderer needs of this camera this frame: the object's view turned by the
+    /// view kick.
     RenderCamera render_camera() const;
+
+    /// A turn applied to the drawn view only (recoil and other felt motion): aim rays,
+    /// projections and the object's transform ignore it. Not content; default identity.
+    void set_view_kick(Quat kick) { view_kick_ = kick; }
+    Quat view_kick() const { return view_kick_; }
+
+private:
+    Quat view_kick_ = Quat::identity();
 };
 
 /// The main camera (rule in the header comment), or null.

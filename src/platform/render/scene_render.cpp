@@ -119,6 +119,7 @@ void build_render_frame(World& w, RenderFrame& f) {
         f.fog = {l->fog, l->fogColor, l->fogStart, l->fogEnd};
         break;
     }
+    for (const auto& sys : w.systems()) sys->draw(w, f);
     if (auto* g = w.system<GuiSystem>()) f.draw2d = g->draw_list();
 }
 
