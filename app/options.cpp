@@ -28,6 +28,7 @@ const char* usage_text() {
            "  --fps                          show the frame-rate counter\n"
            "  --verbose                      echo the debug log to stderr\n"
            "  --profile                      milliseconds per frame phase and system in the report\n"
+           "  --debug-draw                   colliders and rays drawn over the scene (F3 toggles)\n"
            "  --version                      print the version and exit\n";
 }
 
@@ -77,6 +78,7 @@ bool parse_options(int argc, const char* const* argv, Options& o, std::string& e
         else if (a == "--fps") o.fps = true;
         else if (a == "--verbose") o.verbose = true;
         else if (a == "--profile") o.profile = true;
+        else if (a == "--debug-draw") o.debug_draw = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--version") o.version = true;
         else if (a == "--scene") {

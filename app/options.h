@@ -35,6 +35,7 @@ struct Options {
     bool fps = false;         ///< show the frame-rate counter
     bool verbose = false;     ///< echo log lines to stderr
     bool profile = false;     ///< milliseconds per frame phase and system in the report
+    bool debug_draw = false;  ///< colliders and rays drawn over the scene from the start
     bool help = false;
     bool version = false;     ///< print the version and stop
 };

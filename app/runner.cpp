@@ -18,6 +18,7 @@
 #include "platform/services/share.h"
 #include "platform/services/signals.h"
 #include "platform/content/loader.h"
+#include "platform/debug/debug_draw.h"
 #include "platform/input/script.h"
 #include "platform/loop/world.h"
 #include "platform/render/render_frame.h"
@@ -226,6 +227,7 @@ int run_game(const Options& options) {
     if (replay.playing()) replay.prime(w);
     else w.input().set_pointer_capture_on(capture.enabled(w));
     if (o.level > 0) match(w).Levelselected = o.level;
+    if (o.debug_draw) use_debug_draw(w).set_enabled(true);
     if (!replay.resumes() && !w.load_scene_now(o.scene, error)) return fail(error);
     if (o.prefs_dir.empty()) o.prefs_dir = fs::path(wo.prefs_path).parent_path().string();
     if (!replay.start(w, o, wo.seed, window != nullptr, error)) {
@@ -249,6 +251,7 @@ int run_game(const Options& options) {
         if (!gpu) return;
         gpu->set_quality(quality_setting(w));  // read every frame: the settings may change it
         build_render_frame(w, frame);
+        if (const auto* debug = w.system<DebugDraw>()) debug->add_to(frame);
         if (window) replay.draw_notice(frame, window->width(), window->height());
         gpu->draw(frame);
     };
@@ -340,6 +343,9 @@ int run_game(const Options& options) {
             std::fflush(stdout);
         }
         if (!w.fatal_error().empty()) break;
+        // F3 (in the window, or pressed by a script) turns debug drawing on and off; it shows
+        // from the next frame.
+        if (w.input().key_down("f3")) use_debug_draw(w).toggle();
         if (window) {
             if (!replay.playing() && w.input().key_down("f9")) replay.save_recent(w);
             draw();

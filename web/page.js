@@ -24,7 +24,7 @@
 
   // ---- the command line ----
   const valued = ['scene', 'level', 'seed', 'seconds', 'platform', 'fps-cap', 'size'];
-  const flags = ['autopilot', 'headless', 'fps', 'verbose'];
+  const flags = ['autopilot', 'headless', 'fps', 'verbose', 'debug-draw'];
   const args = [];
   for (const name of valued) {
     if (params.has(name)) args.push('--' + name, params.get(name));

@@ -5,6 +5,7 @@
 #include "core/CombatLog.h"
 #include "core/MatchState.h"
 #include "platform/anim/anim.h"
+#include "platform/debug/debug_draw.h"
 #include "platform/physics/physics.h"
 
 namespace dg::soldier {
@@ -93,7 +94,10 @@ bool attack(World& w, Parts& parts, SceneObject& own, ObjectRef model, const Cli
     if (!aim) return false;
     Vec3 from = own.transform().position();
     RayHit hit;
-    if (!raycast(w, from, aim->transform().position() - from, hit)) return false;
+    const Vec3 dir = aim->transform().position() - from;
+    const bool met = raycast(w, from, dir, hit);
+    debug_ray(w, from, dir, hit);
+    if (!met) return false;
     SceneObject* first = hit.object.get();
     if (!first || !first->compare_tag("Player")) return false;
     match(w).MAX_HEALTH -= damage;

@@ -7,6 +7,7 @@
 #include "gunner/station_steps.h"
 #include "platform/anim/anim.h"
 #include "platform/audio/audio_scene.h"
+#include "platform/debug/debug_draw.h"
 #include "platform/loop/world.h"
 #include "platform/render/camera.h"
 
@@ -22,7 +23,9 @@ void GameManager::OnColliderHit() {
         return;
     }
     Ray ray = cam->viewport_point_to_ray({0.5f, 0.5f});
-    if (!raycast(w, ray.origin, ray.direction, hit)) return;
+    const bool met = raycast(w, ray.origin, ray.direction, hit);
+    debug_ray(w, ray.origin, ray.direction, hit);
+    if (!met) return;
 
     const std::string tag = hit.tag();
     using Resolver = void (GameManager::*)();

@@ -405,6 +405,7 @@ private:
                      float pixels_per_unit);
     void draw_trails(const RenderFrame& f, const RenderCamera& cam, const Mat4& viewproj);
     void draw_particles(const RenderFrame& f, const Mat4& view, const Mat4& proj);
+    void draw_debug_lines(const RenderFrame& f, const Mat4& viewproj);
     void draw_2d(const RenderFrame& f);
     void set_fog_uniforms(const Program& p, const RenderFrame& f, const RenderCamera& cam);
     void release();
@@ -447,6 +448,7 @@ private:
     std::vector<std::pair<float, uint32_t>> particle_order_;
     std::vector<ParticleInstance> particle_data_;
     std::vector<TrailVertex> trail_data_;
+    std::vector<TrailVertex> line_data_;
     std::vector<Vertex2D> ui_data_;
     std::vector<Batch2D> ui_batches_;
     std::vector<GlyphQuad> glyphs_;
@@ -817,6 +819,7 @@ void GlRenderer::draw_camera(const RenderFrame& f, const RenderCamera& cam) {
     gl_.DepthMask(GL_TRUE);
     gl_.Disable(GL_BLEND);
     gl_.Disable(GL_DEPTH_TEST);
+    draw_debug_lines(f, viewproj);
 }
 
 void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, const Mat4& viewproj,
@@ -1163,6 +1166,30 @@ std::unique_ptr<GlRendererBase> create_gl_renderer(GlProcLoader load, bool prese
     auto r = std::make_unique<GlRenderer>(present);
     if (!r->init(load, error)) return nullptr;
     return r;
+}
+
+// ---- debug lines ----
+// Over the camera's finished scene (no depth test), in their plain colour: the trail
+// program and vertex layout with fog turned off, as GL_LINES.
+void GlRenderer::draw_debug_lines(const RenderFrame& f, const Mat4& viewproj) {
+    if (f.debug_lines.empty()) return;
+    line_data_.clear();
+    for (const DebugLine& l : f.debug_lines) {
+        const Color& c = l.color;
+        line_data_.push_back({l.from.x, l.from.y, l.from.z, c.r, c.g, c.b, 1.0f});
+        line_data_.push_back({l.to.x, l.to.y, l.to.z, c.r, c.g, c.b, 1.0f});
+    }
+    const Program& p = trail_prog_;
+    gl_.UseProgram(p.id);
+    gl_.UniformMatrix4fv(p.viewproj, 1, GL_FALSE, &viewproj.m[0][0]);
+    gl_.Uniform3f(p.fog, 0.0f, 1.0f, 0.0f);
+    gl_.BindVertexArray(trail_vao_);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, trail_vbo_);
+    gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(line_data_.size() * sizeof(TrailVertex)),
+                   line_data_.data(), GL_STREAM_DRAW);
+    gl_.DrawArrays(GL_LINES, 0, GLsizei(line_data_.size()));
+    ++stats_.draw_calls;
+    gl_.BindVertexArray(0);
 }
 
 }  // namespace dg

@@ -1,5 +1,5 @@
-// One frame to draw, as plain data: cameras, meshes, light, fog, particles, trails and the
-// 2D draw list. Independent of the scene graph: the glue that walks the scene fills a
+// One frame to draw, as plain data: cameras, meshes, light, fog, particles, trails, debug
+// lines and the 2D draw list. Independent of the scene graph: the glue that walks the scene fills a
 // RenderFrame, a RenderBackend draws it. Keep one RenderFrame alive and call clear() at the start
 // of each frame, so its vectors keep their capacity (no allocation in the steady state).
 //
@@ -109,6 +109,14 @@ struct TrailDraw {
     bool additive = false;             ///< see Particle::additive; default false
 };
 
+/// A line segment in world space, drawn over the scene of every camera (no depth test, no
+/// fog, no light): the debug drawing of colliders and rays (debug/debug_draw.h).
+struct DebugLine {
+    Vec3 from;
+    Vec3 to;
+    Color color = Color::white();
+};
+
 struct RenderFrame {
     int width = 1280;                  ///< screen width, pixels; default 1280
     int height = 720;                  ///< screen height, pixels; default 720
@@ -123,6 +131,8 @@ struct RenderFrame {
     /// Drawn after all cameras over the whole screen, in order (GUI on top of retained UI
     /// is the glue's choice of order).
     DrawList2D draw2d;
+    /// Empty unless debug drawing is on.
+    std::vector<DebugLine> debug_lines;
 
     /// Empties every list (keeping capacity) and resets light, ambient and fog.
     void clear();
@@ -140,6 +150,7 @@ inline void RenderFrame::clear() {
     trail_points.clear();
     trails.clear();
     draw2d.clear();
+    debug_lines.clear();
 }
 
 inline void RenderFrame::add_trail(const TrailPoint* points, uint32_t count, bool additive) {
