@@ -343,8 +343,55 @@ def soldier_clips(kind, rest):
     return clips + death_clips(rest)
 
 
-def figure(uniform, vest, helmet, rest, weapon="rifle", extra_chest=None):
+TEAM_RED = (0.78, 0.1, 0.08)     # the enemy's armbands: a colour the sand has nowhere
+PACK = (0.22, 0.2, 0.14)
+HARNESS = (0.85, 0.66, 0.12)
+LENS = (0.95, 0.55, 0.15)
+
+
+def silhouette(look, helmet):
+    """Visual-only parts that tell the troop kinds apart at a distance, by joint: "chest",
+    "head" and "armL"/"armR" lists. Every soldier wears red armbands and carries a pack; the
+    officer (look "officer") a peaked cap and a radio with a whip antenna, the rocket troops
+    ("rocket") a quiver of spare rockets, the helicopter troopers ("trooper") a flight helmet
+    with big lensed goggles and a bright harness over the vest."""
+    band = lambda side: [part("Armband" + side, "Box", TEAM_RED, (0, -0.08, 0), (0.125, 0.07, 0.125))]
+    extra = {"armL": band("L"), "armR": band("R"), "head": [], "chest": []}
+    if look == "rocket":
+        extra["chest"] += [
+            part("Quiver", "Box", PACK, (0.05, 0.38, -0.2), (0.22, 0.44, 0.14)),
+            part("SpareRocketA", "Sphere", (0.35, 0.38, 0.3), (0.0, 0.64, -0.2), (0.1, 0.16, 0.1)),
+            part("SpareRocketB", "Sphere", (0.35, 0.38, 0.3), (0.11, 0.64, -0.2), (0.1, 0.16, 0.1)),
+        ]
+    else:
+        extra["chest"].append(part("Pack", "Box", PACK, (0, 0.34, -0.19), (0.3, 0.32, 0.14)))
+    if look == "officer":
+        extra["chest"] += [
+            part("Radio", "Box", (0.18, 0.2, 0.16), (-0.08, 0.52, -0.2), (0.14, 0.12, 0.12)),
+            part("Antenna", "Box", (0.1, 0.1, 0.1), (-0.12, 0.95, -0.22), (0.015, 0.8, 0.015), (0, 0, 8)),
+        ]
+        extra["head"] += [
+            part("CapCrown", "Box", helmet, (0, 0.3, -0.01), (0.27, 0.08, 0.29)),
+            part("CapBand", "Box", TEAM_RED, (0, 0.25, -0.01), (0.275, 0.035, 0.295)),
+            part("CapPeak", "Box", (0.08, 0.08, 0.08), (0, 0.24, 0.15), (0.22, 0.02, 0.09), (-10, 0, 0)),
+        ]
+    if look == "trooper":
+        extra["chest"] += [
+            part("HarnessL", "Box", HARNESS, (-0.07, 0.32, 0.135), (0.05, 0.4, 0.02), (0, 0, 24)),
+            part("HarnessR", "Box", HARNESS, (0.07, 0.32, 0.135), (0.05, 0.4, 0.02), (0, 0, -24)),
+            part("HarnessBelt", "Box", HARNESS, (0, 0.12, 0.0), (0.4, 0.05, 0.27)),
+        ]
+        extra["head"] += [
+            part("Visor", "Box", (0.08, 0.08, 0.09), (0, 0.31, 0.02), (0.2, 0.05, 0.24)),
+            part("LensL", "Box", LENS, (-0.05, 0.2, 0.135), (0.07, 0.06, 0.02)),
+            part("LensR", "Box", LENS, (0.05, 0.2, 0.135), (0.07, 0.06, 0.02)),
+        ]
+    return extra
+
+
+def figure(uniform, vest, helmet, rest, weapon="rifle", extra_chest=None, look="rifleman"):
     """The body parts under a soldier's root, feet at the origin, facing +z."""
+    extra = silhouette(look, helmet)
     def joint(name, pos, key, children):
         return obj(name, pos, rest[key], None, None, children)
 
@@ -372,9 +419,10 @@ def figure(uniform, vest, helmet, rest, weapon="rifle", extra_chest=None):
             part("Face", "Sphere", SKIN, (0, 0.15, 0.01), (0.22, 0.25, 0.23)),
             part("Helmet", "Sphere", helmet, (0, 0.22, -0.01), (0.27, 0.17, 0.29)),
             part("Goggles", "Box", (0.1, 0.1, 0.1), (0, 0.2, 0.12), (0.16, 0.04, 0.03)),
-        ]),
+        ] + extra["head"]),
         joint("ArmL", (-0.23, 0.5, 0), "armL", [
             part("UpperArmL", "Box", uniform, (0, -0.15, 0), (0.11, 0.3, 0.11)),
+        ] + extra["armL"] + [
             joint("ForearmL", (0, -0.3, 0), "foreL", [
                 part("ForearmLMesh", "Box", uniform, (0, -0.13, 0), (0.095, 0.26, 0.095)),
                 part("HandL", "Sphere", SKIN, (0, -0.28, 0), (0.09, 0.09, 0.09)),
@@ -382,13 +430,14 @@ def figure(uniform, vest, helmet, rest, weapon="rifle", extra_chest=None):
         ]),
         joint("ArmR", (0.23, 0.5, 0), "armR", [
             part("UpperArmR", "Box", uniform, (0, -0.15, 0), (0.11, 0.3, 0.11)),
+        ] + extra["armR"] + [
             joint("ForearmR", (0, -0.3, 0), "foreR", [
                 part("ForearmRMesh", "Box", uniform, (0, -0.13, 0), (0.095, 0.26, 0.095)),
                 part("HandR", "Sphere", SKIN, (0, -0.28, 0), (0.09, 0.09, 0.09)),
             ]),
         ]),
         weapon_obj,
-    ]
+    ] + extra["chest"]
     if extra_chest:
         chest_children += extra_chest
     return obj("Body", (0, 0, 0), rest["body"], None, None, [
@@ -434,7 +483,7 @@ def rest_family(rest):
 
 
 def soldier_root(name, tag, kind, colours, behaviours, rest=REST, weapon="rifle",
-                 body=None, collider=None, extra_children=None, extra_chest=None):
+                 body=None, collider=None, extra_children=None, extra_chest=None, look="rifleman"):
     """A soldier template: the root carries tag, collider, body, clips and behaviours."""
     uniform, vest, helmet = colours
     clips = [named_clip(rest_family(rest), c) for c in soldier_clips(kind, rest)]
@@ -443,7 +492,7 @@ def soldier_root(name, tag, kind, colours, behaviours, rest=REST, weapon="rifle"
         body or {"type": "Rigidbody", "useGravity": False, "freezePosition": True, "freezeRotation": True},
         {"type": "Animation", "clip": {"clip": "Idle"}, "clips": clips},
     ] + behaviours
-    children = [figure(uniform, vest, helmet, rest, weapon, extra_chest)] + (extra_children or [])
+    children = [figure(uniform, vest, helmet, rest, weapon, extra_chest, look)] + (extra_children or [])
     return obj(name, None, None, None, comps, children, tag=tag)
 
 
@@ -465,13 +514,15 @@ def soldier_fields(root, goal, speed, attack_dist=0.25):
     }
 
 
+# Uniform, vest and helmet: darker and greener or bluer than the sand, so that a figure stands
+# out against the ground at the orbit's distance.
 COLOURS = {
-    "green": ((0.33, 0.38, 0.24), (0.25, 0.28, 0.18), (0.28, 0.32, 0.2)),
-    "tan": ((0.55, 0.48, 0.33), (0.4, 0.36, 0.25), (0.47, 0.42, 0.3)),
+    "green": ((0.27, 0.33, 0.19), (0.2, 0.24, 0.14), (0.23, 0.28, 0.16)),
+    "officer": ((0.25, 0.23, 0.21), (0.33, 0.27, 0.18), (0.2, 0.2, 0.18)),
     "grey": ((0.32, 0.33, 0.35), (0.2, 0.21, 0.23), (0.24, 0.25, 0.27)),
     "black": ((0.16, 0.17, 0.18), (0.1, 0.1, 0.11), (0.13, 0.13, 0.14)),
     "marine": ((0.3, 0.34, 0.4), (0.36, 0.3, 0.22), (0.26, 0.3, 0.36)),
-    "heli": ((0.42, 0.3, 0.22), (0.26, 0.2, 0.15), (0.22, 0.23, 0.2)),
+    "flight": ((0.2, 0.23, 0.29), (0.14, 0.15, 0.17), (0.15, 0.16, 0.18)),
 }
 
 # The five ground slots: slot k's template walks from its origin point to goal G<k>.
@@ -488,7 +539,8 @@ def rifleman(name, slot, ai="SoldierAI", speed=0.8, colours="green"):
 def top_soldier():
     name = "TopSoldier"
     fields = soldier_fields(name, "Camp/Goals/TopGoal", 0.8)
-    return soldier_root(name, "TopEnemy", "rifle", COLOURS["tan"], [dict({"type": "SoldierAI"}, **fields)])
+    return soldier_root(name, "TopEnemy", "rifle", COLOURS["officer"], [dict({"type": "SoldierAI"}, **fields)],
+                        look="officer")
 
 
 def climber():
@@ -501,7 +553,8 @@ def climber():
     takeover = dict({"type": "SoldierAI", "enabled": False}, **f)
     # not frozen: a shot climber falls off the ladder under gravity
     body = {"type": "Rigidbody", "useGravity": False, "freezeRotation": True}
-    return soldier_root(name, "TopEnemy", "climber", COLOURS["tan"], [stair, takeover], body=body)
+    return soldier_root(name, "TopEnemy", "climber", COLOURS["officer"], [stair, takeover], body=body,
+                        look="officer")
 
 
 def rocket_trooper():
@@ -531,7 +584,7 @@ def rocket_trooper():
         "player": ref("Camp/Goals/RocketGoal"),
     }
     t = soldier_root(name, "Enemy3", "rocket", COLOURS["marine"], [ai, {"type": "AudioSource", "play_on_awake": False}],
-                     rest=REST_ROCKET, weapon="rocket")
+                     rest=REST_ROCKET, weapon="rocket", look="rocket")
     # the rocket sits in the launcher's mouth
     chest = t["children"][0]["children"][0]["children"][1]
     weapon = [c for c in chest["children"] if c["name"] == "Weapon"][0]
@@ -544,7 +597,7 @@ def heli_trooper(name, tag, landing):
     f = soldier_fields(name, "Camp/HeliPoints/" + landing, 0.9, attack_dist=0.3)
     ai = dict({"type": "HeliSoldierAI", "player2": ref("Camp/HeliPoints/" + landing), "runDistance": 0.6,
                "jump": True, "runAnim": {"clip": "Run"}}, **f)
-    return soldier_root(name, tag, "rifle", COLOURS["heli"], [ai])
+    return soldier_root(name, tag, "rifle", COLOURS["flight"], [ai], look="trooper")
 
 
 def rider(name, tag, seat, pos, rot, sitting):
@@ -559,7 +612,7 @@ def rider(name, tag, seat, pos, rot, sitting):
     rest = SIT if sitting else REST
     collider = ({"type": "CapsuleCollider", "center": [0, 1.05, 0.1], "radius": 0.32, "height": 1.2}
                 if sitting else None)
-    t = soldier_root(name, tag, "rider", COLOURS["heli"], [ai], rest=rest, collider=collider)
+    t = soldier_root(name, tag, "rider", COLOURS["flight"], [ai], rest=rest, collider=collider, look="trooper")
     t["position"] = r3(pos)
     t["rotation"] = r3(rot)
     return t
@@ -1052,7 +1105,7 @@ def player_rig():
     # door line and turns 62 degrees either way, so the pillars stand back beside him (about
     # 88 degrees off the door's normal) and sill and lintel run along the sides to them. At
     # the widest turn a pillar shows only at the edge of the view; the middle stays clear.
-    cabin = obj("heliInterier", (-0.0170173, 1.294332, -0.1130926), None, None, None, [
+    cabin_parts = [
         part("Floor", "Box", (0.22, 0.23, 0.2), (0, -1.32, -0.3), (2.6, 0.08, 3.0)),
         part("Sill", "Box", (0.3, 0.31, 0.26), (0, -1.22, 1.12), (2.6, 0.14, 0.12)),
         part("SillL", "Box", (0.3, 0.31, 0.26), (-1.25, -1.22, 0.63), (0.12, 0.14, 1.0)),
@@ -1091,7 +1144,12 @@ def player_rig():
         ]),
         part("SkidL", "Box", GUNMETAL, (0, -1.95, -1.2), (3.6, 0.1, 0.1)),
         part("SkidR", "Box", GUNMETAL, (0, -1.95, 0.8), (3.6, 0.1, 0.1)),
-    ])
+    ]
+    # The meshes hang from a visual-only Frame that sways with the flight (CabinSway); the
+    # rules place heliInterier itself.
+    cabin = obj("heliInterier", (-0.0170173, 1.294332, -0.1130926), None, None, [
+        {"type": "CabinSway", "frame": ref(PLAYER + "/heliInterier/Frame"), "orbit": ref(RIG)},
+    ], [obj("Frame", None, None, None, None, cabin_parts)])
     explosion = obj("Explosion", (0.6, 0.3, 2.2), None, None, [
         {"type": "ParticleSystem", "duration": 0.3, "emissionRate": 30, "burstCount": 40, "lifetime": 0.9,
          "speed": 3.0, "spreadAngle": 180, "startSize": 0.5, "endSize": 1.6, "startColor": [1, 0.65, 0.2, 1],

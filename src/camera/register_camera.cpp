@@ -1,5 +1,6 @@
 #include "camera/register_camera.h"
 
+#include "camera/CabinSway.h"
 #include "camera/CameraRotation.h"
 #include "camera/CamreScript.h"
 #include "camera/MouseLock.h"
@@ -16,6 +17,7 @@ void register_camera(World& w) {
     r.add<CameraRotation>();
     r.add<SmoothLookAt>();
     r.add<CamreScript>();
+    r.add<CabinSway>();
 }
 
 }  // namespace dg

@@ -67,7 +67,7 @@ void ShotEffects::shot(World& w, const ShotSeen& s) {
         t = {s.muzzle, path.normalized(), path.length(), 0};
         ++counts_.tracers;
     }
-    flashes_.add() = {s.muzzle + s.direction * 0.06f, 0, rng_.range(0.32f, 0.46f)};
+    flashes_.add() = {s.muzzle + s.direction * 0.06f, 0, rng_.range(0.24f, 0.34f)};
     ++counts_.flashes;
     if (!low) {
         Casing& c = casings_.add();

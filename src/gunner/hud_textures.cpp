@@ -109,12 +109,14 @@ Texture make_scope_overlay() {
     const float r = h * 0.46f;
     const Color black{0, 0, 0, 1};
     cv.fill(black, [&](float x, float y) { return -circle(x, y, cx, cy, r); });
-    // Soft darkening towards the rim of the lens, then a dark bezel ring.
+    // A faint green-blue tint of the lens coating, a vignette that darkens the outer half of
+    // the lens more and more towards its rim, then a dark bezel ring.
+    cv.fill({0.45f, 0.72f, 0.62f, 0.08f}, [&](float x, float y) { return circle(x, y, cx, cy, r); });
     cv.fill_shaded([&](float x, float y) { return circle(x, y, cx, cy, r); },
                    [&](float x, float y) {
                        float k = std::hypot(x - cx, y - cy) / r;
-                       float a = std::clamp((k - 0.82f) / 0.18f, 0.0f, 1.0f);
-                       return Color{0, 0, 0, a * a * 0.85f};
+                       float a = std::clamp((k - 0.5f) / 0.5f, 0.0f, 1.0f);
+                       return Color{0, 0, 0, a * a * 0.9f};
                    });
     cv.fill({0.05f, 0.05f, 0.05f, 1},
             [&](float x, float y) { return ring(x, y, cx, cy, r, 2.0f); });

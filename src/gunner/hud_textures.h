@@ -3,8 +3,9 @@
 // content/skins/) replaces any of them.
 //
 // Texture names (RGBA8, rows top to bottom):
-//   "snipper"          scope overlay, 640 x 360: clear lens circle, black surround, thin
-//                      cross lines with range ticks; stretched over the whole screen
+//   "snipper"          scope overlay, 640 x 360: a lens circle with a faint green-blue tint
+//                      and a vignette towards its rim, black surround, thin cross lines
+//                      with range ticks; stretched over the whole screen
 //   "texSnipper"       sniper button icon, 128 x 128: dark round plate with a scope reticle
 //   "clockBG"          health bar frame, 256 x 32: a red-cross badge on the left, a clear
 //                      slot (x 15 %..96 %, y 17 %..78 %) that the fill shows through
