@@ -93,6 +93,8 @@ namespace {
     X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)                                    \
     X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                                            \
     X(PFNGLDRAWARRAYSPROC, DrawArrays)                                                      \
+    X(PFNGLDRAWELEMENTSPROC, DrawElements)                                                  \
+    X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                                                \
     X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced)                                \
     X(PFNGLDRAWARRAYSINSTANCEDPROC, DrawArraysInstanced)
 
@@ -143,15 +145,35 @@ vec4 fogged_premultiplied(vec4 c, vec3 world) {
 }
 )";
 
+// Instanced shapes take their matrix and colour from per-instance attributes, or (with
+// INSTANCE_TEXTURE, the browser build) from five texels of the instance texture picked by
+// the vertex's copy number: see MeshCopies below.
 const char* kMeshVS = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
+#ifdef INSTANCE_TEXTURE
+layout(location = 3) in float a_copy;
+uniform highp sampler2D u_instances;
+uniform int u_first;
+vec4 i_m0, i_m1, i_m2, i_m3, i_color;
+void load_instance() {
+    int i = u_first + int(a_copy);
+    ivec2 t = ivec2((i % 200) * 5, i / 200);
+    i_m0 = texelFetch(u_instances, t, 0);
+    i_m1 = texelFetch(u_instances, t + ivec2(1, 0), 0);
+    i_m2 = texelFetch(u_instances, t + ivec2(2, 0), 0);
+    i_m3 = texelFetch(u_instances, t + ivec2(3, 0), 0);
+    i_color = texelFetch(u_instances, t + ivec2(4, 0), 0);
+}
+#else
 layout(location = 3) in vec4 i_m0;
 layout(location = 4) in vec4 i_m1;
 layout(location = 5) in vec4 i_m2;
 layout(location = 6) in vec4 i_m3;
 layout(location = 7) in vec4 i_color;
+void load_instance() {}
+#endif
 uniform mat4 u_viewproj;
 uniform float u_lit;
 uniform vec3 u_light_dir;  // towards the light, unit
@@ -161,6 +183,7 @@ out vec4 v_color;    // lit albedo, already scaled by the fog's keep factor
 out vec3 v_fog_add;  // what the fog adds
 out vec2 v_uv;
 void main() {
+    load_instance();
     mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
     vec4 w = m * vec4(a_pos, 1.0);
     vec4 c = i_color;
@@ -196,6 +219,11 @@ void main() {
 }
 )";
 const char* kTexturedDefine = "#define TEXTURED 1\n";
+#ifdef __EMSCRIPTEN__
+const char* kMeshVSDefines = "#define INSTANCE_TEXTURE 1\n";
+#else
+const char* kMeshVSDefines = "";
+#endif
 
 const char* kParticleVS = R"(
 layout(location = 0) in vec2 a_corner;
@@ -294,10 +322,30 @@ struct ParticleInstance {
     float r, g, b, a;
 };
 
+constexpr float kQuadCorners[12] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+
+struct ParticleCorner {  ///< the browser build: one corner of a particle's quad
+    float cx, cy;
+    ParticleInstance p;
+};
+
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei index_count = 0;
+    int vertex_count = 0;
+    int copies = 1;  ///< copies of the shape in the buffers (MeshCopies)
 };
+
+// MeshCopies (the browser build). The browser's software rasteriser (SwiftShader) runs an
+// instanced draw as one draw per instance, each with a fixed cost of a few tenths of a
+// millisecond across its threads: a level's few hundred boxes and soldiers cost more than
+// all their pixels. So there a shape's buffers hold several copies of it, each vertex
+// numbered with its copy, and the instances' matrices and colours go into a float texture
+// (instance i in row i / 200, texels (i % 200) * 5 ... + 4); a batch of n instances is then
+// ceil(n / copies) plain draws, each starting at its first instance (u_first). The copies
+// grow with the largest batch seen, up to what 16-bit indices reach.
+constexpr int kInstancesPerRow = 200;
+constexpr int kMaxCopies = 256;
 
 struct TextureEntry {
     GLuint id = 0;
@@ -384,7 +432,8 @@ private:
     struct Program {
         GLuint id = 0;
         GLint viewproj = -1, view = -1, proj = -1, tex = -1, lit = -1, light_dir = -1,
-              light_color = -1, ambient = -1, cam_pos = -1, fog_color = -1, fog = -1, screen = -1;
+              light_color = -1, ambient = -1, cam_pos = -1, fog_color = -1, fog = -1, screen = -1,
+              instances = -1, first = -1;
     };
     struct Batch2D {
         GLuint texture;
@@ -394,7 +443,7 @@ private:
     };
 
     bool build_program(Program& p, const char* vs, const char* fs, bool fog, std::string& error,
-                       const char* fs_defines = "");
+                       const char* fs_defines = "", const char* vs_defines = "");
     const Program* mesh_program(bool textured);
     GLuint compile(GLenum type, const char* const* parts, int n, std::string& error);
     void ensure_target(int w, int h);
@@ -409,6 +458,9 @@ private:
     void draw_2d(const RenderFrame& f);
     void set_fog_uniforms(const Program& p, const RenderFrame& f, const RenderCamera& cam);
     void release();
+    void upload_mesh(GpuMesh& g, MeshKind kind, int detail, int copies);
+    void upload_instances();
+    void draw_instances(const Program& p, MeshKind kind, int detail, size_t first, size_t count);
 
     GlFunctions gl_;
     bool present_;
@@ -421,6 +473,8 @@ private:
     Program mesh_tex_prog_;  ///< built when the first textured mesh comes
     bool mesh_tex_failed_ = false;
     GLuint instance_vbo_ = 0;
+    GLuint instance_tex_ = 0;  ///< MeshCopies: the instances as float texels
+    int instance_rows_ = 0;
     GLuint particle_vao_ = 0, particle_quad_vbo_ = 0, particle_vbo_ = 0;
     GLuint trail_vao_ = 0, trail_vbo_ = 0;
     GLuint ui_vao_ = 0, ui_vbo_ = 0;
@@ -447,6 +501,7 @@ private:
     std::vector<MeshInstance> instances_;
     std::vector<std::pair<float, uint32_t>> particle_order_;
     std::vector<ParticleInstance> particle_data_;
+    std::vector<ParticleCorner> particle_corners_;  ///< the browser build
     std::vector<TrailVertex> trail_data_;
     std::vector<TrailVertex> line_data_;
     std::vector<Vertex2D> ui_data_;
@@ -472,10 +527,10 @@ GLuint GlRenderer::compile(GLenum type, const char* const* parts, int n, std::st
 }
 
 bool GlRenderer::build_program(Program& p, const char* vs, const char* fs, bool fog,
-                               std::string& error, const char* fs_defines) {
-    const char* vparts[] = {kVersion, fog ? kFog : "", vs};
+                               std::string& error, const char* fs_defines, const char* vs_defines) {
+    const char* vparts[] = {kVersion, vs_defines, fog ? kFog : "", vs};
     const char* fparts[] = {kVersion, fs_defines, fs};
-    GLuint v = compile(GL_VERTEX_SHADER, vparts, 3, error);
+    GLuint v = compile(GL_VERTEX_SHADER, vparts, 4, error);
     if (!v) return false;
     GLuint f = compile(GL_FRAGMENT_SHADER, fparts, 3, error);
     if (!f) {
@@ -509,8 +564,11 @@ bool GlRenderer::build_program(Program& p, const char* vs, const char* fs, bool 
     p.fog_color = loc("u_fog_color");
     p.fog = loc("u_fog");
     p.screen = loc("u_screen");
+    p.instances = loc("u_instances");
+    p.first = loc("u_first");
     gl_.UseProgram(p.id);
     if (p.tex >= 0) gl_.Uniform1i(p.tex, 0);
+    if (p.instances >= 0) gl_.Uniform1i(p.instances, 1);
     return true;
 }
 
@@ -520,7 +578,8 @@ const GlRenderer::Program* GlRenderer::mesh_program(bool textured) {
         // The same sources built plain at start-up, so this cannot fail short of a broken
         // driver; then textured meshes are drawn in their plain colour.
         std::string error;
-        mesh_tex_failed_ = !build_program(mesh_tex_prog_, kMeshVS, kMeshFS, true, error, kTexturedDefine);
+        mesh_tex_failed_ = !build_program(mesh_tex_prog_, kMeshVS, kMeshFS, true, error, kTexturedDefine,
+                                          kMeshVSDefines);
     }
     return mesh_tex_failed_ ? &mesh_prog_ : &mesh_tex_prog_;
 }
@@ -536,7 +595,7 @@ bool GlRenderer::init(GlProcLoader load, std::string& error) {
     const char* version = reinterpret_cast<const char*>(gl_.GetString(GL_VERSION));
     name_ = std::string("gl: ") + (renderer ? renderer : "?") + " (" + (version ? version : "?") + ")";
 
-    if (!build_program(mesh_prog_, kMeshVS, kMeshFS, true, error) ||
+    if (!build_program(mesh_prog_, kMeshVS, kMeshFS, true, error, "", kMeshVSDefines) ||
         !build_program(particle_prog_, kParticleVS, kParticleFS, true, error) ||
         !build_program(trail_prog_, kTrailVS, kTrailFS, true, error) ||
         !build_program(ui_prog_, k2dVS, k2dFS, false, error))
@@ -544,44 +603,35 @@ bool GlRenderer::init(GlProcLoader load, std::string& error) {
 
     gl_.GenBuffers(1, &instance_vbo_);
     for (int k = 0; k < kMeshKindCount; ++k)
-    for (int detail = 0; detail < mesh_detail_levels(MeshKind(k)); ++detail) {
-        MeshData d = build_mesh(MeshKind(k), detail);
-        GpuMesh& g = meshes_[k][detail];
-        gl_.GenVertexArrays(1, &g.vao);
-        gl_.BindVertexArray(g.vao);
-        gl_.GenBuffers(1, &g.vbo);
-        gl_.BindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.vertices.size() * sizeof(MeshVertex)),
-                       d.vertices.data(), GL_STATIC_DRAW);
-        gl_.GenBuffers(1, &g.ibo);
-        gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.indices.size() * 2), d.indices.data(),
-                       GL_STATIC_DRAW);
-        g.index_count = GLsizei(d.indices.size());
-        mesh_triangles_[k][detail] = d.triangle_count();
-        auto stride = GLsizei(sizeof(MeshVertex));
-        gl_.EnableVertexAttribArray(0);
-        gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-        gl_.EnableVertexAttribArray(1);
-        gl_.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-        gl_.EnableVertexAttribArray(2);
-        gl_.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
-        for (int a = 3; a <= 7; ++a) {
-            gl_.EnableVertexAttribArray(GLuint(a));
-            gl_.VertexAttribDivisor(GLuint(a), 1);
-        }
-    }
+        for (int detail = 0; detail < mesh_detail_levels(MeshKind(k)); ++detail)
+            upload_mesh(meshes_[k][detail], MeshKind(k), detail, 1);
+#ifdef __EMSCRIPTEN__
+    gl_.GenTextures(1, &instance_tex_);
+    gl_.ActiveTexture(GL_TEXTURE1);
+    gl_.BindTexture(GL_TEXTURE_2D, instance_tex_);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl_.ActiveTexture(GL_TEXTURE0);
+#endif
 
-    // particles: a unit quad as two triangles, instanced
-    const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+    // particles: a unit quad as two triangles, instanced (in the browser build each
+    // particle's six corners carry its data instead: see MeshCopies for why)
     gl_.GenVertexArrays(1, &particle_vao_);
     gl_.BindVertexArray(particle_vao_);
     gl_.GenBuffers(1, &particle_quad_vbo_);
+    gl_.GenBuffers(1, &particle_vbo_);
+#ifdef __EMSCRIPTEN__
+    gl_.BindBuffer(GL_ARRAY_BUFFER, particle_vbo_);
+    for (GLuint a = 0; a < 3; ++a) gl_.EnableVertexAttribArray(a);
+    auto corner_stride = GLsizei(sizeof(ParticleCorner));
+    gl_.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, corner_stride, nullptr);
+    gl_.VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, corner_stride, reinterpret_cast<void*>(8));
+    gl_.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, corner_stride, reinterpret_cast<void*>(24));
+#else
     gl_.BindBuffer(GL_ARRAY_BUFFER, particle_quad_vbo_);
-    gl_.BufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    gl_.BufferData(GL_ARRAY_BUFFER, sizeof kQuadCorners, kQuadCorners, GL_STATIC_DRAW);
     gl_.EnableVertexAttribArray(0);
     gl_.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
-    gl_.GenBuffers(1, &particle_vbo_);
     gl_.BindBuffer(GL_ARRAY_BUFFER, particle_vbo_);
     gl_.EnableVertexAttribArray(1);
     gl_.VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), nullptr);
@@ -589,6 +639,7 @@ bool GlRenderer::init(GlProcLoader load, std::string& error) {
     gl_.EnableVertexAttribArray(2);
     gl_.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), reinterpret_cast<void*>(16));
     gl_.VertexAttribDivisor(2, 1);
+#endif
 
     gl_.GenVertexArrays(1, &trail_vao_);
     gl_.BindVertexArray(trail_vao_);
@@ -628,6 +679,108 @@ bool GlRenderer::init(GlProcLoader load, std::string& error) {
     return true;
 }
 
+/// The shape's buffers and vertex layout; with MeshCopies (the browser build) `copies`
+/// copies of it, else one, drawn instanced from the instance buffer.
+void GlRenderer::upload_mesh(GpuMesh& g, MeshKind kind, int detail, int copies) {
+    MeshData d = build_mesh(kind, detail);
+    if (!g.vao) {
+        gl_.GenVertexArrays(1, &g.vao);
+        gl_.GenBuffers(1, &g.vbo);
+        gl_.GenBuffers(1, &g.ibo);
+    }
+    gl_.BindVertexArray(g.vao);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    g.index_count = GLsizei(d.indices.size());
+    g.vertex_count = int(d.vertices.size());
+    g.copies = copies;
+    mesh_triangles_[int(kind)][detail] = d.triangle_count();
+    auto stride = GLsizei(sizeof(MeshVertex));
+#ifdef __EMSCRIPTEN__
+    // The copies one after another, then a copy number per vertex.
+    size_t n = d.vertices.size();
+    std::vector<uint8_t> vertices(n * size_t(copies) * (sizeof(MeshVertex) + sizeof(float)));
+    std::vector<uint16_t> indices;
+    indices.reserve(d.indices.size() * size_t(copies));
+    auto* copy_of = reinterpret_cast<float*>(vertices.data() + n * size_t(copies) * sizeof(MeshVertex));
+    for (int c = 0; c < copies; ++c) {
+        std::memcpy(vertices.data() + n * size_t(c) * sizeof(MeshVertex), d.vertices.data(), n * sizeof(MeshVertex));
+        std::fill(copy_of + n * size_t(c), copy_of + n * size_t(c + 1), float(c));
+        for (uint16_t i : d.indices) indices.push_back(uint16_t(i + n * size_t(c)));
+    }
+    gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size()), vertices.data(), GL_STATIC_DRAW);
+    gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
+    gl_.EnableVertexAttribArray(3);
+    gl_.VertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, 4,
+                            reinterpret_cast<void*>(n * size_t(copies) * sizeof(MeshVertex)));
+#else
+    (void)copies;
+    gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.vertices.size() * sizeof(MeshVertex)),
+                   d.vertices.data(), GL_STATIC_DRAW);
+    gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.indices.size() * 2), d.indices.data(),
+                   GL_STATIC_DRAW);
+    for (int a = 3; a <= 7; ++a) {
+        gl_.EnableVertexAttribArray(GLuint(a));
+        gl_.VertexAttribDivisor(GLuint(a), 1);
+    }
+#endif
+    gl_.EnableVertexAttribArray(0);
+    gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    gl_.EnableVertexAttribArray(1);
+    gl_.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    gl_.EnableVertexAttribArray(2);
+    gl_.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+}
+
+/// The camera's instances (instances_) into the instance buffer, or with MeshCopies into
+/// the instance texture (padded to whole rows).
+void GlRenderer::upload_instances() {
+#ifdef __EMSCRIPTEN__
+    int rows = int((instances_.size() + kInstancesPerRow - 1) / kInstancesPerRow);
+    instances_.resize(size_t(rows) * kInstancesPerRow);
+    gl_.ActiveTexture(GL_TEXTURE1);
+    gl_.BindTexture(GL_TEXTURE_2D, instance_tex_);
+    if (rows > instance_rows_) {
+        instance_rows_ = std::max(rows, instance_rows_ * 2);
+        gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kInstancesPerRow * 5, instance_rows_, 0, GL_RGBA,
+                       GL_FLOAT, nullptr);
+    }
+    gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl_.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kInstancesPerRow * 5, rows, GL_RGBA, GL_FLOAT,
+                      instances_.data());
+    gl_.ActiveTexture(GL_TEXTURE0);
+#else
+    gl_.BindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances_.size() * sizeof(MeshInstance)),
+                   instances_.data(), GL_STREAM_DRAW);
+#endif
+}
+
+/// Draws `count` instances of a shape from instance `first` on (its vertex array bound).
+void GlRenderer::draw_instances(const Program& p, MeshKind kind, int detail, size_t first, size_t count) {
+    GpuMesh& g = meshes_[int(kind)][detail];
+#ifdef __EMSCRIPTEN__
+    int most = std::max(1, std::min(kMaxCopies, 65536 / std::max(1, g.vertex_count)));
+    if (g.copies < most && size_t(g.copies) < count)
+        upload_mesh(g, kind, detail, std::min(most, std::max(int(count), g.copies * 2)));
+    for (size_t done = 0; done < count; done += size_t(g.copies)) {
+        size_t n = std::min(count - done, size_t(g.copies));
+        gl_.Uniform1i(p.first, GLint(first + done));
+        gl_.DrawElements(GL_TRIANGLES, g.index_count * GLsizei(n), GL_UNSIGNED_SHORT, nullptr);
+        ++stats_.draw_calls;
+    }
+#else
+    (void)p;
+    auto base = reinterpret_cast<const char*>(first * sizeof(MeshInstance));
+    auto stride = GLsizei(sizeof(MeshInstance));
+    for (int c = 0; c < 4; ++c)
+        gl_.VertexAttribPointer(GLuint(3 + c), 4, GL_FLOAT, GL_FALSE, stride, base + c * 16);
+    gl_.VertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, base + 64);
+    gl_.DrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_SHORT, nullptr, GLsizei(count));
+    ++stats_.draw_calls;
+#endif
+}
+
 void GlRenderer::release() {
     if (!gl_.DeleteBuffers) return;
     for (auto& kind : meshes_)
@@ -644,6 +797,7 @@ void GlRenderer::release() {
     for (auto& [k, e] : textures_) gl_.DeleteTextures(1, &e.id);
     for (auto& [k, id] : atlases_) gl_.DeleteTextures(1, &id);
     gl_.DeleteTextures(1, &white_);
+    if (instance_tex_) gl_.DeleteTextures(1, &instance_tex_);
     for (Program* p : {&mesh_prog_, &mesh_tex_prog_, &particle_prog_, &trail_prog_, &ui_prog_})
         if (p->id) gl_.DeleteProgram(p->id);
     if (fbo_) gl_.DeleteFramebuffers(1, &fbo_);
@@ -756,17 +910,24 @@ void GlRenderer::draw(const RenderFrame& f) {
     for (const RenderCamera& c : f.cameras) cameras_.push_back(&c);
     std::stable_sort(cameras_.begin(), cameras_.end(),
                      [](const RenderCamera* a, const RenderCamera* b) { return a->depth < b->depth; });
-    // Black where no camera draws; skipped when the first camera clears the whole screen
-    // anyway (a clear is a full pass over the frame in a software rasteriser).
-    bool covered = !cameras_.empty() && cameras_[0]->clear == CameraClear::Color &&
-                   cameras_[0]->viewport.x <= 0 && cameras_[0]->viewport.y <= 0 &&
-                   cameras_[0]->viewport.x + cameras_[0]->viewport.width >= 1 &&
-                   cameras_[0]->viewport.y + cameras_[0]->viewport.height >= 1;
-    if (!covered) {
+    // A camera that clears colour over the whole screen hides every camera drawn before it
+    // (a level's intro camera over the gun camera): drawing starts at the last such camera.
+    // Black where no camera draws; no clear when that camera clears the whole screen anyway
+    // (a clear is a full pass over the frame in a software rasteriser).
+    auto covers_screen = [](const RenderCamera* c) {
+        return c->clear == CameraClear::Color && c->viewport.x <= 0 && c->viewport.y <= 0 &&
+               c->viewport.x + c->viewport.width >= 1 && c->viewport.y + c->viewport.height >= 1;
+    };
+    size_t first = cameras_.size();
+    while (first > 0 && !covers_screen(cameras_[first - 1])) --first;
+    bool covered = first > 0;
+    if (covered) {
+        --first;
+    } else {
         gl_.ClearColor(0, 0, 0, 1);
         gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    for (const RenderCamera* c : cameras_) draw_camera(f, *c);
+    for (size_t i = first; i < cameras_.size(); ++i) draw_camera(f, *cameras_[i]);
 
     draw_2d(f);
 
@@ -885,9 +1046,7 @@ void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, cons
     };
     for (auto& o : opaque_) push(o.index);
     for (auto& t : transparent_) push(t.second);
-    gl_.BindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-    gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances_.size() * sizeof(MeshInstance)),
-                   instances_.data(), GL_STREAM_DRAW);
+    upload_instances();
 
     gl_.Enable(GL_CULL_FACE);
     gl_.CullFace(GL_BACK);
@@ -916,11 +1075,6 @@ void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, cons
             gl_.BindVertexArray(g.vao);
             last_mesh = &g;
         }
-        auto base = reinterpret_cast<const char*>(first * sizeof(MeshInstance));
-        auto stride = GLsizei(sizeof(MeshInstance));
-        for (int c = 0; c < 4; ++c)
-            gl_.VertexAttribPointer(GLuint(3 + c), 4, GL_FLOAT, GL_FALSE, stride, base + c * 16);
-        gl_.VertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, base + 64);
         if (int(k.lit) != last_lit) {
             gl_.Uniform1f(p.lit, k.lit ? 1.0f : 0.0f);
             last_lit = k.lit;
@@ -934,8 +1088,7 @@ void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, cons
             gl_.BindTexture(GL_TEXTURE_2D, tex);
             last_tex = tex;
         }
-        gl_.DrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_SHORT, nullptr, GLsizei(count));
-        ++stats_.draw_calls;
+        draw_instances(p, k.mesh, k.detail, first, count);
         ++stats_.mesh_batches;
         stats_.triangles += mesh_triangles_[int(k.mesh)][k.detail] * int(count);
     };
@@ -1035,9 +1188,18 @@ void GlRenderer::draw_particles(const RenderFrame& f, const Mat4& view, const Ma
     gl_.Uniform3f(p.fog, f.fog.start, f.fog.end, f.fog.enabled ? 1.0f : 0.0f);
     gl_.BindVertexArray(particle_vao_);
     gl_.BindBuffer(GL_ARRAY_BUFFER, particle_vbo_);
+#ifdef __EMSCRIPTEN__
+    particle_corners_.clear();
+    for (const ParticleInstance& q : particle_data_)
+        for (int c = 0; c < 6; ++c) particle_corners_.push_back({kQuadCorners[c * 2], kQuadCorners[c * 2 + 1], q});
+    gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(particle_corners_.size() * sizeof(ParticleCorner)),
+                   particle_corners_.data(), GL_STREAM_DRAW);
+    gl_.DrawArrays(GL_TRIANGLES, 0, GLsizei(particle_corners_.size()));
+#else
     gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(particle_data_.size() * sizeof(ParticleInstance)),
                    particle_data_.data(), GL_STREAM_DRAW);
     gl_.DrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(particle_data_.size()));
+#endif
     ++stats_.draw_calls;
     stats_.triangles += 2 * int(particle_data_.size());
     gl_.BindVertexArray(0);

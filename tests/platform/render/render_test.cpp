@@ -330,6 +330,30 @@ TEST_F(RenderTest, CamerasDrawByDepthIntoTheirViewports) {
     EXPECT_LE(yellow, 80 * 60);
 }
 
+TEST_F(RenderTest, ACameraClearingTheWholeScreenHidesTheCamerasBeforeIt) {
+    RenderFrame f = scene();
+    RenderCamera cover = f.cameras[0];
+    cover.depth = 1;
+    cover.clear_color = {1, 1, 0, 1};
+    cover.culling_mask = 0;  // sees nothing: the yellow of its clear alone
+    f.cameras.push_back(cover);
+    Image img = render(f);
+    EXPECT_EQ(r().stats().draw_calls, 0);  // the first camera's meshes cost nothing
+    EXPECT_TRUE(img.near(160, 120, 255, 255, 0, 3));
+    EXPECT_TRUE(img.near(5, 235, 255, 255, 0, 3));
+
+    // Clearing depth alone (or colour over part of the screen) keeps what lies below.
+    f.cameras[1].clear = CameraClear::DepthOnly;
+    img = render(f);
+    EXPECT_GT(r().stats().draw_calls, 0);
+    EXPECT_FALSE(img.near(160, 120, 255, 255, 0, 30));
+    f.cameras[1].clear = CameraClear::Color;
+    f.cameras[1].viewport = {0, 0, 1, 0.5f};
+    img = render(f);
+    EXPECT_GT(r().stats().draw_calls, 0);
+    EXPECT_FALSE(img.near(160, 5, 255, 255, 0, 30));
+}
+
 TEST_F(RenderTest, BatchesMeshesByMaterialAndDrawsEffectsInOneCallEach) {
     RenderFrame f = scene();
     for (int i = 0; i < 200; ++i) {
