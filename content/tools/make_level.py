@@ -995,7 +995,9 @@ def gun0():
         part("Grips", "Box", (0.12, 0.1, 0.08), (0, -0.03, -0.22), (0.16, 0.05, 0.05)),
         part("AmmoBox", "Box", (0.3, 0.33, 0.22), (0.09, -0.06, 0.02), (0.08, 0.12, 0.14)),
         part("SightPost", "Box", GUNMETAL, (0, 0.08, 0.1), (0.015, 0.05, 0.015)),
-        obj("Flash", (0, 0.01, 0.72), None, (0.16, 0.16, 0.3), [mesh("Sphere", (1.0, 0.85, 0.45), lit=False)]),
+        # see-through, so that the glow of the shot effects shows through it
+        obj("Flash", (0, 0.01, 0.72), None, (0.16, 0.16, 0.3), [mesh("Sphere", (1.0, 0.85, 0.45, 0.55), lit=False,
+                                                                     transparent=True)]),
     ])])
 
 
@@ -1022,7 +1024,8 @@ def gun1():
         part("Grips", "Box", (0.12, 0.1, 0.08), (0, -0.03, -0.26), (0.18, 0.05, 0.05)),
         part("Feed", "Box", (0.3, 0.33, 0.22), (-0.1, -0.04, 0.0), (0.07, 0.05, 0.2)),
         obj("Barrels", (0, 0.01, 0.0), None, None, None, barrels),
-        obj("Flash", (0, 0.01, 0.66), None, (0.14, 0.14, 0.26), [mesh("Sphere", (1.0, 0.9, 0.6), lit=False)]),
+        obj("Flash", (0, 0.01, 0.66), None, (0.14, 0.14, 0.26), [mesh("Sphere", (1.0, 0.9, 0.6, 0.55), lit=False,
+                                                                      transparent=True)]),
     ])], active=False)
 
 

@@ -17,8 +17,9 @@ namespace {
 
 constexpr uint64_t kSeed = 0xf1a5'5eedULL;
 constexpr int kTracerEvery = 3;       // every third round is a tracer
-constexpr float kTracerSpeed = 320;   // units per second
-constexpr float kTracerStreak = 5;    // length of the bright streak
+// Slower than a real round, so that the glow is seen to fly into the target from the gun.
+constexpr float kTracerSpeed = 200;   // units per second
+constexpr float kTracerStreak = 8;    // length of the bright streak
 constexpr float kTracerReach = 150;   // how far a round that met nothing is seen
 constexpr float kFlashLife = 0.05f;
 constexpr float kCasingLife = 1.1f;
@@ -67,7 +68,7 @@ void ShotEffects::shot(World& w, const ShotSeen& s) {
         t = {s.muzzle, path.normalized(), path.length(), 0};
         ++counts_.tracers;
     }
-    flashes_.add() = {s.muzzle + s.direction * 0.06f, 0, rng_.range(0.24f, 0.34f)};
+    flashes_.add() = {s.muzzle + s.direction * 0.06f, 0, rng_.range(0.14f, 0.2f)};
     ++counts_.flashes;
     if (!low) {
         Casing& c = casings_.add();
@@ -203,9 +204,10 @@ void ShotEffects::draw(World& w, RenderFrame& f) {
         const Tracer& t = tracers_.items[i];
         const float head = std::min(t.age * kTracerSpeed, t.length);
         const float tail = std::max(0.0f, head - kTracerStreak);
-        TrailPoint pts[2] = {{t.from + t.dir * tail, 0.012f, {1, 0.55f, 0.2f, 0}},
-                             {t.from + t.dir * head, 0.06f, {1, 0.9f, 0.6f, 1}}};
+        const Vec3 tip = t.from + t.dir * head;
+        TrailPoint pts[2] = {{t.from + t.dir * tail, 0.02f, {1, 0.5f, 0.15f, 0.25f}}, {tip, 0.08f, {1, 0.9f, 0.6f, 1}}};
         f.add_trail(pts, 2, true);
+        f.particles.push_back({tip, 0.22f, {1, 0.85f, 0.5f, 1}, true});
     }
     float pulse = 0;
     for (int i = 0; i < flashes_.count; ++i) {
@@ -213,7 +215,7 @@ void ShotEffects::draw(World& w, RenderFrame& f) {
         const float k = 1 - fl.age / kFlashLife;
         pulse = std::max(pulse, k);
         f.particles.push_back({fl.position, fl.size * (0.7f + 0.3f * k), {1, 0.8f, 0.45f, k}, true});
-        f.particles.push_back({fl.position, fl.size * 0.45f, {1, 1, 0.85f, k}, true});
+        f.particles.push_back({fl.position, fl.size * 0.35f, {1, 1, 0.85f, k}, true});
     }
     f.ambient.r = std::min(1.0f, f.ambient.r + kPulse.r * pulse);
     f.ambient.g = std::min(1.0f, f.ambient.g + kPulse.g * pulse);
