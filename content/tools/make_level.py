@@ -360,8 +360,8 @@ def silhouette(look, helmet):
     if look == "rocket":
         extra["chest"] += [
             part("Quiver", "Box", PACK, (0.05, 0.38, -0.2), (0.22, 0.44, 0.14)),
-            part("SpareRocketA", "Sphere", (0.35, 0.38, 0.3), (0.0, 0.64, -0.2), (0.1, 0.16, 0.1)),
-            part("SpareRocketB", "Sphere", (0.35, 0.38, 0.3), (0.11, 0.64, -0.2), (0.1, 0.16, 0.1)),
+            part("SpareRocketA", "Box", (0.35, 0.38, 0.3), (0.0, 0.64, -0.2), (0.08, 0.16, 0.08)),
+            part("SpareRocketB", "Box", (0.35, 0.38, 0.3), (0.11, 0.64, -0.2), (0.08, 0.16, 0.08)),
         ]
     else:
         extra["chest"].append(part("Pack", "Box", PACK, (0, 0.34, -0.19), (0.3, 0.32, 0.14)))

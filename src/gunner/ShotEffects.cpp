@@ -223,8 +223,8 @@ void ShotEffects::draw(World& w, RenderFrame& f) {
     for (int i = 0; i < casings_.count; ++i) {
         const Casing& c = casings_.items[i];
         MeshDraw d;
-        d.mesh = MeshKind::Cylinder;
-        d.world = Mat4::trs(c.position, c.rotation * Quat::euler(90, 0, 0), {0.012f, 0.018f, 0.012f});
+        d.mesh = MeshKind::Box;  // a case is a few pixels: a box reads as well as a cylinder
+        d.world = Mat4::trs(c.position, c.rotation, {0.012f, 0.012f, 0.036f});
         d.material.color = kBrass;
         f.meshes.push_back(d);
     }
