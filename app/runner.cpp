@@ -249,6 +249,7 @@ int run_game(const Options& options) {
     RenderFrame frame;
     auto draw = [&] {
         if (!gpu) return;
+        DG_PROFILE_ZONE(w.profiler(), "draw");
         gpu->set_quality(quality_setting(w));  // read every frame: the settings may change it
         build_render_frame(w, frame);
         if (const auto* debug = w.system<DebugDraw>()) debug->add_to(frame);
@@ -349,12 +350,17 @@ int run_game(const Options& options) {
         if (window) {
             if (!replay.playing() && w.input().key_down("f9")) replay.save_recent(w);
             draw();
-            window->present();
+            {
+                // llvmpipe rasterises at the swap: this zone is the raster threads' share
+                DG_PROFILE_ZONE(w.profiler(), "present");
+                window->present();
+            }
             if (replay.playing()) {
                 replay_due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                     std::chrono::duration<double>(dt));
                 std::this_thread::sleep_until(replay_due);
             } else {
+                DG_PROFILE_ZONE(w.profiler(), "frame cap wait");
                 limiter.wait();
             }
         }

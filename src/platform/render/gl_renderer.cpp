@@ -148,6 +148,11 @@ vec4 fogged_premultiplied(vec4 c, vec3 world) {
 // Instanced shapes take their matrix and colour from per-instance attributes, or (with
 // INSTANCE_TEXTURE, the browser build) from five texels of the instance texture picked by
 // the vertex's copy number: see MeshCopies below.
+//
+// Built twice: with TEXTURED defined for meshes that carry a texture, and without for the
+// plain-coloured rest (most of the game). The plain variant folds the fog into its one
+// colour per vertex and samples nothing: a software rasteriser pays per interpolated value
+// per pixel, so it carries four values where the textured one carries nine.
 const char* kMeshVS = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
@@ -179,9 +184,13 @@ uniform float u_lit;
 uniform vec3 u_light_dir;  // towards the light, unit
 uniform vec3 u_light_color;
 uniform vec3 u_ambient;
+#ifdef TEXTURED
 out vec4 v_color;    // lit albedo, already scaled by the fog's keep factor
 out vec3 v_fog_add;  // what the fog adds
 out vec2 v_uv;
+#else
+out vec4 v_color;    // lit colour seen through the fog
+#endif
 void main() {
     load_instance();
     mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
@@ -194,28 +203,34 @@ void main() {
         c.rgb *= u_ambient + u_light_color * max(dot(n, u_light_dir), 0.0);
     }
     float k = fog_keep(w.xyz);
+#ifdef TEXTURED
     v_color = vec4(c.rgb * k, c.a);
     v_fog_add = u_fog_color * (1.0 - k);
     v_uv = a_uv;
+#else
+    v_color = vec4(c.rgb * k + u_fog_color * (1.0 - k), c.a);
+#endif
     gl_Position = u_viewproj * w;
 }
 )";
 
-// Built twice: with TEXTURED defined for meshes that carry a texture, and without for the
-// plain-coloured rest (most of the game), which then samples nothing.
 const char* kMeshFS = R"(
+#ifdef TEXTURED
 uniform sampler2D u_tex;
 in vec4 v_color;
 in vec3 v_fog_add;
 in vec2 v_uv;
+#else
+in vec4 v_color;
+#endif
 out vec4 o_color;
 void main() {
 #ifdef TEXTURED
     vec4 c = v_color * texture(u_tex, v_uv);
-#else
-    vec4 c = v_color;
-#endif
     o_color = vec4(c.rgb + v_fog_add, c.a);
+#else
+    o_color = v_color;
+#endif
 }
 )";
 const char* kTexturedDefine = "#define TEXTURED 1\n";
@@ -443,7 +458,7 @@ private:
     };
 
     bool build_program(Program& p, const char* vs, const char* fs, bool fog, std::string& error,
-                       const char* fs_defines = "", const char* vs_defines = "");
+                       const char* defines = "", const char* vs_defines = "");
     const Program* mesh_program(bool textured);
     GLuint compile(GLenum type, const char* const* parts, int n, std::string& error);
     void ensure_target(int w, int h);
@@ -527,10 +542,11 @@ GLuint GlRenderer::compile(GLenum type, const char* const* parts, int n, std::st
 }
 
 bool GlRenderer::build_program(Program& p, const char* vs, const char* fs, bool fog,
-                               std::string& error, const char* fs_defines, const char* vs_defines) {
-    const char* vparts[] = {kVersion, vs_defines, fog ? kFog : "", vs};
-    const char* fparts[] = {kVersion, fs_defines, fs};
-    GLuint v = compile(GL_VERTEX_SHADER, vparts, 4, error);
+                               std::string& error, const char* defines, const char* vs_defines) {
+    // `defines` go to both stages, `vs_defines` to the vertex shader only
+    const char* vparts[] = {kVersion, defines, vs_defines, fog ? kFog : "", vs};
+    const char* fparts[] = {kVersion, defines, fs};
+    GLuint v = compile(GL_VERTEX_SHADER, vparts, 5, error);
     if (!v) return false;
     GLuint f = compile(GL_FRAGMENT_SHADER, fparts, 3, error);
     if (!f) {
