@@ -81,7 +81,6 @@ namespace {
     X(PFNGLTEXPARAMETERIPROC, TexParameteri)                                                \
     X(PFNGLDELETETEXTURESPROC, DeleteTextures)                                              \
     X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                                                \
-    X(PFNGLGENERATEMIPMAPPROC, GenerateMipmap)                                              \
     X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                                            \
     X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                                            \
     X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)                            \
@@ -423,6 +422,28 @@ uint8_t pick_detail(MeshKind kind, float radius, float dist2, float pixels_per_u
     return 0;                                    // 24 sides
 }
 
+/// The next smaller mipmap level of a `w` x `h` RGBA picture (each side halved, rounded
+/// down, at least 1): every texel the mean of the 2 x 2 (at an odd edge 3-wide) block it
+/// covers, into `out`.
+const uint8_t* half_size(const uint8_t* src, int w, int h, std::vector<uint8_t>& out) {
+    const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+    out.resize(size_t(nw) * size_t(nh) * 4);
+    for (int y = 0; y < nh; ++y) {
+        // an odd last row or column joins the block before it, so no texel is dropped
+        int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + (y == nh - 1 && h % 2 ? 2 : 1), h - 1);
+        for (int x = 0; x < nw; ++x) {
+            int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + (x == nw - 1 && w % 2 ? 2 : 1), w - 1);
+            for (int c = 0; c < 4; ++c) {
+                int sum = 0, n = 0;
+                for (int yy = y0; yy <= y1; ++yy)
+                    for (int xx = x0; xx <= x1; ++xx, ++n) sum += src[(size_t(yy) * w + xx) * 4 + c];
+                out[(size_t(y) * nw + x) * 4 + c] = uint8_t((sum + n / 2) / n);
+            }
+        }
+    }
+    return out.data();
+}
+
 class GlRenderer final : public GlRendererBase {
 public:
     GlRenderer(bool present) : present_(present) {}
@@ -523,6 +544,7 @@ private:
     std::vector<Batch2D> ui_batches_;
     std::vector<GlyphQuad> glyphs_;
     std::vector<const RenderCamera*> cameras_;
+    std::vector<uint8_t> mip_data_[2];  ///< the last two mipmap levels made
 };
 
 GLuint GlRenderer::compile(GLenum type, const char* const* parts, int n, std::string& error) {
@@ -852,7 +874,17 @@ GLuint GlRenderer::texture_id(const Texture* tex) {
     // rows top to bottom go in as t = 0 at the top, which is how every uv here is written
     gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width, tex->height, 0, GL_RGBA,
                    GL_UNSIGNED_BYTE, tex->rgba.data());
-    gl_.GenerateMipmap(GL_TEXTURE_2D);
+    // The smaller levels are averaged here rather than by glGenerateMipmap: a software
+    // driver does that by drawing, and compiles a shader for it on the first picture,
+    // which costs the windowed start tens of milliseconds.
+    int mw = tex->width, mh = tex->height;
+    const uint8_t* level = tex->rgba.data();
+    for (int l = 1; mw > 1 || mh > 1; ++l) {
+        level = half_size(level, mw, mh, mip_data_[l & 1]);
+        mw = std::max(1, mw / 2);
+        mh = std::max(1, mh / 2);
+        gl_.TexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, mw, mh, 0, GL_RGBA, GL_UNSIGNED_BYTE, level);
+    }
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
