@@ -674,7 +674,8 @@ def enemy_helicopter():
         part("BladeA", "Box", (0.12, 0.12, 0.12), (0, 0, 0), (10.0, 0.35, 0.05)),
         part("BladeB", "Box", (0.12, 0.12, 0.12), (0, 0, 0), (0.35, 10.0, 0.05)),
     ])
-    tail_rotor = obj("TailRotor", (0.28, 0.35, -5.6), (0, 0, 0), None, None, [
+    # beside the fin at the end of the boom
+    tail_rotor = obj("TailRotor", (0.14, 0.45, -2.15), (0, 0, 0), None, None, [
         part("TailBladeA", "Box", (0.12, 0.12, 0.12), (0, 0, 0), (0.05, 1.8, 0.18)),
         part("TailBladeB", "Box", (0.12, 0.12, 0.12), (0, 0, 0), (0.05, 0.18, 1.8)),
     ])

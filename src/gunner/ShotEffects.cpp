@@ -25,7 +25,7 @@ constexpr float kFlashLife = 0.05f;
 constexpr float kCasingLife = 1.1f;
 constexpr float kSmokeInterval = 0.025f;  // seconds between smoke puffs behind a rocket
 constexpr Color kBrass{0.86f, 0.66f, 0.28f, 1};
-constexpr Color kPulse{0.30f, 0.22f, 0.10f, 0};  // added to the ambient light at a full flash
+constexpr Color kPulse{0.20f, 0.15f, 0.07f, 0};  // added to the ambient light at a full flash
 
 Color mix(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};

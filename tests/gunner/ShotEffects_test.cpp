@@ -96,6 +96,9 @@ TEST_F(ShotEffectsFixture, EffectsFlyAndEnd) {
     EXPECT_NEAR(distance(head.position, {0.3f, 4.8f, 1.4f}), 0, 1e-4);  // not flown yet
     EXPECT_EQ(f.meshes.size(), 3u);  // the casings
     EXPECT_GT(f.particles.size(), 3u * 10);
+    const Color base = RenderFrame{}.ambient;
+    EXPECT_GT(f.ambient.r, base.r + 0.1f);  // the flash's light pulse, warm
+    EXPECT_GT(f.ambient.r - base.r, f.ambient.b - base.b);
 
     t.step(20, 0);  // paused
     EXPECT_EQ(fx->live_tracers(), 1);
@@ -115,6 +118,7 @@ TEST_F(ShotEffectsFixture, EffectsFlyAndEnd) {
     EXPECT_EQ(fx->live_casings(), 0);
     EXPECT_EQ(fx->live_particles(), 0);
     f = frame();
+    EXPECT_EQ(f.ambient.r, base.r);
     EXPECT_TRUE(f.trails.empty());
     EXPECT_TRUE(f.meshes.empty());
     EXPECT_TRUE(f.particles.empty());
