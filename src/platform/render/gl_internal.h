@@ -21,6 +21,11 @@ public:
     virtual void set_present_size(int width, int height) = 0;
     /// Whether the window's default framebuffer has a depth buffer (default false).
     virtual void set_window_has_depth(bool has_depth) = 0;
+    /// Draws (without showing) one small frame that takes every pass and GL state a game
+    /// frame takes, so that a driver that compiles its shaders on their first draw (Mesa's
+    /// llvmpipe) does so now. The frame count and stats stay as they were; the target's
+    /// pixels do not, so call it before the first frame. Needs the context current.
+    virtual void warm_up() = 0;
 };
 
 /// Needs a current OpenGL 3.3 core (or later) context. nullptr with `error` set on failure

@@ -455,6 +455,7 @@ public:
     bool read_pixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
     RenderStats stats() const override { return stats_; }
     void invalidate_texture(const Texture* tex) override;
+    void warm_up() override;
     void finish() override { gl_.Finish(); }
     std::string name() const override { return name_; }
     void set_quality(RenderQuality q) override { quality_ = q; }
@@ -1370,6 +1371,50 @@ bool GlRenderer::read_pixels(std::vector<uint8_t>& rgba, int& width, int& height
 }
 
 }  // namespace
+
+void GlRenderer::warm_up() {
+    // One of each: plain, textured and see-through meshes, a trail, a particle, and 2D
+    // fills, pictures and words, each with the textures and blending its pass uses (the
+    // driver's shader variants depend on them), all in front of the camera.
+    RenderFrame f;
+    f.width = present_w_ > 0 ? present_w_ : 64;
+    f.height = present_h_ > 0 ? present_h_ : 64;
+    f.cameras.emplace_back();
+    f.fog.enabled = true;
+    Texture picture;
+    picture.width = picture.height = 2;
+    picture.rgba.assign(16, 255);
+    auto mesh = [&](const Texture* tex, bool transparent) {
+        MeshDraw& m = f.meshes.emplace_back();
+        m.world = Mat4::trs({0, 0, 5}, Quat{}, Vec3::one());
+        m.material.texture = tex;
+        m.material.transparent = transparent;
+        m.material.color.a = transparent ? 0.5f : 1.0f;
+    };
+    mesh(nullptr, false);
+    mesh(&picture, false);
+    mesh(nullptr, true);
+    TrailPoint trail[2] = {{{0, 0, 4}}, {{0.5f, 0, 4}}};
+    f.add_trail(trail, 2);
+    f.particles.push_back({{0, 0, 4}});
+    DrawCmd2D fill;
+    fill.rect = {0, 0, 8, 8};
+    DrawCmd2D image = fill;
+    image.kind = DrawCmd2D::Kind::Texture;
+    image.texture = &picture;
+    DrawCmd2D words = fill;
+    words.kind = DrawCmd2D::Kind::Text;
+    words.text = "0";
+    f.draw2d = {fill, image, words};
+
+    const RenderStats before = stats_;
+    const bool drawn = drawn_;
+    draw(f);
+    gl_.Finish();
+    invalidate_texture(&picture);
+    stats_ = before;
+    drawn_ = drawn;
+}
 
 std::unique_ptr<GlRendererBase> create_gl_renderer(GlProcLoader load, bool present,
                                                    std::string& error) {

@@ -2,12 +2,16 @@
 // page's canvas with a WebGL2 (OpenGL ES 3.0) context; see the __EMSCRIPTEN__ parts: the
 // canvas backing store follows the element's size times the device pixel ratio, within a
 // render-pixel cap, and frames are paced by the browser (frame_limiter.cpp).
+// On the desktop create() leaves the renderer drawing a warm-up frame on a worker thread
+// (shaders compile on their first draw in a software driver), so that the caller's content
+// loading overlaps it; every call that needs the renderer or the context waits for it.
 #include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef __EMSCRIPTEN__
@@ -65,8 +69,18 @@ struct Window::Impl {
     bool fullscreen = false;
     int width = 0, height = 0;
     int windowed_w = 0, windowed_h = 0;  ///< client size outside fullscreen
+    /// The renderer's warm-up frame (create() until the renderer is first needed); the GL
+    /// context is current on that thread meanwhile.
+    std::thread warm_up;
 
+    /// Waits for the warm-up and takes the context back: before any use of the renderer.
+    void ready() {
+        if (!warm_up.joinable()) return;
+        warm_up.join();
+        SDL_GL_MakeCurrent(window, context);
+    }
     ~Impl() {
+        ready();
         renderer.reset();  // GL objects go while the context still exists
         for (SDL_GameController* c : controllers) SDL_GameControllerClose(c);
         if (context) SDL_GL_DeleteContext(context);
@@ -226,6 +240,17 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& 
     impl->windowed_w = config.width;
     impl->windowed_h = config.height;
     impl->update_size();
+#ifndef __EMSCRIPTEN__
+    // llvmpipe compiles each shader for its GL state on the first draw that uses it, which
+    // would make the first frame slow; a warm-up frame on a worker thread gets that done
+    // while the caller loads the content. The context moves to it until ready().
+    SDL_GL_MakeCurrent(impl->window, nullptr);
+    impl->warm_up = std::thread([raw = impl.get()] {
+        SDL_GL_MakeCurrent(raw->window, raw->context);
+        raw->renderer->warm_up();
+        SDL_GL_MakeCurrent(raw->window, nullptr);
+    });
+#endif
     return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
 
@@ -236,7 +261,10 @@ int Window::width() const { return impl_->width; }
 int Window::height() const { return impl_->height; }
 bool Window::vsync() const { return impl_->vsync; }
 bool Window::has_focus() const { return impl_->focus; }
-RenderBackend& Window::renderer() { return *impl_->renderer; }
+RenderBackend& Window::renderer() {
+    impl_->ready();
+    return *impl_->renderer;
+}
 SdlInput& Window::input_backend() { return impl_->input; }
 
 void Window::set_title(const std::string& title) { SDL_SetWindowTitle(impl_->window, title.c_str()); }
@@ -258,12 +286,16 @@ bool Window::set_pointer_captured(bool on, InputState& input) {
 }
 
 bool Window::pointer_captured() const { return impl_->captured; }
-void Window::set_fullscreen(bool on) { impl_->set_fullscreen(on); }
+void Window::set_fullscreen(bool on) {
+    impl_->ready();
+    impl_->set_fullscreen(on);
+}
 bool Window::fullscreen() const { return impl_->fullscreen; }
 int Window::windowed_width() const { return impl_->windowed_w; }
 int Window::windowed_height() const { return impl_->windowed_h; }
 
 void Window::poll_events(InputState& input, WindowEvents& events) {
+    impl_->ready();  // a resize sets the renderer's size
 #ifdef __EMSCRIPTEN__
     impl_->fit_canvas();
 #endif
@@ -313,6 +345,9 @@ void Window::poll_events(InputState& input, WindowEvents& events) {
     events.height = impl_->height;
 }
 
-void Window::present() { SDL_GL_SwapWindow(impl_->window); }
+void Window::present() {
+    impl_->ready();
+    SDL_GL_SwapWindow(impl_->window);
+}
 
 }  // namespace dg

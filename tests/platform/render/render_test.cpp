@@ -1,10 +1,12 @@
 // The GL renderer drawn offscreen (EGL surfaceless): what a player would see in a screenshot.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/render/gl_internal.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
 
@@ -453,6 +455,49 @@ TEST_F(RenderTest, TexturedMeshSamplesTheTexture) {
     r().invalidate_texture(&tex);
     Image img2 = render(f);
     EXPECT_TRUE(img2.near(160, 120, 0, 255, 0, 3));
+}
+
+TEST_F(RenderTest, AFarTexturedMeshShowsItsTextureAveraged) {
+    // Minified to a few pixels, the small mipmap levels are what shows. An odd-sized
+    // picture needs every level down to 1 x 1 (a missing one samples black), and the
+    // levels hold the mean of what they cover.
+    auto picture = [](int w, int h, auto color) {
+        Texture tex;
+        tex.width = w;
+        tex.height = h;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                std::array<uint8_t, 4> c = color(x, w);
+                tex.rgba.insert(tex.rgba.end(), c.begin(), c.end());
+            }
+        return tex;
+    };
+    Texture odd = picture(37, 21, [](int, int) { return std::array<uint8_t, 4>{0, 0, 255, 255}; });
+    Texture stripes = picture(64, 64, [](int x, int) {
+        return std::array<uint8_t, 4>{uint8_t(x % 2 ? 255 : 0), uint8_t(x % 2 ? 0 : 255), 0, 255};
+    });
+    RenderFrame f = scene();
+    f.meshes.resize(1);
+    f.meshes[0].mesh = MeshKind::Box;
+    f.meshes[0].world = Mat4::trs({0, 1.5f - 6 * std::tan(10 * kDeg2Rad), 0}, Quat::identity(), Vec3::one() * 0.03f);
+    f.meshes[0].material = {Color::white(), &odd, false, false};
+    EXPECT_TRUE(render(f).near(160, 120, 0, 0, 255, 8));
+    f.meshes[0].material.texture = &stripes;  // red and green columns, yellow from afar
+    EXPECT_TRUE(render(f).near(160, 120, 128, 128, 0, 16));
+    r().invalidate_texture(&odd);
+    r().invalidate_texture(&stripes);
+}
+
+TEST_F(RenderTest, TheWarmUpFrameCountsNoFrameAndChangesNoLaterFrame) {
+    auto* gl = dynamic_cast<GlRendererBase*>(&r());
+    ASSERT_NE(gl, nullptr);
+    Image before = render(scene());
+    RenderStats stats = r().stats();
+    gl->warm_up();
+    EXPECT_EQ(r().stats().frames, stats.frames);
+    EXPECT_EQ(r().stats().draw_calls, stats.draw_calls);
+    Image after = render(scene());
+    EXPECT_TRUE(diff_box(before, after).empty());
 }
 
 TEST_F(RenderTest, ScreenshotWritesAPng) {
