@@ -4,7 +4,7 @@
 
 #include "camera/MouseLock.h"
 #include "core/MatchState.h"
-#include "core/Settings.h"
+#include "core/Controls.h"
 #include "platform/content/loader.h"
 
 namespace dg {
@@ -67,7 +67,7 @@ void PointerCapture::update(World& w, Window& window, bool focus_lost) {
     } else if (!play) {
         want = false;
     } else if (want && (in.key_down("escape") ||
-                        binding_down(in, settings(w).key(KeyAction::Pause)))) {
+                        action_down(in, settings(w), KeyAction::Pause))) {
         want = false;  // the level pauses on the same key
         held_back_ = true;
     } else if (!want) {

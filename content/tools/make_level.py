@@ -1281,10 +1281,10 @@ def hud():
     ], extra=[ui("ControlsLine", (390, 556, 500, 48), [
         text("", 17, [0.85, 0.9, 0.8, 1]),
         {"type": "ControlsText", "touchText": "",
-         "mouseText": "Space fires \u00b7 R reloads \u00b7 Q changes gun \u00b7 F switches the fire mode \u00b7 "
-                      "right button zooms",
-         "capturedText": "Mouse aims \u00b7 left button or Space fires \u00b7 right button zooms \u00b7 R reloads \u00b7 "
-                         "Q changes gun \u00b7 F switches the fire mode"}])],
+         "mouseText": "{fire} fires \u00b7 {reload} reloads \u00b7 {gun} changes gun \u00b7 {mode} switches the fire mode \u00b7 "
+                      "{scope} zooms",
+         "capturedText": "Mouse aims \u00b7 left button or {fire} fires \u00b7 {scope} zooms \u00b7 {reload} reloads \u00b7 "
+                         "{gun} changes gun \u00b7 {mode} switches the fire mode"}])],
         comps=[{"type": "FailPauseComp"}])
     fail_panel = panel("GameOverPanel", "MISSION FAILED", [1, 0.35, 0.3, 1], [
         button("Restart", (bx, 330, 300, 64), "TRY AGAIN", gc, "GameInner", "Restart", size=26, color=PANEL_BUTTON),

@@ -8,7 +8,6 @@
 
 #include "platform/audio/audio.h"
 #include "platform/gui/gui_system.h"
-#include "platform/input/input.h"
 #include "platform/loop/world.h"
 #include "platform/prefs/prefs.h"
 
@@ -150,14 +149,6 @@ SettingsCache& cache_of(World& w) {
     return *cache;
 }
 
-bool mouse_binding(std::string_view name, MouseButton& b) {
-    if (name == "mouse left") b = MouseButton::Left;
-    else if (name == "mouse right") b = MouseButton::Right;
-    else if (name == "mouse middle") b = MouseButton::Middle;
-    else return false;
-    return true;
-}
-
 }  // namespace
 
 const char* caption_size_name(CaptionSize s) { return kCaptionSizes[int(s)]; }
@@ -213,21 +204,10 @@ void set_overlay_open(World& w, bool open) {
 
 
 bool valid_binding(std::string_view name) {
-    if (name.empty() || name.size() > 32) return false;
+    // The pad's buttons are fixed to their actions (Controls.h): no key takes their names.
+    if (name.empty() || name.size() > 32 || name.starts_with("pad ")) return false;
     return std::all_of(name.begin(), name.end(),
                        [](char c) { return c >= ' ' && c <= '~' && !(c >= 'A' && c <= 'Z'); });
-}
-
-bool binding_held(const InputState& in, std::string_view name) {
-    MouseButton b;
-    if (mouse_binding(name, b)) return in.mouse_button(b);
-    return in.key(name);
-}
-
-bool binding_down(const InputState& in, std::string_view name) {
-    MouseButton b;
-    if (mouse_binding(name, b)) return in.mouse_button_down(b);
-    return in.key_down(name);
 }
 
 }  // namespace dg

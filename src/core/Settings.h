@@ -44,7 +44,6 @@ namespace dg {
 
 class World;
 class Prefs;
-class InputState;
 
 enum class CaptionSize { Small, Medium, Large };
 enum class CrosshairStyle { Classic, HighContrast };
@@ -103,12 +102,9 @@ const Settings& settings(World& w);
 bool overlay_open(World& w);
 void set_overlay_open(World& w, bool open);
 
-/// Whether the binding `name` (a key or "mouse left/right/middle") is held, or went down
-/// in this frame.
-bool binding_held(const InputState& in, std::string_view name);
-bool binding_down(const InputState& in, std::string_view name);
 /// Whether `name` can be a binding: a non-empty, lower-case key name of printable
-/// characters, at most 32 long.
+/// characters, at most 32 long, and not one of the pad's keys ("pad a"). What presses an
+/// action (binding or pad button) is in Controls.h.
 bool valid_binding(std::string_view name);
 
 }  // namespace dg

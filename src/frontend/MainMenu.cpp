@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/PrefKeys.h"
-#include "core/Settings.h"
+#include "core/Controls.h"
 #include "platform/gui/imgui.h"
 #include "platform/audio/audio_scene.h"
 #include "platform/loop/world.h"
@@ -99,7 +99,8 @@ void MainMenu::awake() {
 }
 
 void MainMenu::update() {
-    if (!world().input().key_down("escape")) return;
+    // The back key (Escape; the pad's B or Back).
+    if (!menu_key_down(world().input(), MenuKey::Back)) return;
     if (overlay_open(world())) return;  // the open settings or statistics panel takes it
     // The back key: open the quit confirmation, close it again, or leave level selection.
     if (!is_shown(QuitePanel) && !is_shown(levelselection)) {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/Settings.h"
+#include "core/Controls.h"
 #include "frontend/MainMenu.h"
 #include "level/LevelResults.h"
 #include "level/ResultsPanel.h"
@@ -39,7 +39,7 @@ void MenuProgress::Close() {
 
 void MenuProgress::update() {
     const InputState& in = world().input();
-    if (open && (in.key_down("escape") || in.key_down("return"))) Close();
+    if (open && (menu_key_down(in, MenuKey::Back) || menu_key_down(in, MenuKey::Accept))) Close();
 }
 
 void MenuProgress::on_gui() {

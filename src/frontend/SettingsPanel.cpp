@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/Controls.h"
 #include "frontend/MainMenu.h"
 #include "level/GameInner.h"
 #include "platform/gui/imgui.h"
@@ -153,29 +154,29 @@ void SettingsPanel::update() {
     if (!open) return;
     const InputState& in = world().input();
     if (capturing >= 0) {
-        for (const std::string& k : in.keys_pressed()) {
-            if (k == "escape") {
-                capturing = -1;
-                return;
-            }
-            if (valid_binding(k)) return bind_key(capturing, k);
+        // The pad's buttons keep their actions: B or Back cancels, as Escape does.
+        if (menu_key_down(in, MenuKey::Back)) {
+            capturing = -1;
+            return;
         }
+        for (const std::string& k : in.keys_pressed())
+            if (valid_binding(k)) return bind_key(capturing, k);
         for (auto [button, name] : {std::pair{MouseButton::Left, "mouse left"},
                                     std::pair{MouseButton::Right, "mouse right"},
                                     std::pair{MouseButton::Middle, "mouse middle"}})
             if (in.mouse_button_down(button)) return bind_key(capturing, name);
         return;
     }
-    if (in.key_down("escape")) return Close();
-    if (in.key_down("up")) selected = (selected + kRows - 1) % kRows;
-    if (in.key_down("down")) selected = (selected + 1) % kRows;
-    for (auto [key, dir] : {std::pair{"left", -1}, std::pair{"right", 1}})
-        if (in.key_down(key) && selected < kFirstKeyRow) {
+    if (menu_key_down(in, MenuKey::Back)) return Close();
+    if (menu_key_down(in, MenuKey::Up)) selected = (selected + kRows - 1) % kRows;
+    if (menu_key_down(in, MenuKey::Down)) selected = (selected + 1) % kRows;
+    for (auto [key, dir] : {std::pair{MenuKey::Left, -1}, std::pair{MenuKey::Right, 1}})
+        if (menu_key_down(in, key) && selected < kFirstKeyRow) {
             Settings s = settings(world());
             step_row(s, selected, dir);
             apply(s);
         }
-    if (in.key_down("return") || in.key_down("space")) press_row(selected);
+    if (menu_key_down(in, MenuKey::Accept)) press_row(selected);
 }
 
 bool SettingsPanel::opener(Rect& r) {

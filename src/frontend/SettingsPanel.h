@@ -3,13 +3,13 @@
 //
 // Each change is written to the preference store at once (and flushed), so it takes effect
 // in the same frame and survives a restart; "DEFAULTS" puts every setting back, "BACK" (or
-// Escape, the pad's Start) closes the panel. Key bindings use a "press a key" capture: the
-// next key or mouse button becomes the binding (Escape cancels); a key already bound to
+// Escape, the pad's B or Back) closes the panel. Key bindings use a "press a key" capture: the
+// next key or mouse button becomes the binding (Escape, the pad's B or Back cancel; the pad's own buttons are never bound); a key already bound to
 // another action swaps with it, so no two actions share one.
 //
 // Works by touch, mouse, keys and gamepad: every control is a button at least 44 px high at
 // 1280 x 720 (scaled with the screen); Up/Down (the pad's cross) choose a row, Left/Right
-// change its value, Return or Space (the pad's A) press it. While it is open the retained
+// change its value, Return or Space (the pad's A or Start) press it (Controls.h). While it is open the retained
 // buttons under it take no presses and the menu's and level's own keys stand aside.
 //
 // The runner adds one to every scene (content name "SettingsPanel"); where there is no main

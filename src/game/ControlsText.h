@@ -4,11 +4,15 @@
 //   mouseText     mouse and keyboard, aiming with the pointer over the drag area
 //   capturedText  mouse and keyboard in the desktop window with captured aim
 // An empty choice leaves the text empty (nothing is drawn), so a line can exist for one
-// kind of device only.
+// kind of device only. The texts name keys through placeholders ("{fire} fires", "{the
+// scope} zooms": fill_controls in core/Controls.h), so the line names the player's own
+// keys; it is written again whenever the keys or the pointer capture change (a remap in
+// the settings panel opened over the pause panel shows at once).
 #pragma once
 
 #include <string>
 
+#include "core/Settings.h"
 #include "platform/scene/component.h"
 
 namespace dg {
@@ -26,6 +30,14 @@ public:
         DG_FIELD(v, capturedText);
     }
     void awake() override;
+    void update() override;
+
+private:
+    /// The text for the device in use, before filling.
+    const std::string* choice();
+    void write();
+    const std::string* chosen_ = nullptr;  ///< the text last written, before filling
+    std::string keys_[kKeyActionCount];    ///< the bindings it was filled with
 };
 
 }  // namespace dg

@@ -1,6 +1,6 @@
 #include "game/DesktopControls.h"
 
-#include "core/Settings.h"
+#include "core/Controls.h"
 #include "gunner/GameManager.h"
 #include "platform/loop/world.h"
 
@@ -20,12 +20,12 @@ void DesktopControls::update() {
     if (overlay_open(world())) return;  // keys go to the open settings panel
     const Settings& s = settings(world());
     // With the pointer captured the left button is the fire control.
-    if (binding_held(in, s.key(KeyAction::Fire)) ||
+    if (action_held(in, s, KeyAction::Fire) ||
         (in.pointer_captured() && in.mouse_button(MouseButton::Left)))
         gm->BulletFire();
-    if (binding_down(in, s.key(KeyAction::Reload))) gm->ReloadWeapon();
-    if (binding_down(in, s.key(KeyAction::Gun))) gm->change_gun();
-    if (binding_down(in, s.key(KeyAction::Mode))) {
+    if (action_down(in, s, KeyAction::Reload)) gm->ReloadWeapon();
+    if (action_down(in, s, KeyAction::Gun)) gm->change_gun();
+    if (action_down(in, s, KeyAction::Mode)) {
         if (gm->firing) gm->manual_Fire();
         else gm->autoFire();
     }

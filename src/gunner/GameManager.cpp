@@ -7,7 +7,7 @@
 
 #include "core/CombatLog.h"
 #include "core/PrefKeys.h"
-#include "core/Settings.h"
+#include "core/Controls.h"
 #include "core/levels.h"
 #include "platform/anim/anim.h"
 #include "platform/audio/audio_scene.h"
@@ -159,7 +159,7 @@ void GameManager::update() {
     // Ten points a kill: a helicopter trooper's 30 count as three.
     if (score >= 10 * totalkilenemy) match(world()).gamewin = true;
 
-    if (w.is_desktop_platform() && binding_down(w.input(), settings(w).key(KeyAction::Scope)))
+    if (w.is_desktop_platform() && action_down(w.input(), settings(w), KeyAction::Scope))
         toggle_sniper();
 
     if (match(world()).isRocketFire) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/CombatLog.h"
+#include "core/Controls.h"
 #include "core/MatchState.h"
 #include "core/levels.h"
 #include "gunner/GameManager.h"
@@ -17,17 +18,19 @@ void FirstHints::fields(FieldVisitor& v) {
     v.field("queue", queue_, kPrivate);
 }
 
-std::string FirstHints::text(const std::string& name, bool desktop, bool captured) {
+std::string FirstHints::text(const std::string& name, bool desktop, bool captured,
+                             const Settings& keys) {
     if (name == "aim")
         return !desktop  ? "Drag on the left of the screen to aim the gun"
                : captured ? "Move the mouse to aim the gun"
                           : "Move the mouse over the view to aim the gun";
     if (name == "auto") return "On a target the gun fires by itself";
     if (name == "reload")
-        return desktop ? "Reloading: the gun waits a few seconds (R or RELOAD reloads early)"
+        return desktop ? fill_controls("Reloading: the gun waits a few seconds ({reload} or RELOAD "
+                                       "reloads early)", keys)
                        : "Reloading: the gun waits a few seconds (RELOAD reloads early)";
     if (name == "scope")
-        return desktop ? "Right mouse button or the scope button zooms in"
+        return desktop ? fill_controls("{Scope} or the scope button zooms in", keys)
                        : "The scope button zooms in";
     return "";
 }
@@ -77,7 +80,9 @@ void FirstHints::on_gui() {
     style.font_size = int(0.034f * SH);
     style.alignment = TextAnchor::MiddleCenter;
     style.text_color = {1.0f, 0.92f, 0.6f, 1};
-    g.label(box, text(queue_.front(), w.is_desktop_platform(), w.input().pointer_captured()), style);
+    g.label(box,
+            text(queue_.front(), w.is_desktop_platform(), w.input().pointer_captured(), settings(w)),
+            style);
 }
 
 }  // namespace dg

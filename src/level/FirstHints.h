@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Settings.h"
 #include "platform/scene/component.h"
 
 namespace dg {
@@ -26,8 +27,9 @@ public:
     void update() override;
     void on_gui() override;
 
-    /// The hint's words for this platform.
-    static std::string text(const std::string& name, bool desktop, bool captured);
+    /// The hint's words for this platform, naming the keys of `keys`.
+    static std::string text(const std::string& name, bool desktop, bool captured,
+                            const Settings& keys);
 
 private:
     void offer(const char* name);

@@ -1,7 +1,7 @@
 #include "level/GameInner.h"
 
 #include "core/PrefKeys.h"
-#include "core/Settings.h"
+#include "core/Controls.h"
 #include "core/levels.h"
 #include "level/LevelResults.h"
 #include "level/level_steps.h"
@@ -154,7 +154,10 @@ bool GameInner::intro_skip_pressed() {
         return false;
     if (w.prefs().get_int(progress_key(level(w), "played"), 0) != 1) return false;
     const InputState& in = w.input();
-    if (in.key_down("space") || in.mouse_button_down(MouseButton::Left)) return true;
+    // Space, or what fires (the fire key when remapped, the pad's A).
+    if (in.key_down("space") || in.mouse_button_down(MouseButton::Left) ||
+        action_down(in, settings(w), KeyAction::Fire))
+        return true;
     for (const Touch& t : in.touches())
         if (t.phase == TouchPhase::Began) return true;
     return false;
@@ -165,7 +168,7 @@ bool GameInner::pause_key_down() {
     if (overlay_open(world())) return false;  // the settings panel over the pause panel takes it
     // The phone's back key arrives as escape and always pauses there, whatever the binding.
     if (!world().is_desktop_platform() && in.key_down("escape")) return true;
-    return binding_down(in, settings(world()).key(KeyAction::Pause));
+    return action_down(in, settings(world()), KeyAction::Pause);
 }
 
 void GameInner::waitlevel_one() {

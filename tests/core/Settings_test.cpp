@@ -72,6 +72,7 @@ TEST(Settings, BadValuesFallBackToTheirDefaultWithOneLine) {
         {"settings.key.fire", std::string(""), "settings: settings.key.fire = \"\" is not a key name; using space"},
         {"settings.key.pause", std::string("Escape"), "settings: settings.key.pause = \"Escape\" is not a key name; using escape"},
         {"settings.key.scope", 3, "settings: settings.key.scope = 3 is not a key name; using mouse right"},
+        {"settings.key.reload", std::string("pad x"), "settings: settings.key.reload = \"pad x\" is not a key name; using r"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -113,21 +114,6 @@ TEST(Settings, WorldSettingsFollowTheStoreAndLogEachBadValueOnce) {
     w.prefs().set_int("settings.effectsVolume", 40);  // another change re-reads the store
     EXPECT_EQ(settings(w).effectsVolume, 40);
     EXPECT_EQ(w.log().count("settings: settings.deadZone = 90 is out of range 0..50; using 15"), 1u);
-}
-
-TEST(Settings, BindingsReadKeysAndMouseButtons) {
-    InputState in;
-    in.begin_frame();
-    in.set_key("p", true);
-    in.set_mouse_button(MouseButton::Right, true);
-    EXPECT_TRUE(binding_down(in, "p"));
-    EXPECT_TRUE(binding_held(in, "p"));
-    EXPECT_TRUE(binding_down(in, "mouse right"));
-    EXPECT_FALSE(binding_down(in, "mouse left"));
-    EXPECT_FALSE(binding_down(in, "space"));
-    in.begin_frame();
-    EXPECT_FALSE(binding_down(in, "mouse right"));
-    EXPECT_TRUE(binding_held(in, "mouse right"));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The keyboard and the game controller on the shipped level, through the real binary: each
-// press does what the README's controls table says, read from the state dumps.
+// press does what the README's controls table says, read from the state dumps; with the
+// keys remapped, the new keys and the pad's unchanged buttons do the same.
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "support/test_world.h"
 
@@ -28,14 +31,23 @@ struct Device {
     const char* name;
     const char* press;    ///< script command that presses a button: "<cmd> <button>"
     const char* mode, *fire, *reload, *gun, *pause;
+    bool remapped;        ///< play with every action on another key
 };
+
+/// The preference file of a player who moved every action to another key.
+constexpr const char* kRemappedKeys =
+    R"({"settings.key.fire": "j", "settings.key.reload": "k", "settings.key.gun": "l",
+        "settings.key.mode": "m", "settings.key.scope": "z", "settings.key.pause": "p"})";
 
 }  // namespace
 
 TEST(Controls, KeysAndControllerButtonsWorkTheGunStationOnTheShippedLevel) {
     const Device devices[] = {
-        {"keyboard", "key", "f", "space", "r", "q", "escape"},
-        {"controller", "pad", "rightshoulder", "a", "x", "y", "start"},
+        {"keyboard", "key", "f", "space", "r", "q", "escape", false},
+        {"controller", "pad", "rightshoulder", "a", "x", "y", "start", false},
+        {"remapped keyboard", "key", "m", "j", "k", "l", "p", true},
+        {"controller with remapped keys", "pad", "rightshoulder", "a", "x", "y", "start", true},
+        {"controller's back button", "pad", "rightshoulder", "a", "x", "y", "back", true},
     };
     const std::string gm_path = "Helicopter/Player/Main Camera";
     for (const Device& d : devices) {
@@ -49,8 +61,10 @@ TEST(Controls, KeysAndControllerButtonsWorkTheGunStationOnTheShippedLevel) {
                              press(1.6, d.fire, 0.4) + "2.2 dump fired\n" + press(2.4, d.reload) +
                              "2.7 dump reloaded\n" + press(2.8, d.gun) + "3.1 dump gun\n" +
                              press(3.2, d.pause) + "3.5 dump paused\n";
+        const std::string prefs = dg::test::temp_dir("controls_prefs");
+        if (d.remapped) std::ofstream(prefs + "/prefs.json") << kRemappedKeys;
         auto r = run_binary({"--headless", "--scene", "2", "--level", "1", "--seconds", "3.6",
-                             "--seed", "3"},
+                             "--seed", "3", "--prefs-dir", prefs},
                             script);
         ASSERT_EQ(r.exit_code, 0) << r.err;
         const json& snaps = r.report["snapshots"];

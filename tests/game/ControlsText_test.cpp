@@ -28,3 +28,17 @@ TEST(ControlsText, TellsTheControlsOfTheDeviceInUse) {
         EXPECT_EQ(t.find("Hint")->get_component<Text>()->text, c.shown);
     }
 }
+
+// The line names the player's keys, and follows a remap made while it is showing.
+TEST(ControlsText, NamesTheKeysInUseAndFollowsARemap) {
+    test::TestWorld t;
+    t->prefs().set_string("settings.key.reload", "k");
+    t.load(R"({"objects": [{"name": "Hint", "components": [{"type": "Text"},
+      {"type": "ControlsText", "mouseText": "{fire} fires, {reload} reloads, {scope} zooms"}]}]})");
+    const Text& text = *t.find("Hint")->get_component<Text>();
+    EXPECT_EQ(text.text, "Space fires, K reloads, right button zooms");
+    t->prefs().set_string("settings.key.fire", "left shift");
+    t->prefs().set_string("settings.key.scope", "z");
+    t.step();
+    EXPECT_EQ(text.text, "Left Shift fires, K reloads, Z zooms");
+}

@@ -22,16 +22,15 @@ bool parse_platform(const std::string& s, Platform& out) {
 }
 
 const char* gamepad_button_key(const std::string& button) {
-    if (button == "a") return "space";
-    if (button == "x") return "r";
-    if (button == "y") return "q";
-    if (button == "rightshoulder") return "f";
-    if (button == "start" || button == "back") return "escape";
-    // The pad's cross moves through menus as the arrow keys do.
-    if (button == "dpup") return "up";
-    if (button == "dpdown") return "down";
-    if (button == "dpleft") return "left";
-    if (button == "dpright") return "right";
+    static constexpr const char* kKeys[][2] = {
+        {"a", "pad a"},         {"b", "pad b"},
+        {"x", "pad x"},         {"y", "pad y"},
+        {"leftshoulder", "pad leftshoulder"}, {"rightshoulder", "pad rightshoulder"},
+        {"start", "pad start"}, {"back", "pad back"},
+        {"dpup", "pad dpup"},   {"dpdown", "pad dpdown"},
+        {"dpleft", "pad dpleft"}, {"dpright", "pad dpright"}};
+    for (const auto& [name, key] : kKeys)
+        if (button == name) return key;
     return nullptr;
 }
 

@@ -25,10 +25,11 @@ enum class Platform { Desktop, Editor, Mobile };
 const char* platform_name(Platform p);
 bool parse_platform(const std::string& s, Platform& out);
 
-/// The key a game controller button presses: "a" Space, "x" R, "y" Q, "rightshoulder" F,
-/// "start" and "back" Escape, the cross "dpup"/"dpdown"/"dpleft"/"dpright" the arrow keys
-/// (button names in lower case as SDL names them); nullptr for a
-/// button that presses nothing.
+/// The key a game controller button presses: "pad " and the button's name as SDL names it
+/// in lower case ("pad a", "pad rightshoulder", "pad start", "pad dpup"), for the buttons
+/// a, b, x, y, leftshoulder, rightshoulder, start, back and the cross dpup, dpdown, dpleft,
+/// dpright; nullptr for any other button. The pad never presses a keyboard key: what its
+/// buttons do is the game's choice (core/Controls.h), so a remapped key leaves them alone.
 const char* gamepad_button_key(const std::string& button);
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };

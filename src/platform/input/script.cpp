@@ -68,10 +68,11 @@ bool parse_script(const std::string& text, const std::string& label,
             if (w[3] != "down" && w[3] != "up") return bad("key state must be down or up");
             e.down = w[3] == "down";
         } else if (cmd == "pad") {
-            if (!args(2, "pad a|x|y|rightshoulder|start|back down|up")) return false;
+            if (!args(2, "pad <button> down|up")) return false;
             e.kind = ScriptEvent::Kind::Key;
             const char* key = gamepad_button_key(w[2]);
-            if (!key) return bad("pad button must be a, x, y, rightshoulder, start or back");
+            if (!key) return bad("pad button must be a, b, x, y, leftshoulder, rightshoulder, start, back, "
+                           "dpup, dpdown, dpleft or dpright");
             e.text = key;
             if (w[3] != "down" && w[3] != "up") return bad("pad button state must be down or up");
             e.down = w[3] == "down";

@@ -2,7 +2,9 @@
 //
 //   <t> <command> <args>      t = real seconds since start; '#' starts a comment
 //   key <name> down|up        mouse <x> <y> (pixels, bottom-left origin)
-//   pad a|x|y|rightshoulder|start|back down|up   a game controller button (the key it presses)
+//   pad <button> down|up      a game controller button: a, b, x, y, leftshoulder,
+//                             rightshoulder, start, back, dpup, dpdown, dpleft, dpright
+//                             (it presses its pad key, "pad a": input.h)
 //   button left|right|middle down|up          wheel <dy>
 //   touch <id> begin|move|end <x> <y>         click <x> <y> (GUI point, top-left origin)
 //   dump <label>              screenshot <file>              quit

@@ -18,8 +18,7 @@
 //    are ignored so a finger is not counted twice.
 //  - Game controller: the right stick adds to "Mouse X"/"Mouse Y" every frame at
 //    stick_look_scale per frame at full deflection (dead zone stick_dead_zone); buttons
-//    A = "space" (fire), X = "r" (reload), Y = "q" (change gun), right shoulder = "f"
-//    (fire mode), Start and Back = "escape".
+//    arrive as the pad's own keys ("pad a", "pad start": gamepad_button_key in input.h).
 // Window events (quit, focus, resize) are the window's business (window.h), not this one's.
 #pragma once
 

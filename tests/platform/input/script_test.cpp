@@ -24,8 +24,8 @@ TEST(Script, ParsesEveryCommandInTimeOrder) {
     EXPECT_EQ(ev[4].kind, ScriptEvent::Kind::Key);
     EXPECT_EQ(ev[4].text, "escape");
     EXPECT_EQ(ev[8].kind, ScriptEvent::Kind::Quit);
-    EXPECT_EQ(ev[9].kind, ScriptEvent::Kind::Key) << "a controller button presses its key";
-    EXPECT_EQ(ev[9].text, "f");
+    EXPECT_EQ(ev[9].kind, ScriptEvent::Kind::Key) << "a controller button presses its pad key";
+    EXPECT_EQ(ev[9].text, "pad rightshoulder");
     EXPECT_FALSE(ev[9].down);
 }
 
@@ -47,7 +47,8 @@ TEST(Script, RefusesMalformedLinesNamingFileAndLine) {
         {"1 click 1", "s.txt:1: expected \"click <x> <y>\""},
         {"1 dump", "s.txt:1: expected \"dump <label>\""},
         {"1 quit now", "s.txt:1: expected \"quit\""},
-        {"1 pad b down", "s.txt:1: pad button must be a, x, y, rightshoulder, start or back"},
+        {"1 pad z down", "s.txt:1: pad button must be a, b, x, y, leftshoulder, rightshoulder, "
+                         "start, back, dpup, dpdown, dpleft or dpright"},
         {"1 pad a held", "s.txt:1: pad button state must be down or up"},
         {"nan quit", "s.txt:1: expected a time in seconds, got \"nan\""},
     };

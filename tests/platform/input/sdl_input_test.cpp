@@ -189,11 +189,16 @@ TEST_F(SdlInputTest, RightStickAddsToTheLookAxesEveryFrame) {
     EXPECT_GT(in.axis("Mouse Y"), 0.0f);
 }
 
-TEST_F(SdlInputTest, ControllerButtonsPressTheDesktopKeys) {
+// The pad's buttons arrive as keys of their own, never as keyboard keys: what they do is
+// the game's choice, so a remapped key cannot take them along.
+TEST_F(SdlInputTest, ControllerButtonsPressTheirPadKeys) {
     const std::pair<SDL_GameControllerButton, const char*> cases[] = {
-        {SDL_CONTROLLER_BUTTON_A, "space"}, {SDL_CONTROLLER_BUTTON_X, "r"},
-        {SDL_CONTROLLER_BUTTON_Y, "q"},     {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "f"},
-        {SDL_CONTROLLER_BUTTON_START, "escape"},
+        {SDL_CONTROLLER_BUTTON_A, "pad a"},         {SDL_CONTROLLER_BUTTON_B, "pad b"},
+        {SDL_CONTROLLER_BUTTON_X, "pad x"},         {SDL_CONTROLLER_BUTTON_Y, "pad y"},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, "pad leftshoulder"},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "pad rightshoulder"},
+        {SDL_CONTROLLER_BUTTON_START, "pad start"}, {SDL_CONTROLLER_BUTTON_BACK, "pad back"},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, "pad dpup"}, {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "pad dpleft"},
     };
     for (auto [button, key] : cases) {
         SCOPED_TRACE(key);
@@ -203,15 +208,16 @@ TEST_F(SdlInputTest, ControllerButtonsPressTheDesktopKeys) {
         e.cbutton.button = uint8_t(button);
         feed(e);
         EXPECT_TRUE(in.key_down(key));
+        EXPECT_EQ(in.keys_pressed().size(), 1u) << "and no other key";
         e.type = SDL_CONTROLLERBUTTONUP;
         feed(e);
         EXPECT_FALSE(in.key(key));
     }
-    SDL_Event b{};
-    b.type = SDL_CONTROLLERBUTTONDOWN;
-    b.cbutton.button = SDL_CONTROLLER_BUTTON_B;
+    SDL_Event guide{};
+    guide.type = SDL_CONTROLLERBUTTONDOWN;
+    guide.cbutton.button = SDL_CONTROLLER_BUTTON_GUIDE;
     in.begin_frame();
-    EXPECT_FALSE(sdl.apply(in, &b)) << "B presses nothing";
+    EXPECT_FALSE(sdl.apply(in, &guide)) << "the guide button presses nothing";
 }
 
 }  // namespace
