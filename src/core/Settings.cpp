@@ -87,13 +87,15 @@ constexpr const char* kQualities[] = {"low", "medium", "high"};
 class SettingsCache final : public System {
 public:
     const char* name() const override { return "settings"; }
-    /// Hands the effects volume to the audio service whenever it changes.
+    /// Hands the effects and music volumes to the audio service whenever they change.
     void animate(World& w, float) override {
-        const int volume = get(w).effectsVolume;
-        if (volume == applied_volume_) return;
+        const Settings& s = get(w);
+        if (s.effectsVolume == applied_effects_ && s.musicVolume == applied_music_) return;
         if (auto* audio = w.system<AudioSystem>()) {
-            audio->set_effects_volume(float(volume) / 100.0f);
-            applied_volume_ = volume;
+            audio->set_effects_volume(float(s.effectsVolume) / 100.0f);
+            audio->set_music_volume(float(s.musicVolume) / 100.0f);
+            applied_effects_ = s.effectsVolume;
+            applied_music_ = s.musicVolume;
         }
     }
     /// The values in force, as stored ("settings": {"lookSensitivity": 100, ...}).
@@ -139,7 +141,8 @@ public:
     void scene_unloaded(World&) override { overlay_open = false; }
 
 private:
-    int applied_volume_ = 100;  ///< the audio service starts at full volume
+    int applied_effects_ = 100;  ///< the audio service starts at full volume
+    int applied_music_ = 100;
     std::set<std::string> logged_;  ///< each bad value is reported once
 };
 

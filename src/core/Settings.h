@@ -7,8 +7,8 @@
 //   settings.touchSensitivity    10..400                     100   touch-drag aim
 //   settings.scopeSensitivity    10..400                     100   extra scale while zoomed
 //   settings.invertY             0/1                         0     pitch follows the other way
-//   settings.musicVolume         0..100                      100
-//   settings.effectsVolume       0..100                      100
+//   settings.musicVolume         0..100                      100   the music bus
+//   settings.effectsVolume       0..100                      100   every other sound
 //   settings.captions            0/1                         1     radio-call captions
 //   settings.captionSize         small/medium/large          medium
 //   settings.crosshair           classic/high-contrast       classic

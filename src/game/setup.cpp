@@ -12,6 +12,8 @@
 #include "game/DesktopControls.h"
 #include "game/RadioCaptions.h"
 #include "game/TurnPhoneNotice.h"
+#include "game/Music.h"
+#include "game/generated_music.h"
 #include "game/generated_sounds.h"
 #include "platform/anim/anim.h"
 #include "platform/audio/audio.h"
@@ -39,6 +41,7 @@ void register_everything(World& w, const WorldOptions& o) {
     register_anim(w);
     register_audio_scene(w, !o.headless);
     register_generated_sounds(w.resources(), o.voice_dir);
+    register_generated_music(w.resources());
     if (auto* audio = w.system<AudioSystem>()) {
         // One-shots at a point are heard from the gun camera.
         audio->listener_locator = [](World& world) -> std::optional<Vec3> {
@@ -65,6 +68,7 @@ bool setup_world(World& w, const WorldOptions& o, std::string& error) {
     register_everything(w, o);
     if (!install_content(w, o.content_dir, error)) return false;
     if (!check_level_table(w, error)) return false;
+    add_music_director(w);
     if (o.prefs_path.empty()) {
         w.prefs().open_in_memory();
     } else if (!w.prefs().open(o.prefs_path)) {

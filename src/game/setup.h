@@ -1,6 +1,6 @@
 // Builds a ready World: every component type registered by its content name, the shared
 // match state listed for the report, generated resources, the content folder installed,
-// the preference store opened, and the engine systems added.
+// the preference store opened, and the engine systems added (with the game's music).
 #pragma once
 
 #include <cstdint>

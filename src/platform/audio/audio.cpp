@@ -142,6 +142,33 @@ void AudioSystem::set_effects_volume(float v) {
     mixer_.set_effects_volume(v);
 }
 
+void AudioSystem::set_music_volume(float v) {
+    AudioLock lock(*output_);
+    mixer_.set_music_volume(v);
+}
+
+void AudioSystem::play_music(const SoundClip* clip, float volume) {
+    AudioLock lock(*output_);
+    const float vol = clean_volume(volume);
+    if (clip && clip == music_clip_ && mixer_.is_playing(music_voice_)) {
+        if (vol != music_track_volume_) mixer_.set_voice_volume(music_voice_, vol);
+        music_track_volume_ = vol;
+        return;
+    }
+    if (!clip && !music_clip_) return;
+    mixer_.stop_voice(music_voice_);
+    music_voice_ = clip ? mixer_.start_music(clip, vol) : VoiceId{};
+    music_clip_ = music_voice_.is_none() ? nullptr : clip;
+    music_track_volume_ = vol;
+    constexpr size_t kMaxListed = 1000;  // a long run cannot grow the report without bound
+    if (tracks_.size() < kMaxListed) tracks_.push_back({clip ? clip->name : "", world_.time_precise()});
+}
+
+const SoundClip* AudioSystem::music() const {
+    AudioLock lock(*output_);
+    return mixer_.is_playing(music_voice_) ? music_clip_ : nullptr;
+}
+
 void AudioSystem::set_paused(bool p) {
     AudioLock lock(*output_);
     mixer_.set_paused(p);
@@ -166,9 +193,9 @@ void AudioSystem::animate(World& w, float) {
 }
 
 void AudioSystem::scene_unloaded(World&) {
-    // Sounds played at a point belong to the scene that played them.
+    // Sounds played at a point belong to the scene that played them; the music goes on.
     AudioLock lock(*output_);
-    mixer_.stop_all();
+    mixer_.stop_effects();
 }
 
 void AudioSystem::report(World&, nlohmann::json& r) {
@@ -181,6 +208,18 @@ void AudioSystem::report(World&, nlohmann::json& r) {
                         {"audible", p.audible}});
     r["sounds"] = std::move(list);
     if (log_.dropped() > 0) r["sounds_dropped"] = log_.dropped();
+    AudioLock lock(*output_);
+    r["mix"] = {{"listener", mixer_.listener_volume()},
+                {"effects", mixer_.effects_volume()},
+                {"music", mixer_.music_volume()},
+                {"paused", mixer_.paused()}};
+    const bool playing = mixer_.is_playing(music_voice_);
+    nlohmann::json tracks = nlohmann::json::array();
+    for (const TrackStart& t : tracks_) tracks.push_back({{"clip", t.clip}, {"time", t.time}});
+    r["music"] = {{"clip", playing && music_clip_ ? music_clip_->name : ""},
+                  {"volume", playing ? music_track_volume_ : 0.0f},
+                  {"gain", mixer_.heard_gain(music_voice_)},
+                  {"tracks", std::move(tracks)}};
 }
 
 void register_audio_components(ComponentRegistry& r) { r.add<AudioSource>(); }

@@ -5,6 +5,18 @@
 // by the real frame time, keeps the listener where the listener locator says, and writes the
 // play log into the run report as "sounds".
 //
+// Music is one looping track on the mixer's music bus (play_music), outside every scene: no
+// AudioSource, so pausing or silencing the scene's sources leaves it alone and a scene
+// change does not cut it. The player's music and effects volumes scale the two buses
+// apart; the listener volume and the global pause are over both. The report lists it apart
+// from the play log ("sounds" holds the scene's sounds only):
+//   "mix":   {"listener": 1, "effects": 0.7, "music": 0.4, "paused": false}
+//   "music": {"clip": "music_level", "volume": 1, "gain": 0.4,
+//             "tracks": [{"clip": "music_menu", "time": 0}, {"clip": "", "time": 52.5}, ...]}
+// where "volume" is the track's own volume, "gain" what it is heard at now (volume x music
+// bus x listener; 0 while paused) and "tracks" every start of a track (an empty clip: the
+// music stopped), at the game clock.
+//
 // AudioSource is the component ("AudioSource" in content):
 //   - with play_on_awake, its clip starts each time the source becomes enabled on an active
 //     object, so a looping source plays exactly while its object is active and it is enabled;
@@ -101,6 +113,13 @@ public:
     float listener_volume() const { return mixer_.listener_volume(); }
     /// The player's effects volume 0..1 (the settings), applied under the master volume.
     void set_effects_volume(float v);
+    /// The player's music volume 0..1 (the settings), applied under the master volume.
+    void set_music_volume(float v);
+    /// Loops `clip` on the music bus at `volume`; when it is the track playing already,
+    /// only its volume changes. nullptr stops the music.
+    void play_music(const SoundClip* clip, float volume = 1);
+    /// The track playing, nullptr for none.
+    const SoundClip* music() const;
     /// Global pause: silence, and no sound advances until released.
     void set_paused(bool p);
     bool paused() const { return mixer_.paused(); }
@@ -135,6 +154,15 @@ private:
     AudioLog log_;
     std::unique_ptr<AudioOutput> output_;
     std::string open_message_;
+    // The music: its voice, its clip, and the starts listed in the report.
+    VoiceId music_voice_;
+    const SoundClip* music_clip_ = nullptr;
+    float music_track_volume_ = 0;
+    struct TrackStart {
+        std::string clip;
+        double time;
+    };
+    std::vector<TrackStart> tracks_;
 };
 
 /// Adds the audio component types to the content registry.

@@ -62,6 +62,7 @@ VoiceId Mixer::start(const SoundClip* clip, PlayKind kind, float volume, SourceI
     v.source = source;
     v.kind = kind;
     v.active = true;
+    v.music = false;
     v.muted = source != kNoSource && source_muted(source);
     ++active_;
     return {uint32_t(slot), v.gen};
@@ -106,6 +107,12 @@ VoiceId Mixer::start_loop(SourceId source, const SoundClip* clip, float volume) 
     return id;
 }
 
+VoiceId Mixer::start_music(const SoundClip* clip, float volume) {
+    VoiceId id = start(clip, PlayKind::LoopStart, volume, kNoSource);
+    if (Voice* v = voice(id)) v->music = true;
+    return id;
+}
+
 Mixer::Voice* Mixer::voice(VoiceId id) {
     if (id.is_none() || id.index >= voices_.size()) return nullptr;
     Voice& v = voices_[id.index];
@@ -125,6 +132,11 @@ void Mixer::stop_source(SourceId source) {
 
 void Mixer::stop_all() {
     for (Voice& v : voices_) free_voice(v);
+}
+
+void Mixer::stop_effects() {
+    for (Voice& v : voices_)
+        if (!v.music) free_voice(v);
 }
 
 void Mixer::set_source_mute(SourceId source, bool muted) {
@@ -173,6 +185,15 @@ void Mixer::set_effects_volume(float v) {
     effects_volume_ = std::isfinite(v) ? clampf(v, 0.0f, 1.0f) : 0.0f;
 }
 
+void Mixer::set_music_volume(float v) {
+    music_volume_ = std::isfinite(v) ? clampf(v, 0.0f, 1.0f) : 0.0f;
+}
+
+float Mixer::heard_gain(VoiceId id) const {
+    const Voice* v = voice(id);
+    return v && !v->muted && !paused_ ? bus_gain(*v) : 0.0f;
+}
+
 bool Mixer::advance(Voice& v, int frames, double step) {
     const double n = double(v.clip->samples.size());
     v.pos += step * double(frames);
@@ -203,7 +224,7 @@ void Mixer::mix(float* out, int frames, int sample_rate, int channels) {
     for (Voice& v : voices_) {
         if (!v.active) continue;
         const double step = double(v.clip->sample_rate) / sample_rate;
-        const float gain = v.volume * v.spatial * listener_volume_ * effects_volume_;
+        const float gain = bus_gain(v);
         const size_t n = v.clip->samples.size();
         // A clip replaced by a shorter one while playing: carry on from a valid place.
         if (v.pos >= double(n) && !advance(v, 0, step)) {

@@ -7,6 +7,11 @@
 // signal goes to every output channel (no panning: the gunner sits in a circling cabin, and
 // what matters is how loud a sound is, not where it is).
 //
+// Two buses: every voice is an effect (scaled by the effects volume) except the music
+// voices of start_music() (scaled by the music volume); the listener volume and the global
+// pause are over both. Music voices loop, belong to no source, are not recorded in the
+// play log and survive stop_effects() (a scene change).
+//
 // Voices belong to a source (an id the caller chooses, see new_source_id()) or to none.
 // A source's voices are stopped and muted together; a muted voice keeps running silently, so
 // unmuting a loop resumes it where it would be. While the mixer is paused nothing advances
@@ -80,12 +85,18 @@ public:
     /// source go on.
     VoiceId start_loop(SourceId source, const SoundClip* clip, float volume);
 
+    /// Loops `clip` on the music bus (see the header comment). Returns none for a missing
+    /// or empty clip, or when every voice is a loop.
+    VoiceId start_music(const SoundClip* clip, float volume);
+
     /// Stops one voice (no effect if it has ended).
     void stop_voice(VoiceId v);
     /// Stops every voice of `source` (loops and one-shots).
     void stop_source(SourceId source);
     /// Stops every voice.
     void stop_all();
+    /// Stops every voice but the music.
+    void stop_effects();
     /// Mutes or unmutes every voice of `source`, including voices it starts later.
     void set_source_mute(SourceId source, bool muted);
     bool source_muted(SourceId source) const;
@@ -109,6 +120,12 @@ public:
     /// master switch still silences everything).
     void set_effects_volume(float v);
     float effects_volume() const { return effects_volume_; }
+    /// The player's music volume, clamped to [0, 1], on top of the master volume.
+    void set_music_volume(float v);
+    float music_volume() const { return music_volume_; }
+    /// What a voice is heard at now: its volume times its distance gain, its bus volume and
+    /// the listener volume; 0 when it is muted, has ended or the mixer is paused.
+    float heard_gain(VoiceId v) const;
     /// Global pause: output silent, no voice advances.
     void set_paused(bool p) { paused_ = p; }
     bool paused() const { return paused_; }
@@ -135,7 +152,12 @@ private:
         PlayKind kind = PlayKind::OneShot;
         bool active = false;
         bool muted = false;
+        bool music = false;  ///< on the music bus
     };
+
+    float bus_gain(const Voice& v) const {
+        return v.volume * v.spatial * listener_volume_ * (v.music ? music_volume_ : effects_volume_);
+    }
 
     VoiceId start(const SoundClip* clip, PlayKind kind, float volume, SourceId source);
     int free_slot();
@@ -153,6 +175,7 @@ private:
     Vec3 listener_pos_;
     float listener_volume_ = 1;
     float effects_volume_ = 1;
+    float music_volume_ = 1;
     bool paused_ = false;
     AudioLog* log_ = nullptr;
 };

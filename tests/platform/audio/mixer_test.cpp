@@ -310,3 +310,43 @@ TEST(AudioNullOutput, FramesOfASixtiethAddUpToWholeSeconds) {
     out.advance(2);
     EXPECT_TRUE(m.is_playing(w));
 }
+
+// The two buses: the effects volume scales the effects only, the music volume the music
+// only; the listener volume and the pause are over both. Music is not in the play log and
+// outlives a scene change (stop_effects).
+TEST(AudioMixer, EffectsAndMusicVolumesScaleTheirOwnBusOnly) {
+    SoundClip effect = constant(0.25f, 48000, 48000, "shot"), tune = constant(0.5f, 48000, 48000, "tune");
+    struct Case {
+        float effects, music, listener;
+        bool paused;
+        float heard;
+    } cases[] = {
+        {1, 1, 1, false, 0.75f},     {0, 1, 1, false, 0.5f},   {1, 0, 1, false, 0.25f},
+        {0.5f, 0.2f, 1, false, 0.225f}, {1, 1, 0.5f, false, 0.375f}, {1, 1, 0, false, 0},
+        {1, 1, 1, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.effects << " " << c.music << " " << c.listener);
+        Mixer m;
+        AudioLog log;
+        m.set_log(&log);
+        m.set_effects_volume(c.effects);
+        m.set_music_volume(c.music);
+        m.set_listener_volume(c.listener);
+        m.set_paused(c.paused);
+        m.play_one_shot(&effect, 1);
+        VoiceId music = m.start_music(&tune, 1);
+        EXPECT_FLOAT_EQ(mix_mono(m, 1)[0], c.heard);
+        EXPECT_FLOAT_EQ(m.heard_gain(music), c.paused ? 0 : c.music * c.listener);
+        EXPECT_EQ(log.count("tune"), 0u) << "music is not a sound of the scene";
+        EXPECT_EQ(log.count("shot"), 1u);
+    }
+    Mixer m;
+    m.play_one_shot(&effect, 1);
+    VoiceId music = m.start_music(&tune, 0.5f);
+    m.stop_effects();
+    EXPECT_TRUE(m.is_playing(music));
+    EXPECT_FLOAT_EQ(mix_mono(m, 1)[0], 0.25f);
+    mix_mono(m, 96000);  // it loops
+    EXPECT_TRUE(m.is_playing(music));
+}
