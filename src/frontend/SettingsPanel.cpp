@@ -91,7 +91,7 @@ std::string SettingsPanel::row_value(const Settings& s, int row) {
         case 11: return on_off(s.mouseCapture);
         case 12: return std::to_string(s.deadZone) + "%";
         default:
-            if (row >= kFirstKeyRow && row < kDefaultsRow) return s.keys[row - kFirstKeyRow];
+            if (row >= kFirstKeyRow && row < kDefaultsRow) return binding_label(s.keys[row - kFirstKeyRow]);
             return "";
     }
 }
@@ -247,7 +247,7 @@ void SettingsPanel::on_gui() {
         if (i >= kFirstKeyRow) {
             const int action = i - kFirstKeyRow;
             const Rect b{cx - 60 * L.kx, row.y, 230 * L.kx, row.height};
-            if (g.button(b, capturing == action ? "PRESS A KEY" : s.keys[action], button)) {
+            if (g.button(b, capturing == action ? "PRESS A KEY" : row_value(s, i), button)) {
                 selected = i;
                 capturing = action;
             }

@@ -46,7 +46,7 @@ public:
     /// for choices); 0 presses the row (toggles, next choice). Key rows and the two buttons
     /// are not changed here.
     static void step_row(Settings& s, int row, int dir);
-    /// The value shown for `row` ("100%", "ON", "medium", "space").
+    /// The value shown for `row` ("100%", "ON", "medium", "Space", "right button").
     static std::string row_value(const Settings& s, int row);
     static const char* row_label(int row);
 
