@@ -102,27 +102,29 @@ void ShotEffects::impact(const ShotSeen& s, bool low) {
     switch (s.surface) {
         case ImpactSurface::Sand:
             for (int i = 0; i < 6; i += part)
-                puff(at, n * rng_.range(0.5f, 1.1f) + scatter(0.45f), {0.74f, 0.65f, 0.5f, 0.8f},
-                     {0.78f, 0.72f, 0.62f, 0}, rng_.range(0.9f, 1.4f), 0.22f, rng_.range(0.8f, 1.2f), -0.02f,
+                puff(at, n * rng_.range(0.5f, 1.1f) + scatter(0.45f), {0.58f, 0.52f, 0.42f, 0.85f},
+                     {0.72f, 0.67f, 0.58f, 0}, rng_.range(0.9f, 1.4f), 0.35f, rng_.range(1.0f, 1.4f), -0.02f,
                      1.5f, false);
             for (int i = 0; i < 6; i += part)
-                puff(at, n * rng_.range(2.0f, 3.5f) + scatter(1.2f), {0.42f, 0.35f, 0.25f, 1},
-                     {0.5f, 0.43f, 0.32f, 0.6f}, rng_.range(0.45f, 0.7f), 0.07f, 0.05f, 1, 0, false);
+                puff(at, n * rng_.range(2.0f, 3.5f) + scatter(1.2f), {0.36f, 0.3f, 0.21f, 1},
+                     {0.45f, 0.38f, 0.28f, 0.6f}, rng_.range(0.45f, 0.7f), 0.09f, 0.06f, 1, 0, false);
             break;
         case ImpactSurface::Metal: {
             // Sparks glance off along the reflected aim.
             const Vec3 d = s.direction - n * (2 * dot(s.direction, n));
             for (int i = 0; i < 10; i += part)
                 puff(at, (d + scatter(0.6f)).normalized() * rng_.range(4.0f, 8.0f), {1, 0.9f, 0.55f, 1},
-                     {1, 0.45f, 0.1f, 0}, rng_.range(0.2f, 0.4f), 0.07f, 0.02f, 1, 0.5f, true);
+                     {1, 0.45f, 0.1f, 0}, rng_.range(0.2f, 0.4f), 0.1f, 0.03f, 1, 0.5f, true);
+            // the flash of the strike
+            puff(at, {}, {1, 0.95f, 0.8f, 1}, {1, 0.7f, 0.3f, 0}, 0.07f, 0.5f, 0.3f, 0, 0, true);
             puff(at, n * 0.5f, {0.35f, 0.35f, 0.37f, 0.55f}, {0.45f, 0.45f, 0.47f, 0}, 0.7f, 0.15f, 0.6f,
                  -0.03f, 1, false);
             break;
         }
         case ImpactSurface::Flesh:
             for (int i = 0; i < 6; i += part)
-                puff(at, (n + scatter(0.7f)) * rng_.range(0.8f, 1.6f), {0.5f, 0.05f, 0.04f, 0.85f},
-                     {0.32f, 0.04f, 0.03f, 0}, rng_.range(0.3f, 0.5f), 0.12f, rng_.range(0.35f, 0.55f), 0.35f,
+                puff(at, (n + scatter(0.7f)) * rng_.range(0.8f, 1.6f), {0.5f, 0.05f, 0.04f, 0.9f},
+                     {0.32f, 0.04f, 0.03f, 0}, rng_.range(0.3f, 0.5f), 0.2f, rng_.range(0.45f, 0.65f), 0.35f,
                      2, false);
             break;
     }
@@ -154,8 +156,8 @@ void ShotEffects::rockets(World& w, float dt, bool low) {
         for (int i = 0; i < n; ++i) {
             const Vec3 at = lerp(slot->last, p, float(i + 1) / float(n));
             const float grey = rng_.range(0.55f, 0.7f);
-            puff(at + scatter(0.05f), scatter(0.25f) + Vec3{0, 0.25f, 0}, {grey, grey, grey * 0.98f, 0.6f},
-                 {grey + 0.1f, grey + 0.1f, grey + 0.1f, 0}, rng_.range(1.4f, 2.0f), 0.22f, rng_.range(1.1f, 1.6f),
+            puff(at + scatter(0.05f), scatter(0.25f) + Vec3{0, 0.25f, 0}, {grey, grey, grey * 0.98f, 0.75f},
+                 {grey + 0.1f, grey + 0.1f, grey + 0.1f, 0}, rng_.range(1.4f, 2.0f), 0.3f, rng_.range(1.4f, 2.0f),
                  -0.01f, 0.6f, false);
         }
         slot->last = p;
@@ -231,7 +233,8 @@ void ShotEffects::draw(World& w, RenderFrame& f) {
     for (int i = 0; i < puffs_.count; ++i) {
         const Puff& p = puffs_.items[i];
         const float t = p.age / p.life;
-        f.particles.push_back({p.position, p.size0 + (p.size1 - p.size0) * t, mix(p.start, p.end, t), p.additive});
+        // a cloud puffs out fast, then spreads slowly
+        f.particles.push_back({p.position, p.size0 + (p.size1 - p.size0) * std::sqrt(t), mix(p.start, p.end, t), p.additive});
     }
     // The rocket's motor: a flickering white-hot glow at its tail.
     for (const Rocket& r : rockets_) {
