@@ -9,7 +9,9 @@
 //   frame_ms        mean wall time per frame with the frame rate uncapped
 //   work_ms         of that, the time the game itself spent (the rest is the GPU process)
 //   frame_ms_llvmpipe  the same with chromium drawing through ANGLE on Mesa's llvmpipe
-//   fps_capped      frames per second with the display's 60 Hz cap (quality low, dpr 2)
+//   fps_low         frames per second with the display's 60 Hz cap at settings.quality low,
+//                   in a phone's page (844x390 CSS pixels, dpr 2: the canvas is capped to
+//                   844x390 device pixels by the quality)
 // Stops by itself: every step has a deadline.
 'use strict';
 const { chromium } = require('playwright-core');
@@ -19,12 +21,20 @@ const path = require('path');
 
 const [buildDir, secondsArg] = process.argv.slice(2);
 const seconds = Number(secondsArg || 10);
-setTimeout(() => { console.error('web_frame: over time'); process.exit(1); }, (seconds * 2 + 120) * 1000).unref();
+setTimeout(() => { console.error('web_frame: over time'); process.exit(1); }, (seconds * 3 + 120) * 1000).unref();
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
 
-async function measure(browser, base, context, query) {
+async function measure(browser, base, context, query, prefs) {
   const ctx = await browser.newContext(context);
   const page = await ctx.newPage();
+  if (prefs) {  // stored the way the game stores them, before the level starts
+    await page.goto(`${base}/index.html?scene=1&nosw=1`);
+    await page.waitForFunction(() => window.doorgunner && window.doorgunner.frames > 0, null, { timeout: 60000 });
+    await page.evaluate(async (text) => {
+      FS.writeFile('/prefs/prefs.json', text);
+      await new Promise((ok) => FS.syncfs(false, ok));
+    }, JSON.stringify(prefs));
+  }
   const t0 = Date.now();
   await page.goto(`${base}/index.html?${query}`);
   await page.waitForFunction(() => window.doorgunner && window.doorgunner.frames > 0, null, { timeout: 60000 });
@@ -61,10 +71,9 @@ server.listen(0, '127.0.0.1', async () => {
   const capped = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true });
   const c = await measure(capped, base,
     { viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
-    query + '&pixels=' + 844 * 390);
+    query, { 'settings.quality': 'low' });
   await capped.close();
   server.close();
   console.log(JSON.stringify({ first_frame_ms: u.firstFrameMs, frame_ms: u.frameMs, work_ms: u.workMs,
-    frame_ms_llvmpipe: m.frameMs,
-    fps_capped: c.fps, first_frame_ms_phone: c.firstFrameMs }));
+    frame_ms_llvmpipe: m.frameMs, fps_low: c.fps }));
 });

@@ -1,6 +1,6 @@
 # The browser build (preset "web"): doorgunner.js, doorgunner.wasm and doorgunner.data (the
-# content and the UI font), beside the page, its manifest, service worker and icons from
-# web/. Served as it stands by ./play --web; driven by the browser tests in tests/web/.
+# content, the UI font and the spoken radio calls), beside the page, its manifest, service
+# worker and icons from web/. Served as it stands by ./play --web; driven by the browser tests in tests/web/.
 
 set_target_properties(doorgunner PROPERTIES SUFFIX ".js")
 
@@ -31,8 +31,14 @@ target_link_options(doorgunner PRIVATE
   -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,UTF8ToString,allocateUTF8,addRunDependency,removeRunDependency
   -sFORCE_FILESYSTEM=1 -lidbfs.js
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
+  "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/content/tools/*"  # the level generator is no content
   "SHELL:--preload-file ${DG_WEB_FONT}@/fonts/DejaVuSans.ttf")
 set_property(TARGET doorgunner APPEND PROPERTY LINK_DEPENDS ${DG_WEB_LIBRARY_FUNCS})
+if(ESPEAK_NG)
+  # The spoken radio calls (CMakeLists.txt), where the game looks for them (DG_VOICE_DIR).
+  target_link_options(doorgunner PRIVATE "SHELL:--preload-file ${CMAKE_BINARY_DIR}/voices@/voices")
+  set_property(TARGET doorgunner APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/voices/.spoken)
+endif()
 
 # The page and its app files, and icons drawn by a script (no image tools needed).
 file(GLOB DG_WEB_PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)

@@ -195,6 +195,12 @@ test('phone: the autopilot wins level 1 and the win is saved across a reload', P
       Number(process.env.DG_BROWSER_WIN_MS || 360000));
     const won = await report(page);
     console.log(`  won after ${won.frames} frames, ${won.real_seconds.toFixed(1)} s`);
+    // The kills were called on the radio, in the voices packaged with the build.
+    check(won.sounds.some((s) => /^radio_/.test(s.clip) && s.audible), 'a radio call in the audio log');
+    const voices = await page.evaluate(() => FS.readdir('/voices').filter((n) => /^radio_.*\.wav$/.test(n))
+      .map((n) => { const d = FS.readFile('/voices/' + n); return String.fromCharCode(...d.subarray(0, 4)) + d.length; }));
+    check(voices.length === 5 && voices.every((v) => /^RIFF/.test(v) && Number(v.slice(4)) > 8000),
+      `the spoken radio calls at /voices: ${voices.join(' ')}`);
     await page.evaluate(() => window.doorgunner.saved());
     await screenshot(page, path.join(outDir, 'phone-autopilot-won.png'));
     await reloadGame(page);
@@ -284,6 +290,93 @@ test('phone: installable, and after the first load it plays offline', PHONE, asy
   check((await report(page)).scene === 1, 'the menu again, offline');
   return page;
 });
+
+/** Records what the page asks of the browser on a phone (fullscreen, orientation lock) and
+ *  how it was answered; with `grant`, both are granted whatever the browser would say. */
+async function watchPhoneRequests(ctx, grant) {
+  await ctx.addInitScript((grant) => {
+    window.phoneRequests = [];
+    const answer = (what, p) => p.then(() => { phoneRequests.push(what + ' granted'); },
+      (e) => { phoneRequests.push(what + ' refused'); throw e; });
+    const full = Element.prototype.requestFullscreen;
+    Element.prototype.requestFullscreen = function (options) {
+      phoneRequests.push('fullscreen');
+      return answer('fullscreen', grant ? Promise.resolve() : full.call(this, options));
+    };
+    const orientation = screen.orientation;
+    const lock = orientation.lock.bind(orientation);
+    orientation.lock = (o) => {
+      phoneRequests.push('lock ' + o);
+      return answer('lock', grant ? Promise.resolve() : lock(o));
+    };
+  }, grant);
+}
+
+const turnNoticeShown = (page) => page.evaluate(() => getComputedStyle(document.getElementById('turn')).display !== 'none');
+
+test('phone: the first touch asks for fullscreen and landscape; refused upright, the turn notice stays',
+  { ...PHONE, viewport: { width: 390, height: 844 } }, async ({ ctx, base }) => {
+    await watchPhoneRequests(ctx, false);
+    const page = await openGame(ctx, base, 'scene=1&seed=1', 'phone-portrait');
+    check(await turnNoticeShown(page), 'an upright phone is asked to turn before the first touch');
+    await page.touchscreen.tap(200, 400);
+    await until(page, 'an answer to the fullscreen request',
+      '(() => window.phoneRequests.some((r) => / (granted|refused)$/.test(r)))()', 10000);
+    await page.waitForTimeout(300);
+    await page.touchscreen.tap(200, 400);  // asked once only
+    await page.waitForTimeout(300);
+    const asked = await page.evaluate(() => window.phoneRequests);
+    // Headless chromium refuses the orientation lock (and may refuse fullscreen before it).
+    check(asked[0] === 'fullscreen' && asked.filter((r) => r === 'fullscreen').length === 1,
+      `asked: ${asked.join(', ')}`);
+    check(asked.includes('fullscreen refused') || (asked.includes('lock landscape') && asked.includes('lock refused')),
+      `refused: ${asked.join(', ')}`);
+    check(await turnNoticeShown(page), 'the turn notice stays after the refusal');
+    return page;
+  });
+
+test('phone: with fullscreen and the landscape lock granted the turn notice goes', 
+  { ...PHONE, viewport: { width: 390, height: 844 } }, async ({ ctx, base }) => {
+    await watchPhoneRequests(ctx, true);
+    const page = await openGame(ctx, base, 'scene=1&seed=1', 'phone-granted');
+    await page.touchscreen.tap(200, 400);
+    await until(page, 'the landscape lock', '(() => window.phoneRequests.includes("lock granted"))()', 10000);
+    const asked = await page.evaluate(() => window.phoneRequests);
+    check(asked.join(', ') === 'fullscreen, fullscreen granted, lock landscape, lock granted', `asked: ${asked.join(', ')}`);
+    await until(page, 'the turn notice gone',
+      '(() => getComputedStyle(document.getElementById("turn")).display === "none")()', 5000);
+    return page;
+  });
+
+test('desktop: a click into a level locks the pointer and relative motion aims, Escape frees it', DESKTOP,
+  async ({ ctx, base }) => {
+    const page = await openGame(ctx, base, 'scene=2&level=1&seed=1', 'desktop-pointer-lock');
+    await until(page, 'the game asking for the pointer',
+      '(() => window.doorgunner.report().log.includes("pointer captured for aiming"))()', 15000);
+    await page.mouse.move(640, 360);
+    await page.mouse.down();
+    await page.mouse.up();
+    await until(page, 'the pointer locked to the canvas',
+      '(() => document.pointerLockElement === document.getElementById("canvas"))()', 10000);
+    // Over the right-hand buttons' strip, where the free pointer does not aim: locked, every
+    // movement turns the gun (within its limits of +-62 degrees: 100 pixels are 10 here).
+    await page.mouse.move(1150, 360, { steps: 12 });
+    await page.waitForTimeout(300);
+    const before = await look(page);
+    await page.mouse.move(1210, 360, { steps: 12 });
+    await page.waitForTimeout(300);
+    const right = await look(page);
+    check(right.yaw - before.yaw > 3 && before.yaw > 30, `moving right turns right: yaw ${before.yaw} -> ${right.yaw}`);
+    await page.mouse.move(1150, 360, { steps: 12 });
+    await page.waitForTimeout(300);
+    const back = await look(page);
+    check(Math.abs(back.yaw - before.yaw) < 1, `and back again: yaw ${right.yaw} -> ${back.yaw}`);
+    await page.keyboard.press('Escape');
+    await until(page, 'the pointer freed and the pause panel',
+      `(() => document.pointerLockElement === null && window.doorgunner.report().log.includes("pointer released") &&
+        window.doorgunner.report().ui.panels.some((p) => /PausePanel/.test(p)))()`, 10000);
+    return page;
+  });
 
 test('desktop: the mouse and keys play by the desktop rules', DESKTOP, async ({ ctx, base }) => {
   const page = await openGame(ctx, base, 'scene=2&level=1&seed=1', 'desktop');

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Speaks every radio call into <out>/<name>.wav with espeak-ng: speak.sh <voice_lines> <out>
+# Speaks every radio call into <out>/<name>.wav with espeak-ng:
+#   speak.sh <out> <command that prints the calls...>
+# (the command: the dg_voice_lines program, with node before it in the web build)
 set -euo pipefail
-mkdir -p "$2"
-"$1" | while IFS=$'\t' read -r name words; do
-  espeak-ng -v en-us -s 165 -w "$2/$name.wav" "$words"
+out="$1"
+shift
+mkdir -p "$out"
+"$@" | while IFS=$'\t' read -r name words; do
+  espeak-ng -v en-us -s 165 -w "$out/$name.wav" "$words"
 done
-touch "$2/.spoken"
+touch "$out/.spoken"
