@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "core/MatchState.h"
+#include "core/Settings.h"
 #include "platform/content/loader.h"
+#include "platform/prefs/prefs.h"
 #include "platform/reflect/dump.h"
 
 namespace dg::test {
@@ -19,6 +22,39 @@ namespace dg::test {
 namespace fs = std::filesystem;
 
 std::string content_dir() { return std::string(DG_SOURCE_DIR) + "/content"; }
+
+namespace {
+
+bool stored_defaults() {
+    const char* v = std::getenv("DG_TEST_STORED_DEFAULTS");
+    return v && std::string(v) == "1";
+}
+
+/// Adds every setting the preference file in `dir` lacks, at its default (the file is made
+/// when there is none). A folder that is not one, and a file that does not parse, are left
+/// for the test to see.
+void add_default_settings(const std::string& dir) {
+    std::error_code ec;
+    if (dir.empty() || (fs::exists(dir, ec) && !fs::is_directory(dir, ec))) return;
+    Prefs defaults;
+    defaults.open_in_memory();
+    store_settings(defaults, Settings{});
+    const std::string path = dir + "/prefs.json";
+    nlohmann::json file = nlohmann::json::object();
+    if (fs::exists(path, ec)) {
+        file = nlohmann::json::parse(slurp(path), nullptr, false);
+        if (!file.is_object()) return;
+    }
+    for (const auto& [key, value] : defaults.values()) {
+        if (file.contains(key)) continue;
+        if (const int* i = std::get_if<int>(&value)) file[key] = *i;
+        else file[key] = std::get<std::string>(value);
+    }
+    fs::create_directories(dir, ec);
+    std::ofstream(path) << file.dump(1);
+}
+
+}  // namespace
 
 WorldOptions TestWorld::default_options() {
     WorldOptions o;
@@ -34,6 +70,7 @@ TestWorld::TestWorld(WorldOptions o) : world_(std::make_unique<World>()) {
     // own strings, so a broken checkout content folder shows up in the content tests only.
     install_content(*world_, o.content_dir, err);
     world_->prefs().open_in_memory();
+    if (stored_defaults()) store_settings(world_->prefs(), Settings{});
 }
 
 void TestWorld::load(const std::string& json) {
@@ -112,9 +149,15 @@ BinaryRun run_binary(const std::vector<std::string>& args, const std::string& sc
         std::ofstream(dir + "/script.txt") << script;
         cmd += " --script " + quote(dir + "/script.txt");
     }
+    std::string prefs_dir = dir + "/prefs";
     bool has_prefs = false;
-    for (auto& a : args) has_prefs |= a == "--prefs-dir";
-    if (!has_prefs) cmd += " --prefs-dir " + quote(dir + "/prefs");
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--prefs-dir") {
+            has_prefs = true;
+            prefs_dir = args[i + 1];
+        }
+    if (!has_prefs) cmd += " --prefs-dir " + quote(prefs_dir);
+    if (stored_defaults()) add_default_settings(prefs_dir);
     std::string report = dir + "/report.json";
     if (want_report) cmd += " --report " + quote(report);
     cmd += " >" + quote(dir + "/out.txt") + " 2>" + quote(dir + "/err.txt");

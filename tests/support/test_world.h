@@ -1,6 +1,12 @@
 // The headless test world: a World with every type registered, scenes built from JSON
 // strings, frames stepped at a chosen frame time, input injected between frames.
 //
+// With DG_TEST_STORED_DEFAULTS=1 in the environment every test world, and every run of the
+// binary through run_binary(), starts with each player setting ("settings.*") stored at
+// its default value, as after a press of DEFAULTS in the settings panel. The suite's
+// "StoredDefaults" runs use it to show that the game's own rules pass unchanged when the
+// settings are present at their defaults, not only when they are absent.
+//
 //   TestWorld t;
 //   t.load(R"({"objects": [{"name": "A", "components": [{"type": "rotate"}]}]})");
 //   t.step(60);
@@ -67,7 +73,9 @@ struct BinaryRun {
 };
 
 /// Runs build/doorgunner with `args` (a --report file is added when `want_report`), with an
-/// optional script text written to a temporary file and passed as --script.
+/// optional script text written to a temporary file and passed as --script. With
+/// DG_TEST_STORED_DEFAULTS=1 the settings a test's preference file lacks are added to it at
+/// their defaults first.
 BinaryRun run_binary(const std::vector<std::string>& args, const std::string& script = "",
                      bool want_report = true);
 
