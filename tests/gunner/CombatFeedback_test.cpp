@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/CombatLog.h"
 #include "core/MatchState.h"
 #include "game/autopilot.h"
 #include "gunner/GameManager.h"
 #include "platform/audio/audio.h"
 #include "platform/gui/gui_system.h"
+#include "platform/render/camera.h"
 #include "support/test_world.h"
 
 using namespace dg;
@@ -102,4 +105,40 @@ TEST(CombatFeedback, RocketLaunchWarns) {
     t.step(150);
     EXPECT_FALSE(read_frame(t.world()).rocket_text) << "gone after two seconds";
     EXPECT_EQ(t->system<AudioSystem>()->play_log().count("rocket_warning"), 1u);
+}
+
+// The damage marker sits on the screen edge in the direction of the source, from the
+// camera's yaw: ahead at the top, to the right on the right, behind at the bottom.
+TEST(CombatFeedback, DamageMarkerPointsTowardTheSource) {
+    test::TestWorld t;
+    // A gun camera turned 30 degrees to the right, with no enemy about to hurt it.
+    t.load(R"({"objects": [{"name": "Main Camera", "tag": "MainCamera", "position": [3, 8, -2],
+      "rotation": [20, 30, 0], "components": [{"type": "Camera"}, {"type": "GameManager"},
+                                               {"type": "CombatFeedback"}]}]})");
+    t.step();
+    const float SW = float(t->screen_width()), SH = float(t->screen_height());
+    struct Case {
+        float degrees;  ///< bearing of the source, clockwise from straight ahead
+        float x, y;     ///< where the marker's centre is expected, as a share of the screen
+    } cases[] = {{0, 0.5f, 0.1f}, {90, 0.94f, 0.5f}, {-90, 0.06f, 0.5f}, {180, 0.5f, 0.9f},
+                 {45, 0.81f, 0.217f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        Camera* cam = main_camera(t.world());
+        ASSERT_NE(cam, nullptr);
+        const Vec3 at = cam->transform().position();
+        const Vec3 fwd = cam->transform().rotation() * Vec3::forward();
+        const float facing = std::atan2(fwd.x, fwd.z) + c.degrees * 3.14159265f / 180;
+        const Vec3 from = at + Vec3{std::sin(facing), 0, std::cos(facing)} * 20.0f;
+        combat_log(t.world()).note_damage(t->time_precise(), from);
+        t.step(1);
+        bool found = false;
+        for (const DrawCmd2D& d : t->system<GuiSystem>()->draw_list()) {
+            if (!d.texture || d.texture->name != "hud_marker" || d.color.g > 0.3f) continue;
+            found = true;  // the red marker (the rocket warning's is orange)
+            EXPECT_NEAR((d.rect.x + d.rect.width / 2) / SW, c.x, 0.03f);
+            EXPECT_NEAR((d.rect.y + d.rect.height / 2) / SH, c.y, 0.03f);
+        }
+        EXPECT_TRUE(found);
+    }
 }
