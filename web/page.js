@@ -1,7 +1,8 @@
 // The page around the game (doorgunner.js/.wasm/.data, built from the same sources as the
 // desktop program). It
 //  - turns the query string into the command line: ?scene=2&level=1&seed=1&autopilot=1
-//    &platform=mobile&seconds=60&script=<url> (script is fetched into the file system);
+//    &platform=mobile&seconds=60&script=<url> (script is fetched into the file system),
+//    flags such as &profile=1 (the report's time per frame phase and system);
 //    without platform=, a touch screen plays by the mobile rules, anything else desktop;
 //  - keeps the preference store in IndexedDB (IDBFS at /prefs): loaded before the game
 //    starts, saved after each write the game makes, and re-read when another tab saved;
@@ -24,7 +25,7 @@
 
   // ---- the command line ----
   const valued = ['scene', 'level', 'seed', 'seconds', 'platform', 'fps-cap', 'size'];
-  const flags = ['autopilot', 'headless', 'fps', 'verbose', 'debug-draw'];
+  const flags = ['autopilot', 'headless', 'fps', 'verbose', 'debug-draw', 'profile'];
   const args = [];
   for (const name of valued) {
     if (params.has(name)) args.push('--' + name, params.get(name));
