@@ -18,13 +18,17 @@ constexpr float kFadeInSeconds = 1.5f;
 class MusicDirector final : public System {
 public:
     const char* name() const override { return "music"; }
-    void scene_unloaded(World&) override { looked_ = false; }
+    void scene_unloaded(World&) override { frames_ = 0; }
 
     void animate(World& w, float) override {
         AudioSystem* audio = w.system<AudioSystem>();
         if (!audio) return;
-        if (!looked_) {
-            looked_ = true;
+        if (frames_ == 0) {  // the scene's first frame is drawn first
+            frames_ = 1;
+            return;
+        }
+        if (frames_ == 1) {
+            frames_ = 2;
             in_level_ = w.find_component<GameInner>() != nullptr;
             // Only the scene's own track is made (each takes milliseconds to compose).
             track_ = w.resources().sound(in_level_ ? "music_level" : "music_menu");
@@ -44,7 +48,7 @@ public:
     }
 
 private:
-    bool looked_ = false;    ///< the scene has been looked at since it loaded
+    int frames_ = 0;         ///< the scene's frames seen, counted to 2 (then it is looked at)
     bool in_level_ = false;  ///< it is a level scene
     const SoundClip* track_ = nullptr;  ///< the scene's track
     float fade_ = 0;  ///< the playing track's volume, 0..1
