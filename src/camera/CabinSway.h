@@ -20,7 +20,9 @@ public:
     ObjectRef frame;             ///< what sways: the cabin's meshes
     ObjectRef orbit;             ///< the orbit rig, whose heading drives the slow roll
     float swayDegrees = 0.8f;    ///< largest slow roll, degrees
-    float swayPeriod = 45;       ///< degrees of orbit heading per slow roll cycle
+    /// Degrees of orbit heading per slow roll cycle; a divisor of 180 keeps the roll smooth
+    /// where the heading wraps from 180 to -180.
+    float swayPeriod = 45;
     float shiverDegrees = 0.12f; ///< the rotor's shiver, degrees
     float bobHeight = 0.012f;    ///< up and down, scene units
     float bobRate = 1.3f;        ///< bobs per second

@@ -168,9 +168,9 @@ void ShotEffects::rockets(World& w, float dt, bool low) {
 
 void ShotEffects::animate(World& w, float dt) {
     if (dt <= 0) return;
-    for (Tracer& t : tracers_.items) t.age += dt;
+    for (int i = 0; i < tracers_.count; ++i) tracers_.items[i].age += dt;
     tracers_.drop_if([](const Tracer& t) { return t.age * kTracerSpeed - kTracerStreak >= t.length; });
-    for (Flash& f : flashes_.items) f.age += dt;
+    for (int i = 0; i < flashes_.count; ++i) flashes_.items[i].age += dt;
     flashes_.drop_if([](const Flash& f) { return f.age >= kFlashLife; });
     const Vec3 g{0, -9.81f, 0};
     for (int i = 0; i < casings_.count; ++i) {
