@@ -335,7 +335,7 @@ test('phone: the first touch asks for fullscreen and landscape; refused upright,
     return page;
   });
 
-test('phone: with fullscreen and the landscape lock granted the turn notice goes', 
+test('phone: with fullscreen and the landscape lock granted the turn notice goes',
   { ...PHONE, viewport: { width: 390, height: 844 } }, async ({ ctx, base }) => {
     await watchPhoneRequests(ctx, true);
     const page = await openGame(ctx, base, 'scene=1&seed=1', 'phone-granted');
