@@ -8,6 +8,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -20,6 +22,7 @@
 #include <emscripten/html5.h>
 #endif
 
+#include "platform/render/display_lost.h"
 #include "platform/render/gl_internal.h"
 #include "platform/render/window.h"
 
@@ -72,10 +75,16 @@ struct Window::Impl {
     /// The renderer's warm-up frame (create() until the renderer is first needed); the GL
     /// context is current on that thread meanwhile.
     std::thread warm_up;
+    std::atomic<bool> warmed{false};
 
     /// Waits for the warm-up and takes the context back: before any use of the renderer.
+    /// A display lost under the warm-up parks that thread: this one then ends the run.
     void ready() {
         if (!warm_up.joinable()) return;
+        while (!warmed) {
+            if (display_lost_elsewhere()) end_for_lost_display();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         warm_up.join();
         SDL_GL_MakeCurrent(window, context);
     }
@@ -249,6 +258,7 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& 
         SDL_GL_MakeCurrent(raw->window, raw->context);
         raw->renderer->warm_up();
         SDL_GL_MakeCurrent(raw->window, nullptr);
+        raw->warmed = true;
     });
 #endif
     return std::unique_ptr<Window>(new Window(std::move(impl)));

@@ -1,11 +1,16 @@
 // What happens when the X server goes away under a running window. Xlib's own answer is to
 // print a line and exit(1) from inside whatever call noticed it, losing the report. Here the
 // program's handler runs first (it saves progress and writes the report), then the process
-// ends with status 2: after a lost connection no X call can be made any more.
+// ends with status 2: after a lost connection no X call can be made any more. The hook runs
+// on the thread that set it (the game's); a helper thread that notices the loss first parks
+// and leaves it to that thread (display_lost.h), so nothing saves while the game runs on.
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
+#include "platform/render/display_lost.h"
 #include "platform/render/window.h"
 
 #if __has_include(<X11/Xlib.h>)
@@ -22,20 +27,39 @@ std::function<void()>& lost_handler() {
     static std::function<void()> handler;
     return handler;
 }
+std::thread::id& hook_thread() {
+    static std::thread::id id;
+    return id;
+}
+std::atomic<bool>& lost_elsewhere() {
+    static std::atomic<bool> lost{false};
+    return lost;
+}
 
 #ifdef DG_HAVE_XLIB
 int on_x_io_error(Display*) {
-    std::function<void()> save = std::move(lost_handler());
-    lost_handler() = nullptr;
-    if (save) save();
-    _exit(2);
+    if (std::this_thread::get_id() != hook_thread()) {
+        lost_elsewhere() = true;
+        for (;;) pause();  // Xlib ends the process if this returns
+    }
+    end_for_lost_display();
 }
 #endif
 
 }  // namespace
 
+bool display_lost_elsewhere() { return lost_elsewhere(); }
+
+void end_for_lost_display() {
+    std::function<void()> save = std::move(lost_handler());
+    lost_handler() = nullptr;
+    if (save) save();
+    _exit(2);
+}
+
 void Window::on_display_lost(std::function<void()> save) {
     lost_handler() = std::move(save);
+    hook_thread() = std::this_thread::get_id();
 #ifdef DG_HAVE_XLIB
     XSetIOErrorHandler(lost_handler() ? on_x_io_error : nullptr);
 #endif
