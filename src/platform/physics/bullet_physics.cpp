@@ -24,6 +24,14 @@ namespace {
 constexpr int kKindCollider = 0;
 constexpr int kKindBody = 1;
 
+// Broadphase groups. Static colliders and kinematic bodies are Bullet's StaticFilter;
+// a frozen body has a group of its own so that it pairs only with simulated bodies and
+// triggers (see physics.h, "Frozen bodies").
+constexpr int kFrozenFilter = 64;
+constexpr int kStaticMask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
+constexpr int kFrozenMask =
+    btBroadphaseProxy::AllFilter & ~(btBroadphaseProxy::StaticFilter | kFrozenFilter);
+
 btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
 btQuaternion bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
 Vec3 dg_vec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -157,6 +165,116 @@ struct ClosestHit : btCollisionWorld::ClosestRayResultCallback {
     }
 };
 
+/// Whether `p` (world) lies inside the shape by more than a hair. A ray that starts inside
+/// a convex shape never hits it (Bullet's cast from inside reports no surface), so such a
+/// collider needs no exact test. Only plain shapes and single-child compounds are judged;
+/// anything else answers false and is tested as usual.
+bool starts_inside(const btCollisionShape* shape, const btTransform& pose, const btVector3& p) {
+    constexpr float kHair = 1e-3f;
+    btVector3 q = pose.invXform(p);
+    if (shape->isCompound()) {
+        auto* cs = static_cast<const btCompoundShape*>(shape);
+        if (cs->getNumChildShapes() != 1) return false;
+        return starts_inside(cs->getChildShape(0), cs->getChildTransform(0), q);
+    }
+    switch (shape->getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE: {
+        btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+        return std::fabs(q.x()) < h.x() - kHair && std::fabs(q.y()) < h.y() - kHair &&
+               std::fabs(q.z()) < h.z() - kHair;
+    }
+    case SPHERE_SHAPE_PROXYTYPE: {
+        float r = static_cast<const btSphereShape*>(shape)->getRadius() - kHair;
+        return r > 0 && q.length2() < r * r;
+    }
+    case CAPSULE_SHAPE_PROXYTYPE: {
+        auto* c = static_cast<const btCapsuleShape*>(shape);
+        int up = c->getUpAxis();
+        float r = c->getRadius() - kHair;
+        float half = c->getHalfHeight();
+        btVector3 on_axis(0, 0, 0);
+        on_axis[up] = std::clamp(q[up], -half, half);
+        return r > 0 && (q - on_axis).length2() < r * r;
+    }
+    default: return false;
+    }
+}
+
+/// A segment from -> to prepared for box tests: where it enters a box, as a fraction of
+/// its length (0 when it starts inside, above 1 when it misses).
+struct RaySlabs {
+    btVector3 from, inv;
+    bool flat[3];
+    RaySlabs(const btVector3& f, const btVector3& to) : from(f) {
+        for (int i = 0; i < 3; ++i) {
+            float d = to[i] - f[i];
+            flat[i] = std::fabs(d) < 1e-12f;
+            inv[i] = flat[i] ? 0 : 1 / d;
+        }
+    }
+    float entry(const btVector3& mn, const btVector3& mx) const {
+        float t_near = 0, t_far = 1;
+        for (int i = 0; i < 3; ++i) {
+            if (flat[i]) {
+                if (from[i] < mn[i] || from[i] > mx[i]) return 2;
+                continue;
+            }
+            float t1 = (mn[i] - from[i]) * inv[i], t2 = (mx[i] - from[i]) * inv[i];
+            if (t1 > t2) std::swap(t1, t2);
+            t_near = std::max(t_near, t1);
+            t_far = std::min(t_far, t2);
+        }
+        return t_near > t_far ? 2 : t_near;
+    }
+};
+
+/// A broadphase tree node waiting in the nearest-hit walk, with where the ray enters it.
+struct RayNode {
+    const btDbvtNode* node;
+    float entry;
+};
+
+/// The nearest hit along from -> to, through the broadphase trees near boxes first: once a
+/// hit is found, every box the ray enters only beyond it is passed over, and colliders the
+/// ray starts inside are not tested. The exact test of each collider is Bullet's own, so
+/// the hit is the one Bullet's own walk would find.
+void nearest_ray_hit(btDbvtBroadphase& bp, const btVector3& from, const btVector3& to,
+                     btCollisionWorld::ClosestRayResultCallback& cb,
+                     btAlignedObjectArray<RayNode>& stack) {
+    const btTransform from_t(btQuaternion::getIdentity(), from);
+    const btTransform to_t(btQuaternion::getIdentity(), to);
+    const RaySlabs ray(from, to);
+    auto entry = [&](const btDbvtNode* n) { return ray.entry(n->volume.Mins(), n->volume.Maxs()); };
+    // The slack keeps rounding on the safe side: a box entered at the hit is still tested.
+    auto beyond = [&](float t) {
+        return t > 1 || (cb.hasHit() && t > cb.m_closestHitFraction + 1e-5f);
+    };
+    stack.resize(0);
+    for (btDbvt& tree : bp.m_sets)
+        if (tree.m_root) stack.push_back({tree.m_root, entry(tree.m_root)});
+    while (stack.size() > 0) {
+        RayNode top = stack[stack.size() - 1];
+        stack.pop_back();
+        if (beyond(top.entry)) continue;
+        const btDbvtNode* n = top.node;
+        if (n->isinternal()) {
+            RayNode a{n->childs[0], entry(n->childs[0])};
+            RayNode b{n->childs[1], entry(n->childs[1])};
+            if (a.entry < b.entry) std::swap(a, b);
+            if (!beyond(a.entry)) stack.push_back(a);  // the farther one waits below
+            if (!beyond(b.entry)) stack.push_back(b);
+            continue;
+        }
+        auto* proxy = static_cast<btBroadphaseProxy*>(n->data);
+        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!cb.needsCollision(obj->getBroadphaseHandle())) continue;
+        if (starts_inside(obj->getCollisionShape(), obj->getWorldTransform(), from)) continue;
+        btCollisionWorld::rayTestSingle(from_t, to_t, obj, obj->getCollisionShape(),
+                                        obj->getWorldTransform(), cb);
+        if (cb.m_closestHitFraction == 0) return;
+    }
+}
+
 struct AllHits : btCollisionWorld::AllHitsRayResultCallback {
     using AllHitsRayResultCallback::AllHitsRayResultCallback;
     btAlignedObjectArray<int> children;
@@ -201,6 +319,7 @@ struct BodyRec {
     float mass = -1, drag = -1, angular_drag = -1;
     bool gravity = false, kinematic = false, freeze_pos = false, freeze_rot = false;
     bool in_world = false;
+    bool pair_frozen = false;  ///< in the frozen broadphase group
 };
 
 struct ContactEvent {
@@ -233,6 +352,7 @@ struct Physics::Impl {
     std::vector<std::pair<uint64_t, int>> found;   ///< key, manifold index
     std::vector<ContactEvent> events;
     std::vector<std::unique_ptr<btCollisionShape>> graveyard;  ///< shapes awaiting a rebuild
+    btAlignedObjectArray<RayNode> ray_stack;                     ///< kept between rays
 
     Impl() {
         world.setGravity(bt(gravity));
@@ -291,14 +411,17 @@ struct Physics::Impl {
         o->setCollisionShape(c.shape.get());
         o->setWorldTransform(collider_world(c));
         int flags = btCollisionObject::CF_STATIC_OBJECT;
-        if (c.comp->isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        int group = btBroadphaseProxy::StaticFilter;
+        if (c.comp->isTrigger) {
+            flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+            group |= btBroadphaseProxy::SensorTrigger;  // frozen bodies still enter triggers
+        }
         o->setCollisionFlags(flags);
         o->forceActivationState(ISLAND_SLEEPING);
         o->setUserIndex(slot);
         o->setUserIndex2(rig_of(c.comp->object()));
         o->setUserIndex3(kKindCollider);
-        world.addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter,
-                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        world.addCollisionObject(o.get(), group, kStaticMask);
         c.follower = std::move(o);
         c.dense = int(followers.size());
         followers.push_back(slot);
@@ -399,7 +522,10 @@ struct Physics::Impl {
         body->setCollisionFlags(flags);
         body->updateInertiaTensor();
         body->setUserIndex2(rig_of(rb.object()));
-        world.addRigidBody(body);
+        b.pair_frozen = pairs_as_frozen(rb);
+        if (b.kinematic) world.addRigidBody(body, btBroadphaseProxy::StaticFilter, kStaticMask);
+        else if (b.pair_frozen) world.addRigidBody(body, kFrozenFilter, kFrozenMask);
+        else world.addRigidBody(body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
         body->forceActivationState(DISABLE_DEACTIVATION);
         b.in_world = true;
         b.mass = rb.mass;
@@ -407,11 +533,14 @@ struct Physics::Impl {
         apply_settings(b);
     }
 
+    static bool pairs_as_frozen(const RigidBody& rb) { return !rb.isKinematic && rb.frozen(); }
+
     /// Brings Bullet in line with the body's fields (read every step).
     void apply_settings(BodyRec& b) {
         RigidBody& rb = *b.comp;
         btRigidBody* body = b.body.get();
-        if (rb.isKinematic != b.kinematic) {
+        if (rb.isKinematic != b.kinematic || pairs_as_frozen(rb) != b.pair_frozen) {
+            // A new broadphase group: re-adding finds the pairs of the new group at once.
             world.removeRigidBody(body);
             b.in_world = false;
             add_body_to_world(b);  // calls back here with the new state
@@ -823,7 +952,7 @@ bool Physics::raycast(World& w, Vec3 origin, Vec3 dir, RayHit& out, float max_di
     if (d == Vec3{} || !m.ray_end(origin, d, max_distance, length)) return false;
     btVector3 from = bt(origin), to = bt(origin + d * length);
     ClosestHit cb(from, to);
-    m.world.rayTest(from, to, cb);
+    nearest_ray_hit(m.broadphase, from, to, cb, m.ray_stack);
     if (!cb.hasHit()) return false;
     out.point = dg_vec(cb.m_hitPointWorld);
     out.normal = dg_vec(cb.m_hitNormalWorld).normalized();

@@ -37,6 +37,11 @@
 //   stays in touch reports nothing more until it has separated. Triggers report contacts
 //   the same way but push nothing. Static-with-static and static-with-kinematic pairs never
 //   touch (as engines usually do: at least one side must be simulated).
+// - Frozen bodies (freezePosition and freezeRotation both set) move only by move requests,
+//   so they are paired like kinematic ones: they touch simulated bodies and triggers, never
+//   static colliders, kinematic or other frozen bodies. Such a contact could move nothing,
+//   and a camp of frozen soldiers standing on the ground would otherwise cost a
+//   narrowphase test per soldier and step. Rays hit them as before.
 // - Fields are read every step: designers and game code may change mass, useGravity,
 //   freezeRotation, isKinematic, sizes and so on directly or through the setters.
 // - Leaving: a collider or body leaves the Bullet world when its component is disabled, its

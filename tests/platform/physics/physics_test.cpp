@@ -145,6 +145,60 @@ TEST(PhysicsRay, ShapesCentresAndScale) {
     }
 }
 
+TEST(PhysicsRay, NearestOfACrowdIsTheFirstOfAllHits) {
+    // Shapes of every kind and bodies scattered on a grid, rays in many directions from
+    // inside and outside them: the nearest hit is always the first that raycast_all lists.
+    PhysicsWorld t;
+    std::string objs;
+    const char* shapes[] = {R"({"type": "BoxCollider", "size": [1.5, 2, 1]})",
+                            R"({"type": "SphereCollider", "radius": 0.8})",
+                            R"({"type": "CapsuleCollider", "center": [0, 0.9, 0], "radius": 0.3, "height": 1.9})"};
+    for (int i = 0; i < 60; ++i) {
+        float x = float(i % 8) * 2.5f - 9, z = float(i / 8) * 2.5f - 9, y = float(i % 3) - 1;
+        std::string comps = shapes[i % 3];
+        if (i % 4 == 0) comps += R"(, {"type": "Rigidbody", "useGravity": false, "freezePosition": true, "freezeRotation": true})";
+        objs += (i ? "," : "") + std::string(R"({"name": "O)") + std::to_string(i) +
+                R"(", "position": [)" + std::to_string(x) + "," + std::to_string(y) + "," +
+                std::to_string(z) + R"(], "rotation": [0, )" + std::to_string(i * 17) +
+                R"(, 0], "components": [)" + comps + "]}";
+    }
+    t.load(R"({"objects": [)" + objs + "]}");
+    t.steps(1);
+    int hits = 0;
+    for (int i = 0; i < 200; ++i) {
+        Vec3 from{float(i % 11) - 5.3f, float(i % 5) * 0.6f - 1.1f, float(i % 13) - 6.1f};
+        Vec3 dir{std::sin(i * 0.7f), std::sin(i * 1.3f) * 0.5f, std::cos(i * 0.7f)};
+        RayHit h = t.cast(from, dir);
+        std::vector<RayHit> all;
+        raycast_all(t.world(), from, dir, all);
+        ASSERT_EQ(bool(h), !all.empty()) << "ray " << i;
+        if (!h) continue;
+        ++hits;
+        EXPECT_EQ(h.object, all[0].object) << "ray " << i;
+        EXPECT_EQ(h.distance, all[0].distance) << "ray " << i;
+    }
+    EXPECT_GT(hits, 50);
+}
+
+TEST(PhysicsRay, ARayFromInsideAShapeGoesOnToTheNext) {
+    const char* shapes[] = {
+        R"({"type": "SphereCollider", "radius": 1})",
+        R"({"type": "CapsuleCollider", "radius": 0.5, "height": 3})",
+        R"({"type": "CapsuleCollider", "center": [0, 0.9, 0], "radius": 0.3, "height": 1.9}, {"type": "Rigidbody", "useGravity": false})",
+        R"({"type": "BoxCollider", "size": [2, 2, 2]}, {"type": "BoxCollider", "center": [0, 0, -2]}, {"type": "Rigidbody", "useGravity": false})",
+    };
+    for (const char* shape : shapes) {
+        PhysicsWorld t;
+        t.load(std::string(R"({"objects": [
+          {"name": "Inside", "tag": "Enemy1", "components": [)") + shape + R"(]},
+          {"name": "Wall", "tag": "Player", "position": [0, 0.5, 10], "components": [{"type": "BoxCollider", "size": [4, 4, 1]}]}]})");
+        RayHit h = t.cast({0, 0.5f, 0}, {0, 0, 1});
+        ASSERT_TRUE(h) << shape;
+        EXPECT_EQ(h.tag(), "Player") << shape;
+        EXPECT_NEAR(h.distance, 9.5f, 1e-3f) << shape;
+    }
+}
+
 // ---------------------------------------------------------------- following and leaving
 
 TEST(PhysicsFollow, ColliderMovesTurnsAndScalesWithItsParent) {
@@ -360,6 +414,41 @@ TEST(PhysicsContact, TwoStaticCollidersNeverTouch) {
       {"name": "B", "position": [0.5, 0, 0], "components": [{"type": "BoxCollider"}, {"type": "ContactProbe"}]}]})");
     t.steps(5);
     EXPECT_TRUE(t.probe("A").contacts.empty());
+}
+
+TEST(PhysicsContact, FrozenBodiesTouchOnlySimulatedBodiesAndTriggers) {
+    // A crate and a soldier standing in the ground and in each other, frozen: no contact
+    // among them; a falling ball lands on the crate and both hear it; a trigger zone hears
+    // the frozen soldier walk in.
+    PhysicsWorld t;
+    t.load(R"({"objects": [
+      {"name": "Ground", "position": [0, -0.5, 0], "components": [
+         {"type": "BoxCollider", "size": [20, 1, 20]}, {"type": "ContactProbe"}]},
+      {"name": "A", "position": [0, 0.9, 0], "components": [{"type": "Rigidbody", "freezePosition": true, "freezeRotation": true},
+         {"type": "BoxCollider", "size": [2, 2, 2]}, {"type": "ContactProbe"}]},
+      {"name": "B", "position": [0.3, 0, 0], "components": [{"type": "Rigidbody", "freezePosition": true, "freezeRotation": true},
+         {"type": "CapsuleCollider", "center": [0, 0.9, 0], "radius": 0.3, "height": 1.9}, {"type": "ContactProbe"}]},
+      {"name": "Zone", "position": [5, 1, 0], "components": [
+         {"type": "BoxCollider", "size": [2, 2, 2], "isTrigger": true}, {"type": "ContactProbe"}]},
+      {"name": "Ball", "position": [0, 4, 0], "components": [
+         {"type": "Rigidbody"}, {"type": "SphereCollider", "radius": 0.3}, {"type": "ContactProbe"}]}]})");
+    t.steps(100);
+    EXPECT_TRUE(t.probe("Ground").contacts.empty());
+    ASSERT_EQ(t.probe("A").contacts.size(), 1u);
+    EXPECT_EQ(t.probe("A").contacts[0].other, t.find("Ball"));
+    EXPECT_EQ(t.probe("B").contacts.size(), 0u);
+    EXPECT_NEAR(t.find("Ball").transform().position().y, 2.2f, 0.05f) << "rests on the crate";
+    expect_near(t.find("A").transform().position(), {0, 0.9f, 0});
+
+    t.body("B").move_position({5, 0, 0});  // walks into the trigger zone
+    t.steps(2);
+    ASSERT_EQ(t.probe("Zone").contacts.size(), 1u);
+    EXPECT_EQ(t.probe("Zone").contacts[0].other, t.find("B"));
+
+    t.body("A").set_freeze_all(false);  // freed: the crate stands in the ground, touches it
+    t.steps(1);
+    ASSERT_EQ(t.probe("Ground").contacts.size(), 1u);
+    EXPECT_EQ(t.probe("Ground").contacts[0].other, t.find("A"));
 }
 
 TEST(PhysicsContact, RigidBodyAndBoxAddedAtRunTimeFlyAndHit) {
