@@ -27,7 +27,7 @@ void GameManager::OnColliderHit() {
     debug_ray(w, ray.origin, ray.direction, hit);
     if (!met) return;
 
-    const std::string tag = hit.tag();
+    const std::string& tag = hit.tag();  // compared in place, no copy per ray
     using Resolver = void (GameManager::*)();
     static const struct {
         const char* tag;

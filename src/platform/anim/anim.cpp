@@ -227,7 +227,8 @@ void Animation::advance(float dt) {
     sync_states();
     if (dt < 0) dt = 0;
     // States that end in this step keep their end pose for apply_poses, then stop.
-    std::vector<ClipState*> ended;
+    std::vector<ClipState*>& ended = ended_;
+    ended.clear();
     for (ClipState& s : states_) {
         if (!s.playing_) continue;
         if (s.fade_rate_ > 0) {
@@ -263,6 +264,7 @@ void Animation::advance(float dt) {
         s->fade_rate_ = 0;
         reset(*s);
     }
+    ended.clear();
 }
 
 int Animation::bind(const std::string& path) {

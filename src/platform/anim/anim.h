@@ -210,6 +210,7 @@ private:
     const ClipDef* def_of(const ClipState& s) const;
 
     mutable std::vector<ClipState> states_;
+    std::vector<ClipState*> ended_;  ///< scratch of advance: states ending in this step
     ClipState spare_;
     std::vector<Binding> bindings_;
     std::vector<Contribution> scratch_;

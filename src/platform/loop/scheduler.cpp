@@ -1,7 +1,6 @@
 #include "platform/loop/scheduler.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "platform/scene/scene.h"
 #include "platform/services/assert.h"
@@ -188,10 +187,13 @@ void Scheduler::drop(const std::vector<ComponentId>& ids) {
         by_target_.erase(it);
     }
     if (routines_.empty()) return;
-    std::unordered_set<uint64_t> dead;
-    for (ComponentId id : ids) dead.insert(target_key(id));
-    for (auto& r : routines_)
-        if (dead.count(target_key(r.owner))) r.kill = true;
+    // An object has a handful of components: a plain search beats a set (and allocates
+    // nothing).
+    for (auto& r : routines_) {
+        uint64_t owner = target_key(r.owner);
+        for (ComponentId id : ids)
+            if (target_key(id) == owner) r.kill = true;
+    }
     erase_killed_routines();
 }
 

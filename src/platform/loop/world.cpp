@@ -22,10 +22,9 @@ void World::object_removing(SceneObject& obj) {
 }
 
 void World::components_removing(SceneObject& obj) {
-    std::vector<ComponentId> ids;
-    ids.reserve(obj.components().size());
-    for (auto& c : obj.components()) ids.push_back(c->id());
-    scheduler_.drop(ids);
+    removing_ids_.clear();
+    for (auto& c : obj.components()) removing_ids_.push_back(c->id());
+    scheduler_.drop(removing_ids_);
 }
 
 void World::scene_cleared() {

@@ -330,6 +330,7 @@ private:
     std::string fatal_error_;
     std::string template_error_;
     bool quit_requested_ = false;
+    std::vector<ComponentId> removing_ids_;  ///< scratch of components_removing
 
     int screen_w_ = 1280;
     int screen_h_ = 720;

@@ -1101,9 +1101,10 @@ void CapsuleCollider::fields(FieldVisitor& v) {
 
 // ---------------------------------------------------------------- ray hit
 
-std::string RayHit::tag() const {
+const std::string& RayHit::tag() const {
+    static const std::string kNone;
     SceneObject* o = object.get();
-    return o ? o->tag() : std::string();
+    return o ? o->tag() : kNone;
 }
 
 void RayHit::visit(FieldVisitor& v) {

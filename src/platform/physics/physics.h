@@ -193,8 +193,9 @@ struct RayHit {
     float distance = 0;      ///< from the ray's origin to `point`
     ObjectRef object;        ///< the collider's object
     Ref<Collider> collider;  ///< the collider met
-    /// The tag of the collider's object ("" when there was no hit or it is gone).
-    std::string tag() const;
+    /// The tag of the collider's object ("" when there was no hit or it is gone); the
+    /// object's own string, valid while the object lives and keeps that tag.
+    const std::string& tag() const;
     explicit operator bool() const { return bool(object); }
     void visit(FieldVisitor& v);
 };

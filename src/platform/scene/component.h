@@ -110,6 +110,7 @@ private:
     bool started_ = false;
     bool live_ = false;  ///< on_enable has run and on_disable has not
     unsigned skip_ = 0;
+    uint32_t type_slot_ = 0;  ///< place in the Scene's list of its type
 };
 
 #define DG_COMPONENT(Class, ContentName)                                \

@@ -1,6 +1,7 @@
 // Scene lifecycle: waking and enabling components as objects become active, the batches
 // that hold waking back, start steps, and the update / late update / GUI walk lists.
 #include <algorithm>
+#include <typeinfo>
 
 #include "platform/scene/scene.h"
 
@@ -69,13 +70,18 @@ void Scene::on_enabled_changed(Component& c) {
 
 void Scene::end_batch() {
     if (batch_depth_ == 0 || --batch_depth_ > 0) return;
-    std::vector<ObjectId> queue = std::move(to_wake_);
-    to_wake_.clear();
+    // The queue is walked while creation steps may open and close batches of their own, so
+    // it moves out; to_wake_ takes the spare list's capacity, and the spare takes it back.
+    std::vector<ObjectId> queue;
+    queue.swap(to_wake_);
+    to_wake_.swap(waking_);
     for (ObjectId id : queue) {
         SceneObject* o = object_at(id);
         if (o && !o->is_template_ && !o->pending_destroy_ && o->active_in_hierarchy())
             wake_components(*o);
     }
+    queue.clear();
+    waking_.swap(queue);
 }
 
 void Scene::abandon_batch() {
@@ -85,24 +91,71 @@ void Scene::abandon_batch() {
 
 void Scene::run_starts() {
     for (int round = 0; round < 16 && !pending_start_.empty(); ++round) {
-        std::vector<Component*> list = std::move(pending_start_);
+        starting_.swap(pending_start_);  // both keep their capacity
         pending_start_.clear();
-        for (Component* c : list) {
+        for (Component* c : starting_) {
             if (c->live_ && !c->started_) {
                 c->started_ = true;
                 c->start();
             }
         }
+        starting_.clear();
     }
 }
 
 // ---------------------------------------------------------------- walk lists
 
+// A component that does not override update / late_update / on_gui says so the first time
+// the walk calls it (the base sets its skip bit). Such a finding holds for its whole C++
+// type (not its content name, which a subclass may share), so it is remembered by type:
+// later components of that type never join that walk, and the ones already listed are
+// dropped before the next walk. The walks then visit only components with work to do,
+// however many idle meshes, colliders and copies the scene has.
+
+unsigned Scene::learned_skips(const Component& c) const {
+    const std::type_info& type = typeid(c);
+    for (const auto& [t, bits] : idle_types_)
+        if (*t == type) return bits;
+    return 0;
+}
+
+void Scene::learn_idle(const Component& c, unsigned bit) {
+    const std::type_info& type = typeid(c);
+    for (auto& [t, bits] : idle_types_) {
+        if (*t != type) continue;
+        if (!(bits & bit)) {
+            bits |= bit;
+            idle_learned_ = true;
+        }
+        return;
+    }
+    idle_types_.emplace_back(&type, bit);
+    idle_learned_ = true;
+}
+
+void Scene::drop_idle_from_walks() {
+    idle_learned_ = false;
+    auto drop = [&](std::vector<Component*>& list, unsigned bit) {
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](Component* c) {
+                                      c->skip_ |= learned_skips(*c);
+                                      return (c->skip_ & bit) != 0;
+                                  }),
+                   list.end());
+    };
+    drop(update_order_, Component::kSkipUpdate);
+    drop(late_order_, Component::kSkipLate);
+    drop(gui_order_, Component::kSkipGui);
+}
+
 void Scene::rebuild_order() {
     pending_inserts_.clear();
     std::vector<Component*> all;
     walk([&](SceneObject& o) {
-        for (auto& c : o.components_) all.push_back(c.get());
+        for (auto& c : o.components_) {
+            c->skip_ |= learned_skips(*c);
+            all.push_back(c.get());
+        }
     });
     std::stable_sort(all.begin(), all.end(), [](Component* a, Component* b) {
         return a->update_order() < b->update_order();
@@ -125,14 +178,19 @@ void Scene::flush_order_inserts() {
     if (order_dirty_) {
         pending_inserts_.clear();
         rebuild_order();
+        idle_learned_ = false;
         return;
     }
-    std::vector<Component*> list = std::move(pending_inserts_);
+    if (idle_learned_) drop_idle_from_walks();
+    if (pending_inserts_.empty()) return;
+    inserting_.swap(pending_inserts_);  // both keep their capacity
     pending_inserts_.clear();
-    for (Component* c : list) place_in_order(c);
+    for (Component* c : inserting_) place_in_order(c);
+    inserting_.clear();
 }
 
 void Scene::place_in_order(Component* c) {
+    c->skip_ |= learned_skips(*c);
     // New components are last in scene order: they go after the last entry of their
     // priority, found from the back where they nearly always belong.
     int prio = c->update_order();
@@ -169,7 +227,10 @@ void Scene::run_updates() {
     flush_order_inserts();
     for (size_t i = 0; i < update_order_.size(); ++i) {
         Component* c = update_order_[i];
-        if (c->live_ && c->started_ && !(c->skip_ & Component::kSkipUpdate)) c->update();
+        if (c->live_ && c->started_ && !(c->skip_ & Component::kSkipUpdate)) {
+            c->update();
+            if (c->skip_ & Component::kSkipUpdate) learn_idle(*c, Component::kSkipUpdate);
+        }
     }
 }
 
@@ -177,7 +238,10 @@ void Scene::run_late_updates() {
     flush_order_inserts();
     for (size_t i = 0; i < late_order_.size(); ++i) {
         Component* c = late_order_[i];
-        if (c->live_ && c->started_ && !(c->skip_ & Component::kSkipLate)) c->late_update();
+        if (c->live_ && c->started_ && !(c->skip_ & Component::kSkipLate)) {
+            c->late_update();
+            if (c->skip_ & Component::kSkipLate) learn_idle(*c, Component::kSkipLate);
+        }
     }
 }
 
@@ -188,6 +252,7 @@ void Scene::run_gui_pass(const std::function<void(Component&)>& before_each) {
         if (c->live_ && c->started_ && !(c->skip_ & Component::kSkipGui)) {
             if (before_each) before_each(*c);
             c->on_gui();
+            if (c->skip_ & Component::kSkipGui) learn_idle(*c, Component::kSkipGui);
         }
     }
 }

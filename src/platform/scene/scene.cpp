@@ -164,8 +164,14 @@ void Scene::attach_component(SceneObject& o, std::unique_ptr<Component> c) {
     raw->scene_ = this;
     raw->object_ = &o;
     raw->id_ = alloc_component(raw);
-    by_type_[raw->type_name()].push_back(raw);
-    ++type_versions_[raw->type_name()];
+    const char* type = raw->type_name();
+    auto bt = by_type_.find(type);  // found by view: no key string made for a known type
+    if (bt == by_type_.end()) bt = by_type_.emplace(type, std::vector<Component*>{}).first;
+    raw->type_slot_ = uint32_t(bt->second.size());
+    bt->second.push_back(raw);
+    auto tv = type_versions_.find(type);
+    if (tv == type_versions_.end()) tv = type_versions_.emplace(type, 0).first;
+    ++tv->second;
     o.components_.push_back(std::move(c));
     mark_structure_dirty();
     if (!o.is_template_ && !order_dirty_) {
@@ -316,9 +322,15 @@ void Scene::collect_subtree(ObjectId id, std::vector<ObjectId>& out) const {
 }
 
 void Scene::remove_object(ObjectId id) {
+    // The subtree list is the spare one, lent for this call (and given back at the end).
     std::vector<ObjectId> tree;
+    tree.swap(subtree_scratch_);
+    tree.clear();
     collect_subtree(id, tree);
-    if (tree.empty()) return;
+    if (tree.empty()) {
+        subtree_scratch_.swap(tree);
+        return;
+    }
     // Callbacks first, while every object of the tree still exists.
     for (ObjectId oid : tree) {
         SceneObject* o = object_at(oid);
@@ -346,6 +358,8 @@ void Scene::remove_object(ObjectId id) {
     }
     for (ObjectId oid : tree) free_object_storage(oid);
     mark_structure_dirty();
+    tree.clear();
+    subtree_scratch_.swap(tree);
 }
 
 void Scene::free_object_storage(ObjectId oid) {
@@ -355,11 +369,16 @@ void Scene::free_object_storage(ObjectId oid) {
         host_.components_removing(*o);
         forget_components(*o);
         for (auto& c : o->components_) {
-            ++type_versions_[c->type_name()];
-            auto bt = by_type_.find(c->type_name());
+            const char* type = c->type_name();
+            if (auto tv = type_versions_.find(type); tv != type_versions_.end()) ++tv->second;
+            auto bt = by_type_.find(type);
             if (bt != by_type_.end()) {
+                // The list is in no order: the last entry takes the freed place.
                 auto& v = bt->second;
-                v.erase(std::remove(v.begin(), v.end(), c.get()), v.end());
+                Component* last = v.back();
+                v[c->type_slot_] = last;
+                last->type_slot_ = c->type_slot_;
+                v.pop_back();
             }
             ComponentSlot& cs = components_[c->id_.index];
             cs.ptr = nullptr;
@@ -377,7 +396,8 @@ void Scene::free_object_storage(ObjectId oid) {
 
 void Scene::end_of_frame(double now) {
     if (!timed_destroys_.empty()) {
-        std::vector<ObjectId> keep;
+        // Kept in place, in their order: the ones still waiting move up.
+        size_t kept = 0;
         for (ObjectId id : timed_destroys_) {
             SceneObject* o = object_at(id);
             if (!o) continue;
@@ -387,16 +407,18 @@ void Scene::end_of_frame(double now) {
                     destroy_queue_.push_back(id);
                 }
             } else {
-                keep.push_back(id);
+                timed_destroys_[kept++] = id;
             }
         }
-        timed_destroys_ = std::move(keep);
+        timed_destroys_.resize(kept);
     }
-    // on_destroy steps may ask for further removals: drain until quiet.
+    // on_destroy steps may ask for further removals: drain until quiet (the two lists trade
+    // places, so both keep their capacity).
     for (int round = 0; round < 64 && !destroy_queue_.empty(); ++round) {
-        std::vector<ObjectId> q = std::move(destroy_queue_);
+        destroying_.swap(destroy_queue_);
         destroy_queue_.clear();
-        for (ObjectId id : q) remove_object(id);
+        for (ObjectId id : destroying_) remove_object(id);
+        destroying_.clear();
     }
 }
 

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -182,6 +183,9 @@ private:
     void place_in_order(Component* c);
     void order_remove(Component* c);
     void forget_components(SceneObject& o);
+    unsigned learned_skips(const Component& c) const;
+    void learn_idle(const Component& c, unsigned bit);
+    void drop_idle_from_walks();
 
     World* owner_;
     SceneHost& host_;
@@ -209,12 +213,20 @@ private:
     std::vector<Component*> late_order_;
     std::vector<Component*> gui_order_;
     std::vector<Component*> pending_inserts_;
+    std::vector<Component*> inserting_;  ///< spare list of flush_order_inserts
+    /// Walks a component type was found to have nothing for (its Component::kSkip* bits).
+    std::vector<std::pair<const std::type_info*, unsigned>> idle_types_;
+    bool idle_learned_ = false;  ///< a finding that the walk lists do not reflect yet
     bool order_dirty_ = true;
     int batch_depth_ = 0;
     bool clearing_ = false;
     std::vector<Component*> pending_start_;
+    std::vector<Component*> starting_;  ///< spare list of run_starts
     std::vector<ObjectId> to_wake_;
+    std::vector<ObjectId> waking_;  ///< spare list of end_batch
     std::vector<ObjectId> destroy_queue_;
+    std::vector<ObjectId> destroying_;       ///< spare list of end_of_frame
+    std::vector<ObjectId> subtree_scratch_;  ///< spare list of remove_object
     std::vector<ObjectId> timed_destroys_;
 };
 

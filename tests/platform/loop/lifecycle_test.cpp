@@ -66,6 +66,19 @@ public:
     }
 };
 
+/// No per-frame steps at all.
+class Quiet : public Component {
+    DG_COMPONENT(Quiet, "Quiet")
+};
+
+/// A subclass under the same content name that has them.
+class Loud : public Quiet {
+public:
+    int updates = 0, lates = 0;
+    void update() override { ++updates; }
+    void late_update() override { ++lates; }
+};
+
 class LifecycleTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -215,6 +228,29 @@ TEST_F(LifecycleTest, UnknownMethodIsLoggedNotScheduled) {
     t.find("A")->get_component<Probe>()->invoke("Nope", 0);
     EXPECT_EQ(t->pending_invoke_count(), 0u);
     EXPECT_FALSE(t.log().empty());
+}
+
+TEST_F(LifecycleTest, AnIdleTypeLeavesTheWalksButASubclassOfTheSameNameKeepsItsSteps) {
+    // Quiet has no per-frame steps; once a Quiet has shown that, no Quiet is walked again,
+    // while Loud, a subclass under the same content name, and copies made later still are.
+    t.load(R"({"objects": [{"name": "A", "components": [{"type": "Probe", "label": "a"}]}]})");
+    t.find("A")->add_component<Quiet>();
+    t.step(2);
+    ObjectRef b = t->create_object("B");
+    auto* loud = b->add_component<Loud>();
+    b->add_component<Quiet>();
+    t.step(3);
+    EXPECT_EQ(loud->updates, 3);
+    EXPECT_EQ(loud->lates, 3);
+    t->registry().add<Quiet>();
+    ObjectRef copy = t->instantiate(t.find("A"), {}, Quat::identity());
+    ASSERT_NE(copy->get_component<Quiet>(), nullptr);
+    copy->get_component<Probe>()->label = "copy";
+    take();
+    t.step(2);
+    EXPECT_EQ(loud->updates, 5);
+    EXPECT_EQ(take(), (V{"copy.start", "a.update", "copy.update", "a.late", "copy.late",
+                         "a.update", "copy.update", "a.late", "copy.late"}));
 }
 
 TEST_F(LifecycleTest, UpdateOrderRunsLowerPrioritiesFirst) {
