@@ -99,22 +99,25 @@ BENCHMARK(BM_CheckFrameRecorded)->Unit(benchmark::kMicrosecond)->Iterations(10);
 static void state_hash(benchmark::State& state, StateDetail detail) {
     Level l;
     if (!l.open(false)) return state.SkipWithError(l.error.c_str());
-    GameStateView s;
+    StateSnapshot s(detail);
     for (auto _ : state) {
-        collect_state(l.w, s, detail);
-        benchmark::DoNotOptimize(hash_state(s));
+        s.take_all(l.w);
+        benchmark::DoNotOptimize(s.check(l.w));
     }
-    if (detail == StateDetail::Hashes) collect_state(l.w, s);
-    size_t fields = 0, bytes = 0;
-    for (size_t i = 0; i < s.count; ++i) {
-        fields += s.objects[i].count;
-        for (size_t j = 0; j < s.objects[i].count; ++j)
-            bytes += s.objects[i].fields[j].name.size() + s.objects[i].fields[j].value.size();
-    }
-    state.counters["objects"] = double(s.count);
+    StateSnapshot full(StateDetail::Text);
+    full.take_all(l.w);
+    size_t objects = 0, fields = 0, bytes = 0;
+    for (uint32_t sl = 0; sl < kStateSlices; ++sl)
+        for (const StateObject& o : full.slice(sl)) {
+            ++objects;
+            fields += o.count;
+            for (size_t j = 0; j < o.count; ++j) bytes += o.fields[j].name.size() + o.fields[j].value.size();
+        }
+    state.counters["objects"] = double(objects);
     state.counters["fields"] = double(fields);
     state.counters["bytes"] = double(bytes);
 }
+/// The whole snapshot at once (what one check covers, spread over its 60 frames).
 static void BM_StateHashOfTheLevel(benchmark::State& state) { state_hash(state, StateDetail::Text); }
 static void BM_StateHashOnlyOfTheLevel(benchmark::State& state) {
     state_hash(state, StateDetail::Hashes);
@@ -122,4 +125,13 @@ static void BM_StateHashOnlyOfTheLevel(benchmark::State& state) {
 BENCHMARK(BM_StateHashOfTheLevel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StateHashOnlyOfTheLevel)->Unit(benchmark::kMicrosecond);
 
+
+static void BM_TmpSlice(benchmark::State& state) {
+    Level l;
+    if (!l.open(false)) return state.SkipWithError(l.error.c_str());
+    StateSnapshot s(StateDetail::Hashes);
+    uint64_t f = 0;
+    for (auto _ : state) s.take_slice(l.w, ++f);
+}
+BENCHMARK(BM_TmpSlice)->Unit(benchmark::kMicrosecond)->Iterations(60000);
 BENCHMARK_MAIN();

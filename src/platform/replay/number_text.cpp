@@ -1,6 +1,7 @@
 #include "platform/replay/number_text.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,18 @@ namespace dg {
 
 void append_shortest(std::string& out, float f) {
     char buf[32];
+#if defined(__GLIBCXX__)
+    // The shortest digits straight from the library, then the same "%g" text the search
+    // below gives: one formatting instead of up to nine (the recorder writes many floats).
+    if (std::isfinite(f)) {
+        auto r = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::scientific);
+        int digits = 0;
+        for (const char* p = buf; p < r.ptr && *p != 'e'; ++p) digits += *p >= '0' && *p <= '9';
+        std::snprintf(buf, sizeof buf, "%.*g", digits, double(f));
+        out += buf;
+        return;
+    }
+#endif
     for (int digits = 1; digits <= 9; ++digits) {  // 9 digits always read back a float
         std::snprintf(buf, sizeof buf, "%.*g", digits, double(f));
         if (std::strtof(buf, nullptr) == f) break;

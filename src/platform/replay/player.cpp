@@ -31,6 +31,8 @@ void ReplayPlayer::use(Replay r, std::string label) {
     replay_ = std::move(r);
     label_ = std::move(label);
     next_ = 0;
+    state_ = StateSnapshot(StateDetail::Text);
+    state_.keep_previous(true);
     base_valid_ = false;
 }
 
@@ -51,11 +53,15 @@ bool ReplayPlayer::begin(World& w, std::string& line) {
             return false;
         }
         w.load_scene(r.scene);
-        return true;  // the recorded state before a resume is not known: nothing to compare
+        // The recorded state before a resume is not known: checks are compared from the
+        // first one whose frames were all played here.
+        taken_from_ = r.clock.frame + 1;
+        return true;
     }
+    state_.take_all(w);
+    taken_from_ = 0;
+    uint64_t here = state_.check(w);
     if (!replay_.has_start_check) return true;
-    collect_state(w, base_);
-    uint64_t here = hash_state(base_);
     if (here != replay_.start_check.hash) {
         char buf[96];
         std::snprintf(buf, sizeof buf, " (hash %016llx here, %016llx in the recording)",
@@ -78,11 +84,11 @@ const ReplayFrame* ReplayPlayer::next(World& w) {
 }
 
 bool ReplayPlayer::check(World& w, const ReplayFrame& f, std::string& line) {
+    state_.take_slice(w, w.frame_count());
     if (!f.has_check) return true;
-    collect_state(w, current_);
-    uint64_t here = hash_state(current_);
+    uint64_t here = state_.check(w);
+    if (f.check.frame < taken_from_ + kStateSlices - 1) return true;  // not all of it seen here
     if (here == f.check.hash) {
-        std::swap(base_, current_);
         base_valid_ = true;
         return true;
     }
@@ -106,12 +112,24 @@ std::string ReplayPlayer::mismatch(const ReplayCheck& c, uint64_t here) const {
         uint64_t names = 0;
         std::vector<uint32_t> values;
     };
+    // Both in number order, the pseudo-objects last.
+    std::vector<const StateObject*> base, current;
+    for (uint32_t s = 0; s < kStateSlices; ++s) {
+        for (const StateObject& o : state_.previous(s)) base.push_back(&o);
+        for (const StateObject& o : state_.slice(s)) current.push_back(&o);
+    }
+    auto by_number = [](const StateObject* a, const StateObject* b) { return a->serial < b->serial; };
+    std::stable_sort(base.begin(), base.end(), by_number);
+    std::stable_sort(current.begin(), current.end(), by_number);
+    for (int p = 0; p < StateSnapshot::kPseudo; ++p) {
+        base.push_back(&state_.previous_pseudo(p));
+        current.push_back(&state_.pseudo(p));
+    }
     std::unordered_map<std::string, Rec> rec;
     std::vector<std::string> order;
-    for (size_t i = 0; i < base_.count; ++i) {
-        const StateObject& o = base_.objects[i];
-        rec[o.key].fields.assign(o.fields.begin(), o.fields.begin() + std::ptrdiff_t(o.count));
-        order.push_back(o.key);
+    for (const StateObject* o : base) {
+        rec[o->key].fields.assign(o->fields.begin(), o->fields.begin() + std::ptrdiff_t(o->count));
+        order.push_back(o->key);
     }
     for (const StateDelta& d : c.deltas) {
         auto [slot, added] = rec.try_emplace(d.object);
@@ -134,8 +152,8 @@ std::string ReplayPlayer::mismatch(const ReplayCheck& c, uint64_t here) const {
     }
 
     auto obj = [](const std::string& k) { return "object " + nlohmann::json(k).dump(); };
-    for (size_t i = 0; i < current_.count; ++i) {
-        const StateObject& o = current_.objects[i];
+    for (const StateObject* cur : current) {
+        const StateObject& o = *cur;
         auto it = rec.find(o.key);
         if (it == rec.end() || !it->second.present)
             return obj(o.key) + " is here but not in the recording";
@@ -144,7 +162,7 @@ std::string ReplayPlayer::mismatch(const ReplayCheck& c, uint64_t here) const {
             if (o.names != r.names || r.values.size() != o.count)
                 return obj(o.key) + " has other fields here than in the recording";
             for (size_t j = 0; j < o.count; ++j)
-                if (o.fields[j].hash != r.values[j])
+                if (o.hashes[j] != r.values[j])
                     return obj(o.key) + ", field " + o.fields[j].name + " is " +
                            o.fields[j].value + " here, another value in the recording";
             continue;
@@ -167,7 +185,7 @@ std::string ReplayPlayer::mismatch(const ReplayCheck& c, uint64_t here) const {
         }
     }
     std::unordered_map<std::string, bool> ours;
-    for (size_t i = 0; i < current_.count; ++i) ours[current_.objects[i].key] = true;
+    for (const StateObject* o : current) ours[o->key] = true;
     for (const auto& k : order)
         if (rec[k].present && !ours.count(k)) return obj(k) + " is in the recording but not here";
     return hashes;

@@ -11,9 +11,11 @@
 //   }
 //   if (auto n = p.end_notice(); !n.empty()) print(n);
 //
-// On a hash mismatch the player rebuilds the recorded state of that frame (its own state at
-// the previous matching check plus the recorded changes) and names the first object and
-// field, in scene order, whose values differ.
+// The player takes the same snapshot slices as the recorder at the same frames (state.h). On
+// a hash mismatch it rebuilds the recorded snapshot of that check (its own at the previous
+// matching check plus the recorded changes) and names the first object (by number) and field
+// whose values differ. A replay that resumes mid-session is compared from the first check
+// whose 60 frames it played in full.
 #pragma once
 
 #include <string>
@@ -57,8 +59,9 @@ private:
     Replay replay_;
     std::string label_;
     size_t next_ = 0;
-    GameStateView base_, current_;
+    StateSnapshot state_;
     bool base_valid_ = false;
+    uint64_t taken_from_ = 0;  ///< the first frame whose slice was taken (0: all at the start)
 };
 
 }  // namespace dg

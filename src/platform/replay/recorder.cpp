@@ -12,6 +12,8 @@
 
 namespace dg {
 
+static_assert(kStateSlices == kReplayCheckEvery, "a check covers one snapshot");
+
 namespace {
 
 /// Tells the recorder when the world unloads a scene (inside the step that loads the next).
@@ -127,7 +129,10 @@ bool ReplayRecorder::start(World& w, const ReplayHeader& header, const RecorderC
     screen_h_ = w.screen_height();
 
     std::string text = format_header(header_);
-    write_check(w, w.frame_count(), text);
+    // The start only learns the state; the checks after it write what changed since.
+    state_.take_all(w);
+    for (uint32_t s = 0; s < kStateSlices; ++s) note_slice(w, s, false);
+    write_check(w, false, text);
     emit(text);
     if (config_.ring) push_ring(text, {}, w.real_time());
     if (!error_.empty()) return error = error_, false;
@@ -177,7 +182,9 @@ void ReplayRecorder::scene_unloaded(World& w) {
 void ReplayRecorder::after_step(World& w, float dt) {
     if (!world_) return;
     append_frame_end(frame_, w.frame_count(), dt);
-    if (w.frame_count() % kReplayCheckEvery == 0) write_check(w, w.frame_count(), frame_);
+    state_.take_slice(w, w.frame_count());
+    note_slice(w, uint32_t(w.frame_count() % kStateSlices), true);
+    if (w.frame_count() % kReplayCheckEvery == 0) write_check(w, true, frame_);
     emit(frame_);
     if (config_.ring) {
         std::string head;
@@ -224,96 +231,118 @@ void ReplayRecorder::emit(std::string& text) {
     }
 }
 
-void ReplayRecorder::write_check(World& w, uint64_t frame, std::string& out) {
-    // Hashes only: the names and values are made for the objects whose changes are written.
-    collect_state(w, state_, StateDetail::Hashes);
-    ++check_count_;
-    // The start check only learns the state; later ones write what changed since.
-    const bool write = check_count_ > 1;
-    for (size_t i = 0; i < state_.count; ++i) {
-        StateObject& o = state_.objects[i];
-        ObjectMemo& m = memo_[o.key];
-        uint64_t names = o.names;
-        bool whole = m.seen == 0 || m.names != names;
-        if (whole) {
-            // New objects are many (every hit leaves an effect): hashes keep them short.
-            m.names = names;
-            m.values.resize(o.count);
-            if (write) {
-                out += "new ";
-                append_quoted(out, o.key);
-                out += ' ';
-                append_hex(out, names, 16);
-            }
-            for (size_t j = 0; j < o.count; ++j) {
-                m.values[j] = o.hashes[j];
-                if (write) {
-                    out += ' ';
-                    append_hex(out, m.values[j], 8);
-                }
-            }
-            if (write) out += '\n';
-        } else {
-            changed_.clear();
-            for (size_t j = 0; j < o.count; ++j) {
-                uint32_t h = o.hashes[j];
-                if (h == m.values[j]) continue;
-                m.values[j] = h;
-                changed_.push_back(uint32_t(j));
-            }
-            if (write && !changed_.empty()) {
-                describe_fields(w, o, changed_);
-                out += "state ";
-                append_quoted(out, o.key);
-                for (uint32_t j : changed_) {
-                    out += ' ';
-                    append_quoted(out, o.fields[j].name);
-                    out += ' ';
-                    append_quoted(out, o.fields[j].value);
-                }
-                out += '\n';
-            }
-        }
-        m.seen = check_count_;
-    }
-    for (auto it = memo_.begin(); it != memo_.end();) {
-        if (it->second.seen == check_count_) {
-            ++it;
+void ReplayRecorder::note_slice(World& w, uint32_t s, bool write) {
+    std::vector<Memo>& old = memo_[s];
+    std::span<StateObject> now = state_.slice(s);
+    next_memo_.clear();
+    size_t i = 0, j = 0;
+    auto gone = [&](const Memo& m) {
+        if (!write) return;
+        changes_ += "gone ";
+        append_quoted(changes_, m.key);
+        changes_ += '\n';
+    };
+    // Both in number order; a scene load starts the numbers again, so the same number
+    // under another path is another object.
+    while (i < old.size() || j < now.size()) {
+        if (j == now.size() || (i < old.size() && old[i].serial < now[j].serial)) {
+            gone(old[i++]);
             continue;
         }
-        if (write) {
-            out += "gone ";
-            append_quoted(out, it->first);
-            out += '\n';
+        StateObject& o = now[j++];
+        bool same = i < old.size() && old[i].serial == o.serial;
+        if (same && old[i].path != o.path) {
+            gone(old[i]);
+            same = false;
         }
-        it = memo_.erase(it);
+        next_memo_.push_back(same ? std::move(old[i++]) : Memo{});
+        if (!same && i < old.size() && old[i].serial == o.serial) ++i;
+        note(w, o, next_memo_.back(), -1, !same, write);
     }
-    append_hash(out, frame, hash_state(state_));
+    std::swap(old, next_memo_);
+}
+
+void ReplayRecorder::note(World& w, StateObject& o, Memo& m, int pseudo, bool fresh, bool write) {
+    if (fresh || m.names != o.names) {
+        // New objects are many (every hit leaves an effect): hashes keep them short.
+        if (pseudo < 0) state_.describe(w, o, {});
+        m.serial = o.serial;
+        m.key = o.key;
+        m.path = o.path;
+        m.names = o.names;
+        m.values.assign(o.hashes.begin(), o.hashes.begin() + std::ptrdiff_t(o.count));
+        if (!write) return;
+        changes_ += "new ";
+        append_quoted(changes_, o.key);
+        changes_ += ' ';
+        append_hex(changes_, o.names, 16);
+        for (uint32_t h : m.values) {
+            changes_ += ' ';
+            append_hex(changes_, h, 8);
+        }
+        changes_ += '\n';
+        return;
+    }
+    changed_.clear();
+    for (size_t j = 0; j < o.count; ++j) {
+        uint32_t h = o.hashes[j];
+        if (h == m.values[j]) continue;
+        m.values[j] = h;
+        changed_.push_back(uint32_t(j));
+    }
+    if (!write || changed_.empty()) return;
+    if (pseudo < 0) state_.describe(w, o, changed_);
+    else state_.describe_pseudo(w, pseudo, changed_);
+    changes_ += "state ";
+    append_quoted(changes_, m.key);
+    for (uint32_t j : changed_) {
+        changes_ += ' ';
+        append_quoted(changes_, o.fields[j].name);
+        changes_ += ' ';
+        append_quoted(changes_, o.fields[j].value);
+    }
+    changes_ += '\n';
+}
+
+void ReplayRecorder::write_check(World& w, bool write, std::string& out) {
+    uint64_t hash = state_.check(w);
+    for (int p = 0; p < StateSnapshot::kPseudo; ++p)
+        note(w, state_.pseudo(p), pseudo_memo_[p], p, !write, write);
+    out += changes_;
+    changes_.clear();
+    append_hash(out, w.frame_count(), hash);
 }
 
 void ReplayRecorder::push_ring(std::string head, const std::string& text, double real_end) {
     if (ring_.empty() && head.empty()) return;  // a replay cannot start here
+    if (!head.empty()) starts_.push_back(ring_first_ + ring_.size());
     ring_size_ += head.size() + text.size();
     ring_.push_back({std::move(head), text, real_end});
     // Drop whole stretches from the front while the next starting point still leaves the
-    // wanted span, or while the ring is over its bound.
+    // wanted span, or while the ring is over its bound. The ring always begins at a starting
+    // point (starts_.front()); each chunk is dropped once, so a frame costs O(1) on average.
     for (;;) {
-        size_t next = 1;
-        while (next < ring_.size() && ring_[next].head.empty()) ++next;
         bool over = ring_size_ > config_.ring_bytes;
-        if (next >= ring_.size()) {
+        if (starts_.size() < 2) {
             if (over) {
+                ring_first_ += ring_.size();
                 ring_.clear();
+                starts_.clear();
                 ring_size_ = 0;
                 ring_note_ = "the current scene has run too long to be kept; replays can be "
                              "saved again after the next scene load";
             }
             return;
         }
+        size_t next = starts_[1] - ring_first_;
         double start_of_next = ring_[next - 1].real_end;
         if (!over && real_end - start_of_next < config_.ring_seconds) return;
-        for (size_t i = 0; i < next; ++i) ring_size_ -= ring_[i].head.size() + ring_[i].text.size();
-        ring_.erase(ring_.begin(), ring_.begin() + std::ptrdiff_t(next));
+        for (size_t i = 0; i < next; ++i) {
+            ring_size_ -= ring_.front().head.size() + ring_.front().text.size();
+            ring_.pop_front();
+        }
+        ring_first_ += next;
+        starts_.pop_front();
         ring_note_.clear();
     }
 }

@@ -17,14 +17,15 @@
 //    notes the clock, the random source, the match state, the preferences and the input held
 //    down). The ring is bounded by `ring_bytes`; when a scene runs so long that its frames
 //    would exceed it, the ring starts over at the next scene load and save_recent() says so.
-// The desync check compares with the state of the previous check and writes only what
-// changed, so the file stays small and the player can name the first field that differs.
+// The desync check compares each object with what the file said of it at the check before
+// and writes only what changed, so the file stays small and the player can name the first
+// field that differs. The snapshot is taken a slice per frame (state.h): a check frame costs
+// no more than any other.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/input/input.h"
@@ -93,13 +94,21 @@ private:
         std::string text;
         double real_end = 0;
     };
-    struct ObjectMemo {
-        uint64_t names = 0;
+    /// What the file last said of one object (or pseudo-object): changes are written
+    /// against it.
+    struct Memo {
+        uint32_t serial = 0;
+        uint64_t path = 0, names = 0;
+        std::string key;
         std::vector<uint32_t> values;
-        uint64_t seen = 0;
     };
 
-    void write_check(World& w, uint64_t frame, std::string& out);
+    /// Writes the changes of slice `s` as just taken against what the file said of it.
+    void note_slice(World& w, uint32_t s, bool write);
+    /// Writes what changed in `o` since `m` (all of it as "new" when `fresh`), and keeps it.
+    void note(World& w, StateObject& o, Memo& m, int pseudo, bool fresh, bool write);
+    /// The pseudo-objects and the hash of the snapshot, at a check.
+    void write_check(World& w, bool write, std::string& out);
     void emit(std::string& text);
     void push_ring(std::string head, const std::string& text, double real_end);
 
@@ -113,11 +122,12 @@ private:
     Held held_;                ///< input held down at the start of this frame
     int screen_w_ = 0, screen_h_ = 0;
 
-    // desync check
-    GameStateView state_;
+    // desync check (the snapshot is taken a slice per frame, state.h)
+    StateSnapshot state_{StateDetail::Hashes};
     std::vector<uint32_t> changed_;  ///< fields of one object that changed since the last check
-    std::unordered_map<std::string, ObjectMemo> memo_;
-    uint64_t check_count_ = 0;
+    std::vector<Memo> memo_[kStateSlices], next_memo_;  ///< by slice, in number order
+    Memo pseudo_memo_[StateSnapshot::kPseudo];
+    std::string changes_;            ///< the lines of the changes taken since the last check
 
     // scene loads inside the current step (the points a ring replay can start from)
     bool load_pending_ = false;
@@ -126,6 +136,8 @@ private:
     ReplayHeader resume_;
 
     std::deque<Chunk> ring_;
+    size_t ring_first_ = 0;      ///< running number of ring_.front() among all chunks pushed
+    std::deque<size_t> starts_;  ///< running numbers of the chunks a replay can start at
     size_t ring_size_ = 0;
     std::string ring_note_;
 };

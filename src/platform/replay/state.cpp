@@ -31,7 +31,30 @@ uint64_t hash_bytes(const char* p, size_t size, uint64_t h) {
     return h ^ (h >> 32);
 }
 
-uint32_t value_hash(std::string_view v) { return uint32_t(hash_bytes(v.data(), v.size(), kSeed) >> 32); }
+uint32_t text_hash(std::string_view v) { return uint32_t(hash_bytes(v.data(), v.size(), kSeed) >> 32); }
+
+/// A value's hash from its bits: `kind` tells the type, so that a slot that held another
+/// type never matches.
+uint32_t bits_hash(uint8_t kind, uint64_t a, uint64_t b = 0) {
+    uint64_t h = (kSeed ^ kind) * kMul;
+    h = (h ^ a) * kMul;
+    h ^= h >> 29;
+    h = (h ^ b) * kMul;
+    h ^= h >> 32;
+    return uint32_t(h >> 16);
+}
+
+uint64_t float_bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
+uint64_t double_bits(double d) {
+    uint64_t u;
+    std::memcpy(&u, &d, 8);
+    return u;
+}
 
 void append_floats(std::string& s, std::initializer_list<float> fs) {
     bool first = true;
@@ -59,35 +82,59 @@ void append_path(std::string& s, const SceneObject& o) {
     s += o.name();
 }
 
+/// Hash of the object's path, name by name (no text made).
+uint64_t path_hash(const SceneObject& o) {
+    uint64_t h = kSeed;
+    if (SceneObject* p = o.transform().parent().get()) h = path_hash(*p) * kMul;
+    return hash_bytes(o.name().data(), o.name().size(), h);
+}
+
+/// Hash of where a scene object sits: its name under its parent's number. Every object is
+/// in the snapshot, so its place pins down its whole path without walking up to the top.
+uint64_t place_hash(const SceneObject& o) {
+    const SceneObject* p = o.transform().parent().get();
+    uint64_t h = (kSeed ^ (p ? uint64_t(p->serial()) + 1 : 0)) * kMul;
+    return hash_bytes(o.name().data(), o.name().size(), h);
+}
+
+/// What a reference hashes as: a scene object by its number, a template by its path.
+uint64_t ref_hash(const SceneObject& o) {
+    return o.is_template() ? path_hash(o) : (kSeed ^ o.serial()) * kMul;
+}
+
 std::string_view name_or_none(const std::string* name) {
     return name ? std::string_view(*name) : std::string_view("none");
 }
 
-/// Writes fields into one StateObject, reusing its strings. With `text` off only the hashes
-/// are made (no names, no value text kept), and values known by their bits go through
-/// `raw`: the bits and hash each slot held last time. With `text` on, names and values are
-/// written for every field, or only for the fields listed in `only` (ascending), leaving the
-/// hashes as they are.
+/// Writes the fields of one StateObject: the hash of every value, and with `text` on the
+/// names too, and the values of every field or (with `only`, ascending indices) of those
+/// listed. Storage is reused.
 class Flattener : public FieldVisitor {
 public:
-    Flattener(StateObject& o, bool text, std::vector<StateRaw>& raw, std::string& scratch,
+    Flattener(StateObject& o, bool text, std::string& scratch,
               const std::vector<uint32_t>* only = nullptr)
-        : o_(o), text_(text), raw_(raw), scratch_(scratch), only_(only) {}
+        : o_(o), text_(text), scratch_(scratch), only_(only) {}
 
-    size_t next(const char* n) { return open(n, false); }
-    void set_prefix(const std::string& p) { path_ = p; }
+    void set_prefix(std::string_view p) { path_.assign(p); }
     /// A value that is its own text.
     void put(const char* n, std::string_view v) {
         size_t j = next(n);
-        if (!text_) o_.hashes[j] = value_hash(v);
-        else if (want_) o_.fields[j].value.assign(v);
+        o_.hashes[j] = text_hash(v);
+        if (want_) o_.fields[j].value.assign(v);
+    }
+    /// A value known by its bits; `format` writes its text.
+    template <class Format>
+    void bits(const char* n, uint8_t kind, uint64_t a, uint64_t b, Format format) {
+        size_t j = next(n);
+        o_.hashes[j] = bits_hash(kind, a, b);
+        if (want_) format(o_.fields[j].value);
     }
 
     void visit(const char* n, bool& v, int) override {
-        bits(next(n), 1, &v, 1, [&](std::string& s) { s += v ? "true" : "false"; });
+        bits(n, 1, v, 0, [&](std::string& s) { s += v ? "true" : "false"; });
     }
     void visit(const char* n, int& v, int) override {
-        bits(next(n), 2, &v, sizeof v, [&](std::string& s) { append_int(s, v); });
+        bits(n, 2, uint64_t(int64_t(v)), 0, [&](std::string& s) { append_int(s, v); });
     }
     void visit(const char* n, float& v, int) override { floats(n, {v}); }
     void visit(const char* n, std::string& v, int) override { put(n, v); }
@@ -98,31 +145,42 @@ public:
     void visit(const char* n, Color& v, int) override { floats(n, {v.r, v.g, v.b, v.a}); }
     void visit(const char* n, Rect& v, int) override { floats(n, {v.x, v.y, v.width, v.height}); }
     void visit(const char* n, Mat4& v, int) override {
-        std::string& s = begin_text(n);
+        size_t j = next(n);
+        uint64_t h = kSeed;
+        for (auto& c : v.m) h = hash_bytes(reinterpret_cast<const char*>(&c[0]), 4 * sizeof(float), h);
+        o_.hashes[j] = bits_hash(9, h);
+        if (!want_) return;
+        std::string& s = o_.fields[j].value;
         for (auto& c : v.m)
             for (float f : c) {
                 if (!s.empty()) s += ' ';
                 append_float(s, f);
             }
-        end_text();
     }
     void visit(const char* n, ObjectRef& v, int) override {
-        std::string& s = begin_text(n);
-        if (SceneObject* o = v.get()) append_path(s, *o);
-        else s += "none";
-        end_text();
+        size_t j = next(n);
+        SceneObject* o = v.get();
+        o_.hashes[j] = o ? bits_hash(10, ref_hash(*o)) : text_hash("none");
+        if (!want_) return;
+        if (o) append_path(o_.fields[j].value, *o);
+        else o_.fields[j].value = "none";
     }
     void visit_component(const char* n, ComponentRefBase& v, bool (*)(Component*), const char*,
                          int) override {
-        std::string& s = begin_text(n);
-        if (Component* c = v.get_base()) {
-            append_path(s, c->object());
-            s += ':';
-            s += c->type_name();
-        } else {
-            s += "none";
+        size_t j = next(n);
+        Component* c = v.get_base();
+        if (!c) {
+            o_.hashes[j] = text_hash("none");
+            if (want_) o_.fields[j].value = "none";
+            return;
         }
-        end_text();
+        std::string_view type = c->type_name();
+        o_.hashes[j] = bits_hash(11, ref_hash(c->object()), hash_bytes(type.data(), type.size(), kSeed));
+        if (!want_) return;
+        std::string& s = o_.fields[j].value;
+        append_path(s, c->object());
+        s += ':';
+        s += type;
     }
     void visit(const char* n, TextureRef& v, int) override {
         put(n, name_or_none(v.tex ? &v.tex->name : nullptr));
@@ -144,10 +202,11 @@ public:
             j = open(n, true);
             index_.push_back(0);
         } else {
-            j = next(n);
+            j = open(n, false);
         }
         // the length itself is state too
-        bits(j, 3, &count, sizeof count, [&](std::string& s) { append_int(s, count); });
+        o_.hashes[j] = bits_hash(3, uint64_t(count));
+        if (want_) append_int(o_.fields[j].value, count);
         return true;
     }
     void end_array() override {
@@ -168,14 +227,13 @@ public:
     void end_struct() override { end_array(); }
 
 private:
+    size_t next(const char* n) { return open(n, false); }
     /// Makes the slot of the next field; `is_path`: its name is the path as it stands.
     size_t open(const char* n, bool is_path) {
         size_t j = o_.count++;
         if (j == o_.hashes.size()) o_.hashes.push_back(0);
-        if (!text_) {
-            if (j == raw_.size()) raw_.emplace_back();
-            return j;
-        }
+        want_ = false;
+        if (!text_) return j;
         want_ = !only_ || (cursor_ < only_->size() && (*only_)[cursor_] == j);
         if (!want_) {
             if (!is_path && !(n && *n) && !index_.empty()) ++index_.back();  // the index is spent
@@ -200,202 +258,183 @@ private:
             s += ']';
         }
     }
-    /// A value known by its bits (`kind` tells the type): written out and hashed only when
-    /// they differ from what the slot held last time.
-    template <class Format>
-    void bits(size_t j, uint8_t kind, const void* raw, size_t size, Format format) {
-        if (text_) {
-            if (want_) format(o_.fields[j].value);
-            return;
-        }
-        StateRaw& r = raw_[j];
-        uint64_t b[2] = {0, 0};
-        std::memcpy(b, raw, size);
-        if (r.kind != kind || r.bits[0] != b[0] || r.bits[1] != b[1]) {
-            r.kind = kind;
-            r.bits[0] = b[0];
-            r.bits[1] = b[1];
-            scratch_.clear();
-            format(scratch_);
-            r.hash = value_hash(scratch_);
-        }
-        o_.hashes[j] = r.hash;
-    }
     void floats(const char* n, std::initializer_list<float> fs) {
-        float raw[4] = {};
-        std::copy(fs.begin(), fs.end(), raw);
-        // The kind carries the count, so a slot that held another shape never matches.
-        bits(next(n), uint8_t(4 + fs.size()), raw, fs.size() * sizeof(float),
-             [&](std::string& s) { append_floats(s, fs); });
-    }
-    /// Text made on every call (values without bits to keep).
-    std::string& begin_text(const char* n) {
-        field_ = next(n);
-        if (text_ && want_) return o_.fields[field_].value;
-        scratch_.clear();
-        return scratch_;
-    }
-    void end_text() {
-        if (!text_) o_.hashes[field_] = value_hash(scratch_);
+        uint64_t w[2] = {0, 0};
+        size_t i = 0;
+        for (float f : fs) w[i / 2] |= float_bits(f) << (32 * (i % 2)), ++i;
+        bits(n, uint8_t(4 + fs.size()), w[0], w[1], [&](std::string& s) { append_floats(s, fs); });
     }
     StateObject& o_;
     bool text_;
-    std::vector<StateRaw>& raw_;
     std::string& scratch_;
     const std::vector<uint32_t>* only_;
     size_t cursor_ = 0;
     bool want_ = false;
-    size_t field_ = 0;
     std::string path_;
     std::vector<size_t> marks_, index_;
 };
 
 constexpr const char* kPseudoKeys[] = {"(clock)", "(random)", "(match state)", "(prefs)"};
 
-StateObject& next_object(GameStateView& s) {
-    if (s.count == s.objects.size()) s.objects.emplace_back();
-    return s.objects[s.count++];
-}
-
-/// Fills the fields of `o` (and the component part of its shape hash) from its source.
-void flatten(World& w, StateObject& o, bool text, std::vector<StateRaw>& raw,
-             std::string& scratch, const std::vector<uint32_t>* only = nullptr) {
+/// Fills the fields of a scene object's StateObject (and the component part of its shape).
+void flatten_object(SceneObject& obj, StateObject& o, bool text, std::string& scratch,
+                    const std::vector<uint32_t>* only = nullptr) {
     o.count = 0;
-    o.names = kSeed;
-    Flattener f(o, text, raw, scratch, only);
-    if (SceneObject* obj = o.source) {
-        const Transform& t = obj->transform();
-        f.put("active", obj->active_self() ? "true" : "false");
-        f.put("tag", obj->tag());
-        Vec3 p = t.local_position(), sc = t.local_scale();
-        Quat q = t.local_rotation();
-        f.visit("position", p, 0);
-        f.visit("rotation", q, 0);
-        f.visit("scale", sc, 0);
-        const auto& comps = obj->components();
-        for (size_t i = 0; i < comps.size(); ++i) {
-            Component& c = *comps[i];
-            std::string_view type = c.type_name();
-            o.names = hash_bytes(type.data(), type.size(), o.names);
-            if (text) {
-                // A second component of a type is "Type#2", a third "Type#3"...
-                int k = 1;
-                for (size_t j = 0; j < i; ++j) k += type == comps[j]->type_name();
-                std::string prefix(type);
-                if (k > 1) prefix += "#" + std::to_string(k);
-                f.set_prefix(prefix);
+    Flattener f(o, text, scratch, only);
+    const Transform& t = obj.transform();
+    f.put("active", obj.active_self() ? "true" : "false");
+    f.put("tag", obj.tag());
+    Vec3 p = t.local_position(), sc = t.local_scale();
+    Quat q = t.local_rotation();
+    f.visit("position", p, 0);
+    f.visit("rotation", q, 0);
+    f.visit("scale", sc, 0);
+    uint64_t names = o.path * kMul ^ obj.serial();
+    const auto& comps = obj.components();
+    for (size_t i = 0; i < comps.size(); ++i) {
+        Component& c = *comps[i];
+        std::string_view type = c.type_name();
+        names = hash_bytes(type.data(), type.size(), names);
+        if (text) {
+            // A second component of a type is "Type#2", a third "Type#3"...
+            int k = 1;
+            for (size_t j = 0; j < i; ++j) k += type == comps[j]->type_name();
+            scratch.assign(type);
+            if (k > 1) {
+                scratch += '#';
+                append_int(scratch, k);
             }
-            f.put("enabled", c.enabled() ? "true" : "false");
-            c.fields(f);
+            f.set_prefix(scratch);
         }
-    } else if (o.pseudo == 0) {
-        World::ClockState c = w.clock_state();
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.17g", c.clock);
-        f.put("game_clock", buf);
-        std::snprintf(buf, sizeof buf, "%.17g", c.real_clock);
-        f.put("real_time", buf);
-        std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(c.frame));
-        f.put("frame", buf);
-        f.visit("time_scale", c.time_scale, 0);
-        std::snprintf(buf, sizeof buf, "%.17g", c.fixed_accum);
-        f.put("physics_remainder", buf);
-    } else if (o.pseudo == 1) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%016llx",
-                      static_cast<unsigned long long>(hash_text(w.random().state())));
-        f.put("state", buf);
-    } else if (o.pseudo == 2) {
-        if (SharedState* s = w.shared_state()) s->fields(f);
-    } else if (o.pseudo == 3) {
-        for (const auto& [k, v] : w.prefs().values()) {
-            if (std::holds_alternative<int>(v)) f.put(k.c_str(), std::to_string(std::get<int>(v)));
-            else f.put(k.c_str(), std::get<std::string>(v));
-        }
+        f.put("enabled", c.enabled() ? "true" : "false");
+        c.fields(f);
     }
-    if (text && !only)
-        for (size_t j = 0; j < o.count; ++j)
-            o.hashes[j] = o.fields[j].hash = value_hash(o.fields[j].value);
+    // The field names follow from the component types and the array lengths, which are
+    // values themselves: no need to hash every name.
+    o.names = names ^ (uint64_t(o.count) * kMul);
 }
 
-/// Objects that share a path are told apart by their slot, which stays theirs for life (an
-/// ordinal would shift whenever an earlier one of them goes): " #<slot>" goes on their keys.
-void mark_shared_paths(GameStateView& s, size_t objects) {
-    constexpr uint32_t kShared = 0x80000000u;
-    auto& order = s.key_order;
-    order.clear();
-    for (size_t i = 0; i < objects; ++i) {
-        const std::string& k = s.objects[i].key;
-        order.emplace_back(hash_bytes(k.data(), k.size(), kSeed), uint32_t(i));
+void flatten_pseudo(World& w, int p, StateObject& o, bool text, std::string& scratch,
+                    const std::vector<uint32_t>* only = nullptr) {
+    o.count = 0;
+    Flattener f(o, text, scratch, only);
+    auto precise = [](double d) {
+        return [d](std::string& s) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%.17g", d);
+            s += buf;
+        };
+    };
+    if (p == 0) {
+        World::ClockState c = w.clock_state();
+        f.bits("game_clock", 12, double_bits(c.clock), 0, precise(c.clock));
+        f.bits("real_time", 12, double_bits(c.real_clock), 0, precise(c.real_clock));
+        f.bits("frame", 13, c.frame, 0, [&](std::string& s) { append_int(s, c.frame); });
+        f.visit("time_scale", c.time_scale, 0);
+        f.bits("physics_remainder", 12, double_bits(c.fixed_accum), 0, precise(c.fixed_accum));
+    } else if (p == 1) {
+        uint64_t h = w.random().state_hash();
+        f.bits("state", 14, h, 0, [&](std::string& s) {
+            char buf[24];
+            std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+            s += buf;
+        });
+    } else if (p == 2) {
+        if (SharedState* s = w.shared_state()) s->fields(f);
+    } else {
+        for (const auto& [k, v] : w.prefs().values()) {
+            if (std::holds_alternative<int>(v)) {
+                int i = std::get<int>(v);
+                f.visit(k.c_str(), i, 0);
+            } else {
+                f.put(k.c_str(), std::get<std::string>(v));
+            }
+        }
     }
-    std::sort(order.begin(), order.end());
-    auto key = [&](size_t i) -> const std::string& { return s.objects[order[i].second & ~kShared].key; };
-    for (size_t a = 0; a < order.size();) {
-        size_t b = a + 1;
-        bool same = true;  // the usual run: copies of one object, all under one path
-        for (; b < order.size() && order[b].first == order[a].first; ++b) same &= key(b) == key(a);
-        for (size_t i = a; i < b && b - a > 1; ++i)
-            for (size_t j = a; j < b; ++j)
-                if (i != j && (same || key(i) == key(j))) {
-                    order[i].second |= kShared;
-                    break;
-                }
-        a = b;
-    }
-    for (const auto& [h, i] : order) {
-        if (!(i & kShared)) continue;
-        StateObject& o = s.objects[i & ~kShared];
-        o.key += " #";
-        append_int(o.key, o.source->id().index);
-    }
+    o.path = hash_bytes(kPseudoKeys[p], std::strlen(kPseudoKeys[p]), kSeed);
+    o.names = o.path ^ (uint64_t(o.count) * kMul);
+}
+
+void make_key(StateObject& o, const SceneObject& obj) {
+    o.key.clear();
+    append_path(o.key, obj);
+    o.key += " #";
+    append_int(o.key, o.serial);
+}
+
+/// Shape and fields into one hash.
+void seal(StateObject& o) {
+    uint64_t h = o.names;
+    for (size_t j = 0; j < o.count; ++j) h = (h ^ o.hashes[j]) * kMul;
+    o.hash = h ^ (h >> 31);
 }
 
 }  // namespace
 
-void collect_state(World& w, GameStateView& out, StateDetail detail) {
-    const bool text = detail == StateDetail::Text;
-    out.count = 0;
-    w.walk_scene([&](SceneObject& obj) {
-        StateObject& o = next_object(out);
-        o.source = &obj;
-        o.pseudo = -1;
-        o.key.clear();
-        append_path(o.key, obj);
-        // The bits are kept per world slot: an object keeps its slot, and so its fields hit.
-        uint32_t slot = obj.id().index;
-        if (slot >= out.raw.size()) out.raw.resize(slot + 1);
-        flatten(w, o, text, out.raw[slot], out.scratch);
-    });
-    mark_shared_paths(out, out.count);
-    for (int p = 0; p < 4; ++p) {
-        StateObject& o = next_object(out);
-        o.source = nullptr;
-        o.pseudo = p;
-        o.key = kPseudoKeys[p];
-        flatten(w, o, text, out.pseudo_raw[p], out.scratch);
+void StateSnapshot::take(World& w, uint32_t s) {
+    if (keep_previous_) {
+        std::swap(slices_[s], previous_[s]);
+        previous_used_[s] = used_[s];
     }
-    for (size_t i = 0; i < out.count; ++i) {
-        StateObject& o = out.objects[i];
-        // The field names follow from the component types (hashed on the way) and the array
-        // lengths, which are values themselves: no need to hash every name.
-        o.names = hash_text(o.key, o.names) ^ (uint64_t(o.count) * kMul);
+    std::vector<StateObject>& objects = slices_[s];
+    const Scene& scene = w.scene();
+    const bool text = detail_ == StateDetail::Text;
+    size_t k = 0;
+    uint64_t h = kSeed ^ s;
+    for (uint32_t n = s; n < scene.serial_count(); n += kStateSlices) {
+        SceneObject* obj = scene.object_by_serial(n);
+        if (!obj) continue;
+        if (k == objects.size()) objects.emplace_back();
+        StateObject& o = objects[k++];
+        o.serial = n;
+        o.id = obj->id();
+        o.path = place_hash(*obj);
+        flatten_object(*obj, o, text, scratch_);
+        if (text) make_key(o, *obj);
+        seal(o);
+        h = (h ^ o.hash) * kMul;
+        h ^= h >> 29;
     }
+    used_[s] = k;
+    slice_hash_[s] = h;
 }
 
-void describe_fields(World& w, StateObject& o, const std::vector<uint32_t>& which) {
-    const uint64_t names = o.names;
-    std::vector<StateRaw> raw;
-    std::string scratch;
-    flatten(w, o, true, raw, scratch, &which);
-    o.names = names;
+void StateSnapshot::take_all(World& w) {
+    for (uint32_t s = 0; s < kStateSlices; ++s) take(w, s);
+}
+
+uint64_t StateSnapshot::check(World& w) {
+    uint64_t h = kSeed;
+    for (uint64_t s : slice_hash_) h = (h ^ s) * kMul;
+    const bool text = detail_ == StateDetail::Text;
+    for (int p = 0; p < kPseudo; ++p) {
+        if (keep_previous_) std::swap(pseudo_[p], previous_pseudo_[p]);
+        StateObject& o = pseudo_[p];
+        o.key = kPseudoKeys[p];
+        flatten_pseudo(w, p, o, text, scratch_);
+        seal(o);
+        h = (h ^ o.hash) * kMul;
+        h ^= h >> 31;
+    }
+    return h;
+}
+
+void StateSnapshot::describe(World& w, StateObject& o, const std::vector<uint32_t>& which) {
+    SceneObject* obj = w.object_at(o.id);
+    if (!obj) return;
+    make_key(o, *obj);
+    if (!which.empty()) flatten_object(*obj, o, true, scratch_, &which);
+}
+
+void StateSnapshot::describe_pseudo(World& w, int p, const std::vector<uint32_t>& which) {
+    flatten_pseudo(w, p, pseudo_[p], true, scratch_, &which);
 }
 
 void read_shared_state(World& w, std::vector<std::pair<std::string, std::string>>& out) {
     out.clear();
     StateObject o;
-    std::vector<StateRaw> raw;
     std::string scratch;
-    Flattener f(o, true, raw, scratch);
+    Flattener f(o, true, scratch);
     if (SharedState* s = w.shared_state()) s->fields(f);
     for (size_t i = 0; i < o.count; ++i) out.emplace_back(o.fields[i].name, o.fields[i].value);
 }
@@ -444,16 +483,5 @@ bool write_shared_state(World& w, const std::vector<std::pair<std::string, std::
 }
 
 uint64_t hash_text(const std::string& s, uint64_t h) { return hash_bytes(s.data(), s.size(), h); }
-
-uint64_t hash_state(const GameStateView& s) {
-    uint64_t h = 14695981039346656037ull;
-    for (size_t i = 0; i < s.count; ++i) {
-        const StateObject& o = s.objects[i];
-        h = (h ^ o.names) * kMul;
-        for (size_t j = 0; j < o.count; ++j) h = (h ^ o.hashes[j]) * kMul;
-        h ^= h >> 31;
-    }
-    return h;
-}
 
 }  // namespace dg

@@ -1,92 +1,121 @@
-// The game state as a flat list, for the replay's desync check.
+// The game state as the replay's desync check sees it.
 //
-// Every scene object (in scene order) becomes one StateObject: its key is its path (objects
-// that share a path get " #<slot>" added: their slot in the world, theirs for life), and
-// its fields are the object's
-// own values (active, tag, local position, rotation and scale) followed by every reflected
-// field of every component ("GameManager.kilenemy", "AudioSource.enabled", arrays as
-// "name[3]", nested structs as "name.member"; a second component of the same type is
-// "Type#2"). Four pseudo-objects follow: "(clock)" (game clock, real time, frame count,
-// time scale, physics remainder), "(random)" (the random source's whole state, hashed),
-// "(match state)" (every shared value) and "(prefs)" (every preference value).
-// Values are text; floats are written as the shortest text that reads back to the same bits.
-// Local transforms are used (not world ones) so that a moving helicopter changes one object,
-// not every object it carries.
+// Objects. Every scene object (not templates) is one StateObject. Its key is its path and
+// its number in creation order since the scene was loaded (Scene's serial),
+// "Parent/Child #12"; its fields are the object's own values (active, tag, local position,
+// rotation and scale) followed by every reflected field of every component
+// ("GameManager.kilenemy", "AudioSource.enabled", arrays as "name[3]", nested structs as
+// "name.member"; a second component of the same type is "Type#2"). Local transforms are used
+// (not world ones) so that a moving helicopter changes one object, not every object it
+// carries. Four pseudo-objects follow: "(clock)" (game clock, real time, frame count, time
+// scale, physics remainder), "(random)" (the random source's whole state, hashed), "(match
+// state)" (every shared value) and "(prefs)" (every preference value).
 //
-// The hash is a 64-bit multiply-and-fold hash over keys, field names and values, read eight
-// bytes at a time (little-endian, as on every platform the game builds for). Collecting
-// reuses the storage of the previous call, so a steady check allocates little.
+// Spread over a second. A check every 60 frames must not cost a frame of its own, so the
+// snapshot is taken in 60 slices: after frame f the objects whose number n has
+// n mod 60 = f mod 60 are taken (about 1/60 of them), and at a check frame the pseudo-objects
+// are taken and the whole is hashed. So a check's hash covers each object as it was at the
+// frame of its slice within the 60 frames up to the check, and the clock, random source,
+// match state and preferences as they are at the check; recording and playback take the
+// same slices at the same frames, so the hashes agree exactly when the sessions do.
+// take_all() takes every slice at once (the state before the first frame).
 //
-// The recorder checks every second in every window session, so it collects hashes only
-// (StateDetail::Hashes): no field names and no value text, and a field whose bits are those
-// its slot held at the previous call keeps its hash without being written out again (the
-// text is a function of the bits, so the hash is the same one). Names and text are made
-// afterwards with describe_fields(), for the few fields whose changes get written down.
-// The hashes are the same in both modes.
+// Hashes. Each field's value hash is made from its bits (numbers, flags, vectors; floats by
+// their exact bits), its text (strings, names) or the number of the object it refers to
+// (a template's path), never from formatted text, so that hashing is cheap; an object's
+// hash folds its shape (name, its parent's number, its own number, component types, field
+// count; with every object in the snapshot that pins down the path) and its field hashes; a slice's hash folds its objects in
+// number order; the check's hash folds the 60 slice hashes and the pseudo-objects.
+// Everything is read in fixed widths, little-endian, so the hashes are the same on every
+// platform the game builds for.
+//
+// Detail. StateDetail::Text also writes every field's name and value (floats as the
+// shortest text that reads back to the same bits): playback keeps them to name the first
+// field that differs. StateDetail::Hashes (the recorder) writes none; describe() fills in
+// the names and values of chosen fields afterwards, in the same frame.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/scene/handle.h"
 
 namespace dg {
 
 class World;
 
-class SceneObject;
+inline constexpr uint32_t kStateSlices = 60;
 
 struct StateField {
     std::string name, value;
-    uint32_t hash = 0;  ///< of the value: what the replay file keeps of a value it does not spell out
-};
-
-/// A value's bits and the hash of its text (hash-only collecting); kind 0: none yet.
-struct StateRaw {
-    uint64_t bits[2] = {};
-    uint32_t hash = 0;
-    uint8_t kind = 0;
 };
 
 struct StateObject {
-    std::string key;
+    std::string key;                 ///< "path #number" or "(clock)"...; Text detail, describe()
     std::vector<uint32_t> hashes;    ///< of every field's value
-    std::vector<StateField> fields;  ///< names, values and hashes (see StateDetail)
-    size_t count = 0;    ///< fields in use (the vectors keep spare capacity)
-    uint64_t names = 0;  ///< hash of the key, component types and field count (its shape)
-    // Where the object came from, for describe_fields(): a scene object, or one of the
-    // pseudo-objects (0 clock, 1 random, 2 match state, 3 prefs). Valid until the world
-    // changes.
-    SceneObject* source = nullptr;
-    int pseudo = -1;
-};
-
-struct GameStateView {
-    std::vector<StateObject> objects;
-    size_t count = 0;  ///< objects in use
-    // scratch space kept between calls
-    std::vector<std::pair<uint64_t, uint32_t>> key_order;
-    std::string scratch;
-    std::vector<std::vector<StateRaw>> raw;  ///< per world slot
-    std::vector<StateRaw> pseudo_raw[4];
+    std::vector<StateField> fields;  ///< names and values (Text detail, describe())
+    size_t count = 0;                ///< fields in use (the vectors keep spare capacity)
+    uint32_t serial = 0;             ///< the object's number (Scene::slot_serials)
+    uint64_t path = 0;               ///< hash of its name and its parent's number
+    uint64_t names = 0;              ///< hash of the key, component types and field count
+    uint64_t hash = 0;               ///< of the shape and every field's value
+    ObjectId id;                     ///< the object it was taken from (scene objects)
 };
 
 enum class StateDetail { Text, Hashes };
+
+class StateSnapshot {
+public:
+    explicit StateSnapshot(StateDetail detail = StateDetail::Text) : detail_(detail) {}
+
+    /// After frame `frame`: takes the objects of its slice as they are now.
+    void take_slice(World& w, uint64_t frame) { take(w, uint32_t(frame % kStateSlices)); }
+    /// Takes every object as it is now.
+    void take_all(World& w);
+    /// The objects of slice `s` as last taken, in number order.
+    std::span<StateObject> slice(uint32_t s) { return {slices_[s].data(), used_[s]}; }
+    std::span<const StateObject> slice(uint32_t s) const { return {slices_[s].data(), used_[s]}; }
+    /// With `keep` on, taking a slice first moves what it held to previous(): playback's
+    /// copy of the state at the check before.
+    void keep_previous(bool keep) { keep_previous_ = keep; }
+    std::span<const StateObject> previous(uint32_t s) const {
+        return {previous_[s].data(), previous_used_[s]};
+    }
+
+    /// At a check: takes the pseudo-objects now; the hash of the whole snapshot.
+    uint64_t check(World& w);
+    static constexpr int kPseudo = 4;
+    StateObject& pseudo(int p) { return pseudo_[p]; }
+    const StateObject& pseudo(int p) const { return pseudo_[p]; }
+    const StateObject& previous_pseudo(int p) const { return previous_pseudo_[p]; }
+
+    /// Fills in the key (always) and the names and values of fields `which` (indices,
+    /// ascending) of `o` (one of this snapshot's objects), from its object as it is now:
+    /// call it in the frame `o` was taken. Its hashes stay as they are.
+    void describe(World& w, StateObject& o, const std::vector<uint32_t>& which);
+    /// The same for a pseudo-object, after check().
+    void describe_pseudo(World& w, int p, const std::vector<uint32_t>& which);
+
+private:
+    void take(World& w, uint32_t s);
+
+    StateDetail detail_;
+    bool keep_previous_ = false;
+    std::vector<StateObject> slices_[kStateSlices], previous_[kStateSlices];
+    size_t used_[kStateSlices] = {}, previous_used_[kStateSlices] = {};
+    uint64_t slice_hash_[kStateSlices] = {};
+    StateObject pseudo_[kPseudo], previous_pseudo_[kPseudo];
+    std::string scratch_;
+};
 
 /// The match state's fields as (name, value text), and back; false when a value does not
 /// read (a replay resuming a session carries them in its header).
 void read_shared_state(World& w, std::vector<std::pair<std::string, std::string>>& out);
 bool write_shared_state(World& w, const std::vector<std::pair<std::string, std::string>>& values);
 
-/// Fills `out` with the world's state (reusing its storage), hashes included; with
-/// StateDetail::Hashes the names and values are left out (see above).
-void collect_state(World& w, GameStateView& out, StateDetail detail = StateDetail::Text);
-/// Fills in the names and values of the fields `which` (indices, ascending) of one object of
-/// the last collect_state() on `w` (nothing in the world may have changed since). Its key
-/// and hashes stay as they are.
-void describe_fields(World& w, StateObject& o, const std::vector<uint32_t>& which);
-/// Hash of everything in `s` (from the hashes collect_state() made).
-uint64_t hash_state(const GameStateView& s);
 /// Hash of a text, eight bytes at a time, chained on `h`.
 uint64_t hash_text(const std::string& s, uint64_t h = 14695981039346656037ull);
 

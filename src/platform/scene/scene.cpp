@@ -77,8 +77,13 @@ ObjectRef Scene::create_object(std::string name, ObjectRef parent) {
     } else {
         roots_.push_back(raw->id_);
     }
-    if (!raw->is_template_) index_add(*raw);
-    else --live_objects_;  // templates are not scene objects
+    if (!raw->is_template_) {
+        index_add(*raw);
+        raw->serial_ = uint32_t(slot_of_serial_.size());
+        slot_of_serial_.push_back(raw->id_.index);
+    } else {
+        --live_objects_;  // templates are not scene objects
+    }
     if (batch_depth_ > 0) to_wake_.push_back(raw->id_);
     mark_structure_dirty();
     return raw->ref();
@@ -390,6 +395,7 @@ void Scene::free_object_storage(ObjectId oid) {
     if (!o->is_template_) --live_objects_;
     ObjectSlot& s = objects_[oid.index];
     s.obj.reset();
+    if (!o->is_template_ && o->serial_ < slot_of_serial_.size()) slot_of_serial_[o->serial_] = kNoSlot;
     if (++s.gen == 0) s.gen = 1;
     free_objects_.push_back(oid.index);
 }
@@ -428,6 +434,7 @@ void Scene::clear() {
     for (ObjectId id : roots) remove_object(id);
     clearing_ = false;
     roots_.clear();
+    slot_of_serial_.clear();
     destroy_queue_.clear();
     timed_destroys_.clear();
     pending_start_.clear();

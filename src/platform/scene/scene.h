@@ -89,6 +89,16 @@ public:
 
     SceneObject* object_at(ObjectId id) const;
     Component* component_at(ComponentId id) const;
+    /// Scene objects (not templates) are numbered in creation order from the latest clear():
+    /// runs that make the same objects in the same order number them alike, whatever slots
+    /// they sit in (the replay's desync check goes by it). Numbers given out so far, and the
+    /// object that has one (null once it is gone). A number costs 4 bytes until the next
+    /// clear().
+    uint32_t serial_count() const { return uint32_t(slot_of_serial_.size()); }
+    SceneObject* object_by_serial(uint32_t n) const {
+        uint32_t slot = n < slot_of_serial_.size() ? slot_of_serial_[n] : kNoSlot;
+        return slot == kNoSlot ? nullptr : objects_[slot].obj.get();
+    }
 
     ObjectRef find(std::string_view name) const;
     ObjectRef find_path(std::string_view path) const;
@@ -192,6 +202,8 @@ private:
     const ComponentRegistry& registry_;
 
     std::vector<ObjectSlot> objects_;
+    static constexpr uint32_t kNoSlot = ~0u;
+    std::vector<uint32_t> slot_of_serial_;  ///< by serial, see serial_count()
     std::vector<uint32_t> free_objects_;
     std::vector<ComponentSlot> components_;
     std::vector<uint32_t> free_components_;

@@ -110,6 +110,8 @@ public:
     Scene& scene() const { return *scene_; }
     /// The object is a stored template (not part of the scene).
     bool is_template() const { return is_template_; }
+    /// Its number in creation order since the scene was last cleared (Scene::serial_count).
+    uint32_t serial() const { return serial_; }
     /// Destruction has been asked for; the object goes at the end of the frame.
     bool pending_destroy() const { return pending_destroy_; }
     /// "Root/Child/Object" from the top of the hierarchy.
@@ -173,6 +175,7 @@ private:
     bool active_ = true;
     bool is_template_ = false;
     bool pending_destroy_ = false;
+    uint32_t serial_ = ~0u;
     double destroy_at_ = -1;  ///< game clock of a timed destroy; < 0 none
     uint32_t name_slot_ = 0;  ///< position in the Scene's by-name index list
     uint32_t tag_slot_ = 0;   ///< position in the Scene's by-tag index list

@@ -201,28 +201,28 @@ TEST(ReplayInput, EveryWriteIsSeenAndReplaysToTheSameState) {
     EXPECT_EQ(again.acceleration().y, -1);
 }
 
-// The recorder collects hashes only and reuses the hash of a value whose bits its slot held
-// before; names and text come afterwards for the fields that changed. All of that must give
-// what the full collection (the one playback compares) gives, while the level changes.
+// The recorder takes hashes only and names and text afterwards for the fields that changed;
+// playback takes everything. Both must give the same hashes, names and values, slice by
+// slice and all at once, while the level changes.
 TEST(ReplayState, HashesOnlyAndDescribedFieldsMatchTheFullState) {
     test::TestWorld world;
     world.load_scene(2);
-    GameStateView quick, full;
+    StateSnapshot quick(StateDetail::Hashes), full(StateDetail::Text);
     std::vector<uint32_t> all, some;
-    for (int round = 0; round < 6; ++round) {
-        for (int i = 0; i < 45; ++i) world->step(1.0f / 60.0f);
-        collect_state(world.world(), quick, StateDetail::Hashes);
-        collect_state(world.world(), full);
-        ASSERT_EQ(hash_state(quick), hash_state(full)) << "round " << round;
-        ASSERT_EQ(quick.count, full.count);
-        for (size_t i = 0; i < full.count; ++i) {
-            StateObject& q = quick.objects[i];
-            const StateObject& f = full.objects[i];
-            ASSERT_EQ(q.key, f.key);
+    size_t objects = 0;
+    auto same = [&](uint32_t s) {
+        std::span<StateObject> qs = quick.slice(s);
+        std::span<const StateObject> fs = full.slice(s);
+        ASSERT_EQ(qs.size(), fs.size());
+        objects += fs.size();
+        for (size_t k = 0; k < fs.size(); ++k) {
+            StateObject& q = qs[k];
+            const StateObject& f = fs[k];
+            ASSERT_EQ(f.serial % kStateSlices, s) << f.key;
+            if (k > 0) ASSERT_LT(fs[k - 1].serial, f.serial) << "in number order";
             ASSERT_EQ(q.names, f.names) << f.key;
+            ASSERT_EQ(q.hash, f.hash) << f.key;
             ASSERT_EQ(q.count, f.count) << f.key;
-            for (size_t j = 0; j < f.count; ++j)
-                ASSERT_EQ(q.hashes[j], f.fields[j].hash) << f.key << " " << f.fields[j].name;
             // Every field, then every third one (names inside arrays count their elements
             // even when skipped).
             all.clear();
@@ -232,15 +232,29 @@ TEST(ReplayState, HashesOnlyAndDescribedFieldsMatchTheFullState) {
                 if (j % 3 == 1) some.push_back(j);
             }
             for (const auto* which : {&some, &all}) {
-                describe_fields(world.world(), q, *which);
+                quick.describe(world.world(), q, *which);
+                ASSERT_EQ(q.key, f.key);
                 for (uint32_t j : *which) {
                     ASSERT_EQ(q.fields[j].name, f.fields[j].name) << f.key;
                     ASSERT_EQ(q.fields[j].value, f.fields[j].value) << f.key << " " << f.fields[j].name;
                 }
             }
-            ASSERT_EQ(q.names, f.names) << "describing keeps the shape hash";
+            ASSERT_EQ(q.hash, f.hash) << "describing keeps the hashes";
         }
+    };
+    quick.take_all(world.world());
+    full.take_all(world.world());
+    for (uint32_t s = 0; s < kStateSlices; ++s) same(s);
+    ASSERT_GT(objects, 100u);
+    ASSERT_EQ(quick.check(world.world()), full.check(world.world()));
+    for (int frame = 1; frame <= 4 * 60; ++frame) {
+        world->step(1.0f / 60.0f);
+        quick.take_slice(world.world(), uint64_t(frame));
+        full.take_slice(world.world(), uint64_t(frame));
+        same(uint32_t(frame) % kStateSlices);
+        if (frame % 60 == 0) ASSERT_EQ(quick.check(world.world()), full.check(world.world())) << frame;
     }
+    for (int p = 0; p < StateSnapshot::kPseudo; ++p) ASSERT_EQ(quick.pseudo(p).hash, full.pseudo(p).hash);
 }
 
 /// A session in the content's menu and level driven through a recorder with a short ring.
