@@ -3,7 +3,7 @@
 // ring, the desync check of every 60th frame included (so the mean carries its share); the
 // frame that makes the check (which pays it in full), bare and recorded; and collecting the
 // state on its own, with names and text (what playback compares) and as hashes only (what the
-// recorder collects).
+// recorder collects), whole and one frame's slice of it.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -126,12 +126,13 @@ BENCHMARK(BM_StateHashOfTheLevel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StateHashOnlyOfTheLevel)->Unit(benchmark::kMicrosecond);
 
 
-static void BM_TmpSlice(benchmark::State& state) {
+/// One frame's share of the snapshot: the objects of one slice, hashes only (the recorder).
+static void BM_StateSliceOfTheLevel(benchmark::State& state) {
     Level l;
     if (!l.open(false)) return state.SkipWithError(l.error.c_str());
     StateSnapshot s(StateDetail::Hashes);
     uint64_t f = 0;
     for (auto _ : state) s.take_slice(l.w, ++f);
 }
-BENCHMARK(BM_TmpSlice)->Unit(benchmark::kMicrosecond)->Iterations(60000);
+BENCHMARK(BM_StateSliceOfTheLevel)->Unit(benchmark::kMicrosecond)->Iterations(600);
 BENCHMARK_MAIN();
