@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/Settings.h"
+#include "level/GameInner.h"
 #include "platform/loop/world.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/render_frame.h"
@@ -103,14 +105,81 @@ void ReplaySession::save_recent(World& w) {
     fs::create_directories(dir, ec);
     std::string path = dir + "/" + stamp + ".replay";
     std::string error;
-    if (recorder_.save_recent(path, error)) notice_ = "Replay saved: " + path;
-    else notice_ = "No replay saved: " + error;
+    if (recorder_.save_recent(path, error)) say(w, "Replay saved: " + path);
+    else say(w, "No replay saved: " + error);
+}
+
+void ReplaySession::say(World& w, std::string notice) {
+    notice_ = std::move(notice);
     w.log(notice_);
     std::fprintf(stderr, "doorgunner: %s\n", notice_.c_str());
     notice_until_ = std::chrono::steady_clock::now() + std::chrono::seconds(4);
 }
 
+namespace {
+
+/// Where the button sits: left of the panels, opposite the settings button.
+Rect save_button_rect(int width, int height) {
+    const float kx = float(width) / 1280, ky = float(height) / 720;
+    return {155 * kx, 290 * ky, 220 * kx, 64 * ky};
+}
+
+bool panel_up(World& w) {
+    if (w.time_scale() != 0 || overlay_open(w)) return false;
+    const GameInner* level = w.find_component<GameInner>();  // only while time is frozen
+    if (!level) return false;
+    for (const ObjectRef& p : {level->pausepenel, level->gamewinpanel, level->gameoverpanel})
+        if (p && p->active_in_hierarchy()) return true;
+    return false;
+}
+
+}  // namespace
+
+void ReplaySession::offer_save_button(std::string path, Deliver deliver) {
+    button_path_ = std::move(path);
+    deliver_ = std::move(deliver);
+}
+
+void ReplaySession::update_save_button(World& w) {
+    button_shown_ = deliver_ && !playing_ && recorder_.recording() && panel_up(w);
+    if (!button_shown_) return;
+    const InputState& in = w.input();
+    const float h = float(w.screen_height());
+    Rect r = save_button_rect(w.screen_width(), w.screen_height());
+    auto inside = [&](Vec2 p) {  // input has its origin bottom-left, the GUI top-left
+        float y = h - p.y;
+        return p.x >= r.x && p.x < r.x + r.width && y >= r.y && y < r.y + r.height;
+    };
+    bool pressed = in.mouse_button_down(MouseButton::Left) && inside(in.mouse_position());
+    for (int i = 0; i < in.touch_count() && !pressed; ++i)
+        pressed = in.touch(i).phase == TouchPhase::Began && inside(in.touch(i).position);
+    if (!pressed) return;
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", std::localtime(&now));
+    const std::string name = std::string("doorgunner-") + stamp + ".replay";
+    std::string error;
+    if (!recorder_.save_so_far(button_path_, error)) say(w, "No replay saved: " + error);
+    else if (!deliver_(button_path_, name)) say(w, "No replay saved: the page cannot download it");
+    else say(w, "Replay saved: " + name);
+}
+
 void ReplaySession::draw_notice(RenderFrame& frame, int width, int height) const {
+    if (button_shown_) {
+        DrawCmd2D back;
+        back.kind = DrawCmd2D::Kind::Fill;
+        back.rect = save_button_rect(width, height);
+        back.color = {0.42f, 0.42f, 0.42f, 0.9f};  // the settings button's grey
+        frame.draw2d.push_back(back);
+        DrawCmd2D text;
+        text.kind = DrawCmd2D::Kind::Text;
+        text.rect = back.rect;
+        text.text = "SAVE REPLAY";
+        text.font_size = int(22.0f * float(height) / 720);
+        text.alignment = TextAnchor::MiddleCenter;
+        text.color = {1, 1, 1, 1};
+        frame.draw2d.push_back(text);
+    }
     if (notice_.empty() || std::chrono::steady_clock::now() > notice_until_) return;
     float w = float(width);
     DrawCmd2D back;

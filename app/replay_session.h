@@ -6,11 +6,15 @@
 //                   preferences live in a throwaway folder unless --prefs-dir is given
 //   window          the last minute is kept in memory all the time; F9 saves it under
 //                   <data folder>/replays/ and a notice on screen names the file
+//   browser         a "SAVE REPLAY" button beside the pause, win and fail panels saves the
+//                   same (the session from its latest scene load a minute or more back) and
+//                   the page downloads it (offer_save_button)
 // Exit status of a replay: 0 when it played to its end (a cut-off file says so on stderr),
 // 1 on a desync (one line: frame, object, field), 2 when the file is not a valid replay.
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "options.h"
@@ -56,7 +60,15 @@ public:
 
     /// F9 in the window: saves the last minute; the notice is drawn for a few seconds.
     void save_recent(World& w);
-    /// Adds the notice (if one is up) to the frame's 2D list.
+    /// Offers the "SAVE REPLAY" button while a recording runs: a press writes the replay so
+    /// far to `path` and hands it to `deliver` (with a file name for the player), which
+    /// says whether it went.
+    using Deliver = std::function<bool(const std::string& path, const std::string& name)>;
+    void offer_save_button(std::string path, Deliver deliver);
+    /// After each frame: the button shows while the pause, win or fail panel is up (time
+    /// frozen, no settings panel over it); a press or tap on it saves.
+    void update_save_button(World& w);
+    /// Adds the button (if shown) and the notice (if one is up) to the frame's 2D list.
     void draw_notice(RenderFrame& frame, int width, int height) const;
     /// Writes the replay so far to `path` (the browser's "save replay").
     bool save_so_far(const std::string& path, std::string& error) const {
@@ -67,6 +79,8 @@ public:
     std::string finish();
 
 private:
+    void say(World& w, std::string notice);
+
     ReplayPlayer player_;
     ReplayRecorder recorder_;
     bool playing_ = false;
@@ -74,6 +88,9 @@ private:
     std::string data_dir_;
     std::string notice_;
     std::chrono::steady_clock::time_point notice_until_{};
+    std::string button_path_;
+    Deliver deliver_;
+    bool button_shown_ = false;
 };
 
 }  // namespace dg

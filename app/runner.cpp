@@ -235,6 +235,10 @@ int run_game(const Options& options) {
         std::fprintf(stderr, "doorgunner: %s\n", error.c_str());
         return 1;
     }
+#ifdef __EMSCRIPTEN__
+    // No F9 and no data folder to look in: a button saves and the page downloads.
+    replay.offer_save_button("/tmp/doorgunner.replay", download_file);
+#endif
 
     bool wants_pictures = !o.screenshot.empty();
     for (const auto& e : events) wants_pictures |= e.kind == ScriptEvent::Kind::Screenshot;
@@ -349,6 +353,7 @@ int run_game(const Options& options) {
         if (w.input().key_down("f3")) use_debug_draw(w).toggle();
         if (window) {
             if (!replay.playing() && w.input().key_down("f9")) replay.save_recent(w);
+            replay.update_save_button(w);
             draw();
             {
                 // llvmpipe rasterises at the swap: this zone is the raster threads' share

@@ -22,6 +22,19 @@ PageHooks::PageHooks(std::function<nlohmann::json()> r,
 #endif
 }
 
+bool download_file(const std::string& path, const std::string& name) {
+#ifdef __EMSCRIPTEN__
+    return EM_ASM_INT({
+        const page = window.doorgunner;
+        return page && page.download ? page.download(UTF8ToString($0), UTF8ToString($1)) : 0;
+    }, path.c_str(), name.c_str()) != 0;
+#else
+    (void)path;
+    (void)name;
+    return false;
+#endif
+}
+
 PageHooks::~PageHooks() {
 #ifdef __EMSCRIPTEN__
     if (g_page == this) g_page = nullptr;

@@ -3,6 +3,8 @@
 //   window.doorgunner.snapshot() a state dump of every object now, as the script's "dump"
 //   another tab saved            the preference store re-reads its file, so this tab's next
 //                                write carries the other tab's progress along
+//   download_file(path, name)    the page offers the file at `path` (in the game's file
+//                                system) to the player as a download named `name`
 // The runner keeps one PageHooks alive while a game runs. On the desktop it does nothing.
 #pragma once
 
@@ -11,6 +13,9 @@
 #include <string>
 
 namespace dg {
+
+/// Hands a file to the page as a download; false where there is no page (the desktop).
+bool download_file(const std::string& path, const std::string& name);
 
 class PageHooks {
 public:

@@ -10,7 +10,8 @@
 //    (settings.quality low: 844x390 device pixels, medium: 1280x720, high: no cap);
 //  - goes fullscreen and locks landscape at the first touch on a phone;
 //  - offers window.doorgunner: report() (the JSON of --report, live), snapshot(), frames,
-//    firstFrameMs, workMs, audioState(), exited;
+//    firstFrameMs, workMs, audioState(), exited, and download(path, name), through which the
+//    game hands the player a file (the pause panel's "SAVE REPLAY");
 //  - registers the service worker (sw.js) that keeps the game playable offline.
 'use strict';
 
@@ -91,6 +92,23 @@
       return sdl && sdl.audioContext ? sdl.audioContext.state : 'none';
     },
     saved: () => syncChain,
+    /** Offers a file of the game's file system as a download; 1 when it went, 0 if not. */
+    download(file, name) {
+      try {
+        const url = URL.createObjectURL(new Blob([FS.readFile(file)], { type: 'text/plain' }));
+        const a = document.createElement('a');
+        a.href = url;
+        a.download = name;
+        document.body.appendChild(a);
+        a.click();
+        a.remove();
+        setTimeout(() => URL.revokeObjectURL(url), 60000);
+        return 1;
+      } catch (e) {
+        console.warn('doorgunner: the download failed', e);
+        return 0;
+      }
+    },
   };
   window.doorgunner = api;
 

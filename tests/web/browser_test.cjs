@@ -11,6 +11,7 @@
 'use strict';
 
 const { chromium } = require('playwright-core');
+const { spawnSync } = require('child_process');
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
@@ -22,6 +23,8 @@ if (!buildDir || !outDir) {
 }
 const RUN_LIMIT_MS = Number(process.env.DG_BROWSER_TEST_LIMIT_MS || 12 * 60 * 1000);
 const CHROMIUM = process.env.DG_CHROMIUM || '/usr/bin/chromium';
+// The native program, to play back what the browser recorded.
+const NATIVE = process.env.DG_NATIVE_BINARY || path.join(__dirname, '..', '..', 'build', 'doorgunner');
 // (Headless chromium lets audio start without a gesture whatever the autoplay policy, so
 // the cases check that sound runs after the first tap, not that it waited for it.)
 const CHROMIUM_ARGS = ['--use-gl=angle', '--use-angle=gl-egl', '--ignore-gpu-blocklist'];
@@ -47,6 +50,8 @@ function startServer() {
       res.writeHead(status, { 'Content-Type': type || 'text/plain', 'Cache-Control': 'no-store' });
       res.end(body);
     };
+    // A script that only keeps the autopilot's game open after its result.
+    if (url === '/hold-open.txt') return send(200, '3600 quit\n', 'text/plain');
     const file = path.join(buildDir, url === '/' ? 'index.html' : url);
     if (!file.startsWith(path.resolve(buildDir))) return send(403, 'no');
     fs.readFile(file, (err, data) => (err ? send(404, 'not found')
@@ -206,6 +211,43 @@ test('phone: the autopilot wins level 1 and the win is saved across a reload', P
     await reloadGame(page);
     const again = await report(page);
     check(again.prefs.unlockedLevels >= 1, `after the reload unlockedLevels is ${again.prefs.unlockedLevels}`);
+    return page;
+  });
+
+test('desktop: an autopilot win saved with SAVE REPLAY plays back natively to the same win', DESKTOP,
+  async ({ ctx, base }) => {
+    const page = await openGame(ctx, base, 'scene=2&level=1&seed=1&autopilot=1&script=hold-open.txt',
+      'desktop-replay');
+    await until(page, 'the win', `(() => { const r = window.doorgunner.report();
+      return r.statics['GameInner.gamewin'] === true && r.results; })()`,
+      Number(process.env.DG_BROWSER_WIN_MS || 360000));
+    await page.waitForTimeout(1000);  // the win panel is up once time has frozen
+    // The button sits left of the panel: 155..375 x 290..354 of a 1280 x 720 screen.
+    const at = await page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      const r = c.getBoundingClientRect();
+      const s = r.width / c.width, kx = c.width / 1280, ky = c.height / 720;
+      return { x: r.left + 265 * kx * s, y: r.top + 322 * ky * s };
+    });
+    const [download] = await Promise.all([page.waitForEvent('download', { timeout: 20000 }),
+      page.mouse.click(at.x, at.y)]);
+    const won = await report(page);
+    const file = path.join(outDir, 'browser-win.replay');
+    await download.saveAs(file);
+    check(/^doorgunner-.*\.replay$/.test(download.suggestedFilename()), `named ${download.suggestedFilename()}`);
+    check(won.log.some((l) => /Replay saved: doorgunner-/.test(l)), 'the notice names the file');
+    await screenshot(page, path.join(outDir, 'desktop-replay-saved.png'));
+
+    const played = path.join(outDir, 'browser-win-played.json');
+    const run = spawnSync(NATIVE, ['--headless', '--replay', file, '--report', played],
+      { encoding: 'utf8', timeout: 120000 });
+    check(run.status === 0, `native playback exit ${run.status}: ${(run.stderr || '').trim()}`);
+    check((run.stderr || '') === '', `native playback said: ${(run.stderr || '').trim()}`);
+    const back = JSON.parse(fs.readFileSync(played, 'utf8'));
+    check(back.statics['GameInner.gamewin'] === true, 'the replay ends in the win');
+    check(JSON.stringify(back.results) === JSON.stringify(won.results),
+      `results ${JSON.stringify(back.results)} natively, ${JSON.stringify(won.results)} in the browser`);
+    console.log(`  won in ${won.results.seconds} s; the replay played ${back.frames} frames natively`);
     return page;
   });
 

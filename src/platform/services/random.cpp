@@ -1,7 +1,6 @@
 #include "platform/services/random.h"
 
 #include <charconv>
-#include <random>
 
 namespace dg {
 
@@ -73,16 +72,24 @@ uint64_t Mt64::hash() const {
     return h;
 }
 
+// The draws are mapped by hand, not by <random>'s distributions: those differ between C++
+// libraries, and the web build (another library) must draw the same numbers as the desktop
+// so that a replay recorded in the browser plays back natively.
+
 int Random::range(int min, int max_exclusive) {
     if (max_exclusive <= min + 1) return min;
-    std::uniform_int_distribution<int> d(min, max_exclusive - 1);
-    return d(gen_);
+    // The high word of draw x span: uniform over the span (bias below 2^-32).
+    const uint64_t span = uint64_t(int64_t(max_exclusive) - int64_t(min));
+    const uint64_t x = gen_();
+    const uint64_t lo = (x & 0xFFFFFFFFu) * span, hi = (x >> 32) * span;
+    return int(int64_t(min) + int64_t((hi + (lo >> 32)) >> 32));
 }
 
 float Random::range(float min, float max) {
     if (!(max > min)) return min;
-    std::uniform_real_distribution<float> d(min, max);
-    return d(gen_);
+    const float unit = float(gen_() >> 40) * 0x1p-24f;  // 24 bits: [0, 1) exactly
+    const float v = min + (max - min) * unit;
+    return v < max ? v : min;  // rounding may reach max; [min, max) as before
 }
 
 }  // namespace dg

@@ -36,3 +36,21 @@ TEST(Random, StateReadsBackAndItsHashFollowsIt) {
     past_end = past_end.substr(0, past_end.rfind(' ')) + " 313";
     EXPECT_FALSE(b.read(past_end)) << "a position past the words";
 }
+
+TEST(Random, RangesStayInsideAndCoverTheirSpan) {
+    dg::Random r(3);
+    int seen[7] = {};
+    for (int i = 0; i < 7000; ++i) {
+        int v = r.range(-3, 4);
+        ASSERT_GE(v, -3);
+        ASSERT_LT(v, 4);
+        ++seen[v + 3];
+        float f = r.range(2.0f, 2.5f);
+        ASSERT_GE(f, 2.0f);
+        ASSERT_LT(f, 2.5f);
+    }
+    for (int n : seen) EXPECT_GT(n, 800) << "every value comes up about a seventh of the time";
+    EXPECT_EQ(r.range(5, 5), 5);
+    EXPECT_EQ(r.range(1.0f, 1.0f), 1.0f);
+    EXPECT_EQ(dg::Random(9).range(0, 1000000), dg::Random(9).range(0, 1000000)) << "same seed, same draw";
+}
