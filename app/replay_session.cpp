@@ -105,14 +105,14 @@ void ReplaySession::save_recent(World& w) {
     fs::create_directories(dir, ec);
     std::string path = dir + "/" + stamp + ".replay";
     std::string error;
-    if (recorder_.save_recent(path, error)) say(w, "Replay saved: " + path);
-    else say(w, "No replay saved: " + error);
+    if (recorder_.save_recent(path, error)) say(w, "Replay saved: " + path, true);
+    else say(w, "No replay saved: " + error, true);
 }
 
-void ReplaySession::say(World& w, std::string notice) {
+void ReplaySession::say(World& w, std::string notice, bool to_stderr) {
     notice_ = std::move(notice);
     w.log(notice_);
-    std::fprintf(stderr, "doorgunner: %s\n", notice_.c_str());
+    if (to_stderr) std::fprintf(stderr, "doorgunner: %s\n", notice_.c_str());
     notice_until_ = std::chrono::steady_clock::now() + std::chrono::seconds(4);
 }
 
@@ -159,9 +159,10 @@ void ReplaySession::update_save_button(World& w) {
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", std::localtime(&now));
     const std::string name = std::string("doorgunner-") + stamp + ".replay";
     std::string error;
-    if (!recorder_.save_so_far(button_path_, error)) say(w, "No replay saved: " + error);
-    else if (!deliver_(button_path_, name)) say(w, "No replay saved: the page cannot download it");
-    else say(w, "Replay saved: " + name);
+    // The page's console is no place for it: the notice on screen and the log say it.
+    if (!recorder_.save_so_far(button_path_, error)) say(w, "No replay saved: " + error, false);
+    else if (!deliver_(button_path_, name)) say(w, "No replay saved: the page cannot download it", false);
+    else say(w, "Replay saved: " + name, false);
 }
 
 void ReplaySession::draw_notice(RenderFrame& frame, int width, int height) const {

@@ -79,7 +79,8 @@ public:
     std::string finish();
 
 private:
-    void say(World& w, std::string notice);
+    /// Puts up the notice (and logs it; on stderr too with `to_stderr`).
+    void say(World& w, std::string notice, bool to_stderr);
 
     ReplayPlayer player_;
     ReplayRecorder recorder_;

@@ -6,6 +6,8 @@
 // recorder collects), whole and one frame's slice of it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -73,6 +75,35 @@ static void BM_LevelFrame(benchmark::State& state) { level_frame(state, false); 
 static void BM_LevelFrameRecorded(benchmark::State& state) { level_frame(state, true); }
 BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
 BENCHMARK(BM_LevelFrameRecorded)->Unit(benchmark::kMicrosecond)->Iterations(600);
+
+/// The recorder's own calls in a frame (before_step and after_step: its slice of the state,
+/// the frame's text, the file write, the ring, and on every 60th frame the check), timed
+/// around them only, so that the game's own frame-to-frame spread does not hide them; the
+/// mean over 600 frames and the worst of them. (Writing the frame's input as it comes in is
+/// not in it: that happens inside the input writes.)
+static void BM_RecorderShareOfFrame(benchmark::State& state) {
+    Level l;
+    if (!l.open(true)) return state.SkipWithError(l.error.c_str());
+    using clock = std::chrono::steady_clock;
+    double worst = 0;
+    for (auto _ : state) {
+        l.w.begin_input_frame();
+        l.pilot.feed(l.w, l.w.input());
+        auto t0 = clock::now();
+        l.recorder->before_step(l.w);
+        auto t1 = clock::now();
+        l.w.step(1.0f / 60);
+        auto t2 = clock::now();
+        l.recorder->after_step(l.w, 1.0f / 60);
+        auto t3 = clock::now();
+        double s = std::chrono::duration<double>((t1 - t0) + (t3 - t2)).count();
+        state.SetIterationTime(s);
+        worst = std::max(worst, s * 1e6);
+    }
+    state.counters["worst_us"] = worst;
+    l.recorder->finish();
+}
+BENCHMARK(BM_RecorderShareOfFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(600);
 
 /// Only the frames that end on a check (every 60th) are timed.
 void check_frame(benchmark::State& state, bool record) {

@@ -45,6 +45,9 @@ bool same_body(SceneObject* a, SceneObject* b) {
 
 void Autopilot::feed(World& w, InputState& in) {
     has_target_ = false;
+    // A panel has frozen time (pause, win, fail): hands off, so that the pointer is the
+    // player's (or the script's) to press the panel's buttons with.
+    if (w.time_scale() == 0) return;
     Camera* cam = main_camera(w);
     MouseLock* look = nullptr;
     for (Component* c : w.components_of_type(MouseLock::kTypeName))

@@ -9,7 +9,8 @@
 // about 0.4 s to react to a new one and turns no faster than about 80 degrees a second, so
 // its times say something about how long a level takes a player.
 // Where no enemy is visible it pans slowly to search. While another camera covers the screen
-// (the intro fly-over) it keeps its hands off, as a person who cannot see the gun's view.
+// (the intro fly-over) it keeps its hands off, as a person who cannot see the gun's view,
+// and so it does while a panel has frozen time (pause, win, fail).
 #pragma once
 
 #include "platform/input/input.h"
