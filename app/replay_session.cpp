@@ -25,6 +25,16 @@ namespace fs = std::filesystem;
 
 const char* build_version() { return DG_VERSION " " DG_BUILD_COMMIT; }
 
+namespace {
+/// Local date and time for a saved replay's name: "2026-12-23-172429".
+std::string time_stamp() {
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", std::localtime(&now));
+    return stamp;
+}
+}  // namespace
+
 ReplaySession::~ReplaySession() {
     if (!throwaway_dir_.empty()) {
         std::error_code ec;
@@ -97,13 +107,10 @@ bool ReplaySession::after_step(World& w, float dt, const ReplayFrame* played,
 }
 
 void ReplaySession::save_recent(World& w) {
-    char stamp[32];
-    std::time_t now = std::time(nullptr);
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", std::localtime(&now));
     std::string dir = data_dir_ + "/replays";
     std::error_code ec;
     fs::create_directories(dir, ec);
-    std::string path = dir + "/" + stamp + ".replay";
+    std::string path = dir + "/" + time_stamp() + ".replay";
     std::string error;
     if (recorder_.save_recent(path, error)) say(w, "Replay saved: " + path, true);
     else say(w, "No replay saved: " + error, true);
@@ -154,10 +161,7 @@ void ReplaySession::update_save_button(World& w) {
     for (int i = 0; i < in.touch_count() && !pressed; ++i)
         pressed = in.touch(i).phase == TouchPhase::Began && inside(in.touch(i).position);
     if (!pressed) return;
-    char stamp[32];
-    std::time_t now = std::time(nullptr);
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", std::localtime(&now));
-    const std::string name = std::string("doorgunner-") + stamp + ".replay";
+    const std::string name = "doorgunner-" + time_stamp() + ".replay";
     std::string error;
     // The page's console is no place for it: the notice on screen and the log say it.
     if (!recorder_.save_so_far(button_path_, error)) say(w, "No replay saved: " + error, false);
