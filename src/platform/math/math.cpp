@@ -4,6 +4,20 @@
 
 namespace dg {
 
+namespace {
+// Sine, cosine and their inverses through double precision, rounded once to float. The
+// float versions of the C library differ between libraries in the last bit (the browser
+// build's is not the desktop's), and a replay recorded in one must play back in the other;
+// the double versions are within an ulp of the true value everywhere, so after rounding to
+// float the results agree except in the rarest ties.
+float sin_f(float x) { return float(std::sin(double(x))); }
+float cos_f(float x) { return float(std::cos(double(x))); }
+float asin_f(float x) { return float(std::asin(double(x))); }
+float acos_f(float x) { return float(std::acos(double(x))); }
+float atan2_f(float y, float x) { return float(std::atan2(double(y), double(x))); }
+float tan_f(float x) { return float(std::tan(double(x))); }
+}  // namespace
+
 Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
 
 bool Rect::contains(Vec2 p) const {
@@ -27,16 +41,16 @@ Quat Quat::normalized() const {
 Quat Quat::angle_axis(float degrees, Vec3 axis) {
     Vec3 a = axis.normalized();
     float h = degrees * kDeg2Rad * 0.5f;
-    float s = std::sin(h);
-    return {a.x * s, a.y * s, a.z * s, std::cos(h)};
+    float s = sin_f(h);
+    return {a.x * s, a.y * s, a.z * s, cos_f(h)};
 }
 
 Quat Quat::euler(float ex, float ey, float ez) {
     // Turns about one axis are the common case (spinners, yaw-only steering): skip the rest.
     auto axis = [](float deg, int i) {
         float h = deg * kDeg2Rad * 0.5f;
-        Quat q{0, 0, 0, std::cos(h)};
-        (&q.x)[i] = std::sin(h);
+        Quat q{0, 0, 0, cos_f(h)};
+        (&q.x)[i] = sin_f(h);
         return q;
     };
     Quat q = ez != 0 ? axis(ez, 2) : identity();
@@ -60,15 +74,15 @@ Vec3 Quat::euler_angles() const {
     float m11 = 1 - 2 * (q.x * q.x + q.z * q.z);
     float m12 = 2 * (q.y * q.z - q.w * q.x);
     float sx = std::clamp(-m12, -1.0f, 1.0f);
-    float ax = std::asin(sx);
+    float ax = asin_f(sx);
     float ay, az;
     if (std::fabs(sx) < 0.99999f) {
-        ay = std::atan2(m02, m22);
-        az = std::atan2(m10, m11);
+        ay = atan2_f(m02, m22);
+        az = atan2_f(m10, m11);
     } else {
         float m00 = 1 - 2 * (q.y * q.y + q.z * q.z);
         float m20 = 2 * (q.x * q.z - q.w * q.y);
-        ay = std::atan2(-m20, m00);
+        ay = atan2_f(-m20, m00);
         az = 0;
     }
     return {wrap360(ax * kRad2Deg), wrap360(ay * kRad2Deg), wrap360(az * kRad2Deg)};
@@ -148,9 +162,9 @@ Quat slerp(Quat a, Quat b, float t) {
                a.w + (b.w - a.w) * t};
         return r.normalized();
     }
-    float th = std::acos(d);
-    float s = std::sin(th);
-    float wa = std::sin((1 - t) * th) / s, wb = std::sin(t * th) / s;
+    float th = acos_f(d);
+    float s = sin_f(th);
+    float wa = sin_f((1 - t) * th) / s, wb = sin_f(t * th) / s;
     return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb,
                 a.w * wa + b.w * wb}
         .normalized();
@@ -158,7 +172,7 @@ Quat slerp(Quat a, Quat b, float t) {
 
 float angle_between(Quat a, Quat b) {
     float d = std::min(std::fabs(dot(a.normalized(), b.normalized())), 1.0f);
-    return 2.0f * std::acos(d) * kRad2Deg;
+    return 2.0f * acos_f(d) * kRad2Deg;
 }
 
 Mat4 Mat4::trs(Vec3 t, Quat r, Vec3 s) {
@@ -188,7 +202,7 @@ Mat4 Mat4::trs(Vec3 t, Quat r, Vec3 s) {
 
 Mat4 Mat4::perspective(float fov_y_deg, float aspect, float n, float f) {
     Mat4 o;
-    float t = 1.0f / std::tan(fov_y_deg * kDeg2Rad * 0.5f);
+    float t = 1.0f / tan_f(fov_y_deg * kDeg2Rad * 0.5f);
     o.m[0][0] = t / (aspect > 0 ? aspect : 1);
     o.m[1][1] = t;
     o.m[2][2] = (f + n) / (f - n);
