@@ -214,7 +214,7 @@ test('phone: the autopilot wins level 1 and the win is saved across a reload', P
     return page;
   });
 
-test('desktop: SAVE REPLAY on the win panel downloads the session, a valid replay the desktop program plays', DESKTOP,
+test('desktop: SAVE REPLAY on the win panel downloads an autopilot win that plays back natively to the same win', DESKTOP,
   async ({ ctx, base }) => {
     const page = await openGame(ctx, base, 'scene=2&level=1&seed=1&autopilot=1&script=hold-open.txt',
       'desktop-replay');
@@ -242,17 +242,9 @@ test('desktop: SAVE REPLAY on the win panel downloads the session, a valid repla
     const run = spawnSync(NATIVE, ['--headless', '--replay', file, '--report', played],
       { encoding: 'utf8', timeout: 120000 });
     const said = (run.stderr || '').trim();
-    // The browser's C++ and maths libraries are not the desktop's: their sin, cos, acos...
-    // may differ in the last bit of a float, and the game's state then drifts apart. The
-    // file is a whole, valid replay either way; where the drift shows, playback stops at
-    // the first check after it with one line naming the frame, object and field.
-    check(run.status === 0 || run.status === 1, `native playback exit ${run.status}: ${said}`);
-    if (run.status === 1) {
-      check(/desync at frame \d+: object "[^"]+", field \S+/.test(said) && !said.includes('\n'),
-        `a desync is one line naming frame, object and field: ${said}`);
-      console.log(`  native playback: ${said}`);
-      return page;
-    }
+    // The same frame times and input: the same decisions, and no desync at any check (the
+    // game's floats agree across the two C++ libraries, see math.cpp and random.cpp).
+    check(run.status === 0, `native playback exit ${run.status}: ${said}`);
     check(said === '', `native playback said: ${said}`);
     const back = JSON.parse(fs.readFileSync(played, 'utf8'));
     check(back.statics['GameInner.gamewin'] === true, 'the replay ends in the win');
