@@ -97,13 +97,18 @@ void ReplayRecorder::Held::to_ops(std::vector<InputOp>& out) const {
 ReplayRecorder::ReplayRecorder() = default;
 
 ReplayRecorder::~ReplayRecorder() {
-    if (world_) {
-        world_->input().set_observer(nullptr);
-        for (const auto& s : world_->systems())
-            if (auto* p = dynamic_cast<RecorderProbe*>(s.get()); p && p->recorder == this)
-                p->recorder = nullptr;
-    }
+    detach();
     if (fd_ >= 0) ::close(fd_);
+}
+
+void ReplayRecorder::detach() {
+    if (!world_) return;
+    // The world may outlive the recorder: its probe must not call back into it.
+    world_->input().set_observer(nullptr);
+    for (const auto& s : world_->systems())
+        if (auto* p = dynamic_cast<RecorderProbe*>(s.get()); p && p->recorder == this)
+            p->recorder = nullptr;
+    world_ = nullptr;
 }
 
 bool ReplayRecorder::start(World& w, const ReplayHeader& header, const RecorderConfig& config,
@@ -214,12 +219,11 @@ void ReplayRecorder::finish() {
     if (!world_) return;
     std::string end = "end " + std::to_string(world_->frame_count()) + "\n";
     emit(end);
-    world_->input().set_observer(nullptr);
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
     }
-    world_ = nullptr;
+    detach();
 }
 
 void ReplayRecorder::emit(std::string& text) {

@@ -109,6 +109,8 @@ private:
     void note(World& w, StateObject& o, Memo& m, int pseudo, bool fresh, bool write);
     /// The pseudo-objects and the hash of the snapshot, at a check.
     void write_check(World& w, bool write, std::string& out);
+    /// Unhooks from the world's input and its probe.
+    void detach();
     void emit(std::string& text);
     void push_ring(std::string head, const std::string& text, double real_end);
 
