@@ -120,8 +120,9 @@ TEST(Signals, InAWindowTooAndWhenTheDisplayGoesAway) {
                                      "--report", dir + "/report.json"},
                                env.c_str());
         ASSERT_GT(pid, 0);
-        // The menu stores nothing by itself: wait for the window, then end the run.
-        std::string look = env + " sh -c 'for i in $(seq 100); do xdotool search --name doorgunner "
+        // The menu stores nothing by itself: wait for the window (up to 30 s: a cold 2-core
+        // machine running the suite beside it is slow to open one), then end the run.
+        std::string look = env + " sh -c 'for i in $(seq 300); do xdotool search --name doorgunner "
                            ">/dev/null 2>&1 && exit 0; sleep 0.1; done; exit 1'";
         if (std::system("command -v xdotool >/dev/null 2>&1") == 0) EXPECT_EQ(std::system(look.c_str()), 0);
         else std::this_thread::sleep_for(std::chrono::seconds(3));
