@@ -46,7 +46,7 @@ void HeliSoldierAI::update() {
         if (SoldierAI* s = AIScriptInvoke.get()) s->set_enabled(true);
     }
     if (d3 <= runDistance) {
-        if (!find_player_and_aim_point(world(), target, checkHitByEnemy)) return;
+        if (!find_player_and_aim_point(world(), parts_, target, checkHitByEnemy)) return;
         face_heading(transform(), target->transform().position());
         localSpeed = 0;
         a->stop(runAnim);

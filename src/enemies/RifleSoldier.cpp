@@ -94,7 +94,7 @@ void RifleSoldier::ground_frame() {
         localSpeed = tempspeed;
         return;
     }
-    if (!find_player_and_aim_point(world(), target, checkHitByEnemy)) return;
+    if (!find_player_and_aim_point(world(), parts_, target, checkHitByEnemy)) return;
     face_heading(transform(), target->transform().position());
     localSpeed = 0;
     Attack();

@@ -5,8 +5,8 @@
 namespace dg {
 
 namespace {
-void mute_enemy_fire_sound(World& w, bool on) {
-    ObjectRef o = w.find("EnemyFireSound");
+void mute_enemy_fire_sound(World& w, Scene::FindMemo& memo, bool on) {
+    ObjectRef o = w.find("EnemyFireSound", memo);
     if (!o) return;
     if (AudioSource* s = o->get_component<AudioSource>()) s->set_mute(on);
 }
@@ -20,11 +20,11 @@ const MethodTable* SoldierAI::methods() const {
 void SoldierAI::start() {
     if (!set_up_clips()) return;
     invoke("EnemySound", 3.0f);
-    mute_enemy_fire_sound(world(), true);
+    mute_enemy_fire_sound(world(), parts_.fire_sound, true);
 }
 
-void SoldierAI::EnemySound() { mute_enemy_fire_sound(world(), false); }
+void SoldierAI::EnemySound() { mute_enemy_fire_sound(world(), parts_.fire_sound, false); }
 
-void SoldierAI::on_player_dead() { mute_enemy_fire_sound(world(), true); }
+void SoldierAI::on_player_dead() { mute_enemy_fire_sound(world(), parts_.fire_sound, true); }
 
 }  // namespace dg

@@ -59,11 +59,12 @@ void face_heading(Transform& own, Vec3 target) {
     own.set_rotation(Quat::euler(0, look.euler_angles().y, 0));
 }
 
-bool find_player_and_aim_point(World& w, ObjectRef& target, ObjectRef& checkHitByEnemy) {
-    ObjectRef player = w.find("Player");
+bool find_player_and_aim_point(World& w, Parts& parts, ObjectRef& target,
+                               ObjectRef& checkHitByEnemy) {
+    ObjectRef player = w.find("Player", parts.player);
     if (!player) return false;
     target = player;
-    ObjectRef capsule = w.find("Capsule");
+    ObjectRef capsule = w.find("Capsule", parts.capsule);
     if (!capsule) return false;
     checkHitByEnemy = capsule;
     return true;

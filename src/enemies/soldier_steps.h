@@ -40,6 +40,8 @@ public:
     Animation* own_anim(SceneObject& own) { return get(own_anim_, &own); }
     RigidBody* own_body(SceneObject& own) { return get(own_body_, &own); }
     RigidBody* model_body(ObjectRef model) { return get(model_body_, model.get()); }
+    /// The remembered answers of the scene searches a soldier makes every frame.
+    Scene::FindMemo player, capsule, fire_sound;
 
 private:
     template <class T>
@@ -75,9 +77,11 @@ bool advance(World& w, Parts& parts, SceneObject& own, ObjectRef model, ObjectRe
 /// about the vertical axis only, no tilt.
 void face_heading(Transform& own, Vec3 target);
 
-/// Looks up "Player" and "Capsule" (first active objects of those names); false, leaving
-/// the references alone, when either is missing.
-bool find_player_and_aim_point(World& w, ObjectRef& target, ObjectRef& checkHitByEnemy);
+/// Looks up "Player" and "Capsule" (first active objects of those names, remembered in
+/// `parts` while the scene gives no reason to look again); false, leaving the references
+/// alone, when either is missing.
+bool find_player_and_aim_point(World& w, Parts& parts, ObjectRef& target,
+                               ObjectRef& checkHitByEnemy);
 
 /// Firing, one frame of it (the soldiers' `Attack`):
 ///  1. a muzzle-flash copy of `flame` at `posGo` unless `model` plays `attackAnim` or one of

@@ -123,6 +123,9 @@ public:
 
     /// First active object of that exact name in scene order; none if absent.
     ObjectRef find(std::string_view name) const { return scene_.find(name); }
+    /// find(name) for a caller that asks every frame: answered from `memo` while nothing
+    /// that could change the answer has happened (see Scene::find).
+    ObjectRef find(std::string_view name, Scene::FindMemo& memo) { return scene_.find(name, memo); }
     /// Object at a path from the top ("Root/Child"); includes inactive objects.
     ObjectRef find_path(std::string_view path) const { return scene_.find_path(path); }
     ObjectRef find_with_tag(std::string_view tag) const { return scene_.find_with_tag(tag); }

@@ -201,26 +201,26 @@ bool starts_inside(const btCollisionShape* shape, const btTransform& pose, const
 }
 
 /// A segment from -> to prepared for box tests: where it enters a box, as a fraction of
-/// its length (0 when it starts inside, above 1 when it misses).
+/// its length (0 when it starts inside, above 1 when it misses). The near and far face of
+/// each slab are picked by the sign of the direction once, so a test has no branches; an
+/// axis the segment does not move along gets a huge inverse, which sends a start outside
+/// that slab past 1 (as Bullet's own box test does).
 struct RaySlabs {
     btVector3 from, inv;
-    bool flat[3];
+    int sign[3];
     RaySlabs(const btVector3& f, const btVector3& to) : from(f) {
         for (int i = 0; i < 3; ++i) {
             float d = to[i] - f[i];
-            flat[i] = std::fabs(d) < 1e-12f;
-            inv[i] = flat[i] ? 0 : 1 / d;
+            inv[i] = d == 0 ? BT_LARGE_FLOAT : 1 / d;
+            sign[i] = inv[i] < 0;
         }
     }
     float entry(const btVector3& mn, const btVector3& mx) const {
+        const btVector3* b[2] = {&mn, &mx};
         float t_near = 0, t_far = 1;
         for (int i = 0; i < 3; ++i) {
-            if (flat[i]) {
-                if (from[i] < mn[i] || from[i] > mx[i]) return 2;
-                continue;
-            }
-            float t1 = (mn[i] - from[i]) * inv[i], t2 = (mx[i] - from[i]) * inv[i];
-            if (t1 > t2) std::swap(t1, t2);
+            float t1 = ((*b[sign[i]])[i] - from[i]) * inv[i];
+            float t2 = ((*b[1 - sign[i]])[i] - from[i]) * inv[i];
             t_near = std::max(t_near, t1);
             t_far = std::min(t_far, t2);
         }

@@ -53,6 +53,7 @@ void Scene::deactivate_tree(SceneObject& o) {
 }
 
 void Scene::on_active_changed(SceneObject& o, bool was) {
+    ++find_epoch_;
     if (o.is_template_ || batch_depth_ > 0) return;
     bool now = o.active_in_hierarchy();
     if (!was && now) activate_tree(o);

@@ -93,20 +93,32 @@ ObjectRef Scene::create_object(std::string name, ObjectRef parent) {
 // order (lookups pick the first in scene order); each object knows its slot, so removal is a
 // swap with the last entry.
 
+namespace {
+/// The entry of `key`, made when missing (found by view first: no key string for a known one).
+template <class Index>
+auto& entry_of(Index& index, const std::string& key) {
+    auto it = index.find(std::string_view(key));
+    if (it == index.end()) it = index.try_emplace(key).first;
+    return it->second;
+}
+}  // namespace
+
 void Scene::index_add(SceneObject& o) {
-    auto& names = by_name_[o.name_];
-    o.name_slot_ = uint32_t(names.size());
-    names.push_back(o.id_);
-    auto& tags = by_tag_[o.tag_];
-    o.tag_slot_ = uint32_t(tags.size());
-    tags.push_back(o.id_);
+    auto& names = entry_of(by_name_, o.name_);
+    o.name_slot_ = uint32_t(names.ids.size());
+    names.ids.push_back(o.id_);
+    ++names.version;
+    auto& tags = entry_of(by_tag_, o.tag_);
+    o.tag_slot_ = uint32_t(tags.ids.size());
+    tags.ids.push_back(o.id_);
+    ++tags.version;
 }
 
 void Scene::index_erase(bool by_name, const std::string& key, SceneObject& o) {
     Index& index = by_name ? by_name_ : by_tag_;
-    auto it = index.find(key);
+    auto it = index.find(std::string_view(key));
     if (it == index.end()) return;
-    auto& v = it->second;
+    auto& v = it->second.ids;
     uint32_t slot = by_name ? o.name_slot_ : o.tag_slot_;
     if (slot >= v.size() || v[slot] != o.id_) return;
     if (slot + 1 != v.size()) {
@@ -114,7 +126,7 @@ void Scene::index_erase(bool by_name, const std::string& key, SceneObject& o) {
         if (SceneObject* moved = object_at(v[slot])) (by_name ? moved->name_slot_ : moved->tag_slot_) = slot;
     }
     v.pop_back();
-    if (v.empty()) index.erase(it);
+    ++it->second.version;
 }
 
 void Scene::index_remove(SceneObject& o) {
@@ -125,17 +137,19 @@ void Scene::index_remove(SceneObject& o) {
 void Scene::on_name_changed(SceneObject& o, const std::string& old_name) {
     if (o.is_template_) return;
     index_erase(true, old_name, o);
-    auto& names = by_name_[o.name_];
-    o.name_slot_ = uint32_t(names.size());
-    names.push_back(o.id_);
+    auto& names = entry_of(by_name_, o.name_);
+    o.name_slot_ = uint32_t(names.ids.size());
+    names.ids.push_back(o.id_);
+    ++names.version;
 }
 
 void Scene::on_tag_changed(SceneObject& o, const std::string& old_tag) {
     if (o.is_template_) return;
     index_erase(false, old_tag, o);
-    auto& tags = by_tag_[o.tag_];
-    o.tag_slot_ = uint32_t(tags.size());
-    tags.push_back(o.id_);
+    auto& tags = entry_of(by_tag_, o.tag_);
+    o.tag_slot_ = uint32_t(tags.ids.size());
+    tags.ids.push_back(o.id_);
+    ++tags.version;
 }
 
 void Scene::reparent(SceneObject& o, ObjectId new_parent) {
@@ -161,6 +175,7 @@ void Scene::reparent(SceneObject& o, ObjectId new_parent) {
     mark_structure_dirty();
     order_dirty_ = true;
     ++hierarchy_version_;
+    ++find_epoch_;
 }
 
 void Scene::attach_component(SceneObject& o, std::unique_ptr<Component> c) {
@@ -262,23 +277,35 @@ ObjectRef Scene::first_in_scene_order(const std::vector<ObjectId>& cands) const 
 }
 
 ObjectRef Scene::find(std::string_view name) const {
-    auto it = by_name_.find(std::string(name));
+    auto it = by_name_.find(name);
     if (it == by_name_.end()) return {};
-    return first_in_scene_order(it->second);
+    return first_in_scene_order(it->second.ids);
+}
+
+ObjectRef Scene::find(std::string_view name, FindMemo& memo) {
+    if (memo.entry && memo.version == memo.entry->version && memo.epoch == find_epoch_)
+        return memo.result;
+    auto it = by_name_.find(name);
+    if (it == by_name_.end()) it = by_name_.try_emplace(std::string(name)).first;
+    memo.entry = &it->second;
+    memo.version = it->second.version;
+    memo.epoch = find_epoch_;
+    memo.result = first_in_scene_order(it->second.ids);
+    return memo.result;
 }
 
 ObjectRef Scene::find_with_tag(std::string_view tag) const {
-    auto it = by_tag_.find(std::string(tag));
+    auto it = by_tag_.find(tag);
     if (it == by_tag_.end()) return {};
-    return first_in_scene_order(it->second);
+    return first_in_scene_order(it->second.ids);
 }
 
 std::vector<ObjectRef> Scene::find_all_with_tag(std::string_view tag) const {
     std::vector<ObjectRef> out;
-    auto it = by_tag_.find(std::string(tag));
+    auto it = by_tag_.find(tag);
     if (it == by_tag_.end()) return out;
     std::vector<ObjectId> ids;
-    for (ObjectId id : it->second) {
+    for (ObjectId id : it->second.ids) {
         SceneObject* o = object_at(id);
         if (o && o->active_in_hierarchy()) ids.push_back(id);
     }

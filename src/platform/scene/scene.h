@@ -101,6 +101,18 @@ public:
     }
 
     ObjectRef find(std::string_view name) const;
+    struct IndexEntry;
+    /// What find() answered for one name, kept by a caller that asks every frame.
+    struct FindMemo {
+        const IndexEntry* entry = nullptr;
+        uint64_t version = 0;
+        uint64_t epoch = 0;
+        ObjectRef result;
+    };
+    /// find(name), answered from `memo` while nothing that could change the answer has
+    /// happened since it was filled: no object of that name made, removed or renamed, and
+    /// no object switched on or off or moved to another parent anywhere.
+    ObjectRef find(std::string_view name, FindMemo& memo);
     ObjectRef find_path(std::string_view path) const;
     ObjectRef find_with_tag(std::string_view tag) const;
     std::vector<ObjectRef> find_all_with_tag(std::string_view tag) const;
@@ -166,7 +178,21 @@ private:
         uint32_t gen = 1;
         Component* ptr = nullptr;
     };
-    using Index = std::unordered_map<std::string, std::vector<ObjectId>>;
+    /// Hash of names and tags that takes a view (lookups make no key string).
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+public:
+    /// The objects that carry one name or tag (in no order), and a count of its changes.
+    /// An entry stays when its last object goes, so that copies coming and going do not
+    /// make and drop it, and a memo's pointer to it stays good.
+    struct IndexEntry {
+        std::vector<ObjectId> ids;
+        uint64_t version = 0;
+    };
+private:
+    using Index = std::unordered_map<std::string, IndexEntry, NameHash, std::equal_to<>>;
 
     ObjectId alloc_object(std::unique_ptr<SceneObject> o);
     ComponentId alloc_component(Component* c);
@@ -215,6 +241,7 @@ private:
     std::map<std::string, std::vector<Component*>, std::less<>> by_type_;
     std::map<std::string, uint64_t, std::less<>> type_versions_;
     uint64_t hierarchy_version_ = 0;
+    uint64_t find_epoch_ = 1;  ///< activity or parents changed somewhere (FindMemo)
 
     std::vector<ObjectId> template_roots_;
     std::map<std::string, ObjectId> templates_by_name_;

@@ -71,6 +71,37 @@ TEST(Scene, FindByNameTakesFirstActiveObjectInSceneOrder) {
     EXPECT_EQ(w.find_path("B/Y"), x2);
 }
 
+TEST(Scene, ARememberedFindAnswersAsAFreshOneAfterEveryChange) {
+    World w;
+    ObjectRef a = w.create_object("A");
+    ObjectRef x1 = w.create_object("X", a);
+    ObjectRef b = w.create_object("B");
+    Scene::FindMemo memo, missing;
+    auto same = [&](const char* step) {
+        EXPECT_EQ(w.find("X", memo), w.find("X")) << step;
+        EXPECT_EQ(w.find("Nobody", missing), w.find("Nobody")) << step;
+    };
+    same("first ask");
+    EXPECT_EQ(w.find("X", memo), x1);
+    ObjectRef x2 = w.create_object("X", b);
+    same("another X, later");
+    a->set_active(false);
+    same("the parent of the first switched off");
+    ObjectRef n = w.create_object("Nobody");
+    same("a new name");
+    x2->transform().set_parent(ObjectRef{});
+    same("moved to the top");
+    a->set_active(true);
+    x1->set_name("Y");
+    same("renamed");
+    w.destroy(x2);
+    w.step(0.01f);
+    same("destroyed");
+    n->set_name("X");
+    same("renamed to it");
+    EXPECT_EQ(w.find("X", memo), n);
+}
+
 TEST(Scene, DestroyedHandleComparesEqualToNoneAtEndOfFrame) {
     World w;
     ObjectRef o = w.create_object("o");
