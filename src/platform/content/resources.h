@@ -26,6 +26,9 @@ struct Texture {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;  ///< width * height * 4 bytes
+    /// Scene units one repeat of the picture covers on a mesh (detail textures of surfaces,
+    /// laid out by the face's own size); 0 (default) stretches it over the mesh's uv.
+    float tile = 0;
 };
 
 /// A mono sound at `sample_rate` samples per second, samples in [-1, 1].

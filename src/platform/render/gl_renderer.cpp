@@ -19,6 +19,7 @@
 #include <unordered_map>
 
 #include "platform/render/gl_internal.h"
+#include "platform/render/gl_look.h"
 #include "platform/render/mesh_internal.h"
 #include "platform/render/text.h"
 
@@ -183,7 +184,9 @@ uniform float u_lit;
 uniform vec3 u_light_dir;  // towards the light, unit
 uniform vec3 u_light_color;
 uniform vec3 u_ambient;
+uniform vec3 u_contact;  // ground height, band height, strength (0: off)
 #ifdef TEXTURED
+uniform float u_tile;    // scene units per texture repeat; 0: the mesh's own uv
 out vec4 v_color;    // lit albedo, already scaled by the fog's keep factor
 out vec3 v_fog_add;  // what the fog adds
 out vec2 v_uv;
@@ -200,12 +203,20 @@ void main() {
         vec3 s2 = vec3(dot(i_m0.xyz, i_m0.xyz), dot(i_m1.xyz, i_m1.xyz), dot(i_m2.xyz, i_m2.xyz));
         vec3 n = normalize(mat3(m) * (a_normal / max(s2, vec3(1e-12))));
         c.rgb *= u_ambient + u_light_color * max(dot(n, u_light_dir), 0.0);
+        // contact shading: darker towards where the shape meets the ground
+        c.rgb *= 1.0 - u_contact.z * (1.0 - clamp((w.y - u_contact.x) / u_contact.y, 0.0, 1.0));
     }
     float k = fog_keep(w.xyz);
 #ifdef TEXTURED
     v_color = vec4(c.rgb * k, c.a);
     v_fog_add = u_fog_color * (1.0 - k);
     v_uv = a_uv;
+    if (u_tile > 0.0) {
+        // repeat the texture at a fixed size in the world, projected along the face's axis
+        vec3 p = a_pos * sqrt(vec3(dot(i_m0.xyz, i_m0.xyz), dot(i_m1.xyz, i_m1.xyz), dot(i_m2.xyz, i_m2.xyz)));
+        vec3 an = abs(a_normal);
+        v_uv = (an.x > an.y && an.x > an.z ? p.zy : (an.y > an.z ? p.xz : p.xy)) / u_tile;
+    }
 #else
     v_color = vec4(c.rgb * k + u_fog_color * (1.0 - k), c.a);
 #endif
@@ -413,6 +424,13 @@ float lod_tolerance_pixels(RenderQuality q) {
 
 /// The coarsest level of detail whose outline stays within `tolerance` pixels of the
 /// shape's: a polygon of n sides strays r * (1 - cos(pi / n)) from a circle of radius r.
+/// The texture a surface is drawn with: Low leaves out the detail textures that repeat over
+/// the camp (Texture::tile), drawing those surfaces in their plain colour.
+const Texture* surface_texture_at(const Material& m, RenderQuality q) {
+    if (m.texture && m.texture->tile > 0 && q == RenderQuality::Low) return nullptr;
+    return m.texture;
+}
+
 uint8_t pick_detail(MeshKind kind, float radius, float dist2, float pixels_per_unit, float tolerance) {
     if (mesh_detail_levels(kind) == 1) return 0;
     if (dist2 <= radius * radius) return 0;
@@ -470,7 +488,7 @@ private:
         GLuint id = 0;
         GLint viewproj = -1, view = -1, proj = -1, tex = -1, lit = -1, light_dir = -1,
               light_color = -1, ambient = -1, cam_pos = -1, fog_color = -1, fog = -1, screen = -1,
-              instances = -1, first = -1;
+              instances = -1, first = -1, contact = -1, tile = -1;
     };
     struct Batch2D {
         GLuint texture;
@@ -489,6 +507,7 @@ private:
     void draw_camera(const RenderFrame& f, const RenderCamera& cam);
     void draw_meshes(const RenderFrame& f, const RenderCamera& cam, const Mat4& viewproj,
                      float pixels_per_unit);
+    void draw_surroundings(const RenderFrame& f, const RenderCamera& cam, const Mat4& viewproj);
     void draw_trails(const RenderFrame& f, const RenderCamera& cam, const Mat4& viewproj);
     void draw_particles(const RenderFrame& f, const Mat4& view, const Mat4& proj);
     void draw_debug_lines(const RenderFrame& f, const Mat4& viewproj);
@@ -506,6 +525,8 @@ private:
     GpuMesh meshes_[kMeshKindCount][kMeshDetailCount];
     int mesh_triangles_[kMeshKindCount][kMeshDetailCount] = {};
     RenderQuality quality_ = RenderQuality::High;
+    GlSkyPass sky_;
+    GlShadowPass shadow_;
     Program mesh_prog_, particle_prog_, trail_prog_, ui_prog_;
     Program mesh_tex_prog_;  ///< built when the first textured mesh comes
     bool mesh_tex_failed_ = false;
@@ -605,6 +626,8 @@ bool GlRenderer::build_program(Program& p, const char* vs, const char* fs, bool 
     p.screen = loc("u_screen");
     p.instances = loc("u_instances");
     p.first = loc("u_first");
+    p.contact = loc("u_contact");
+    p.tile = loc("u_tile");
     gl_.UseProgram(p.id);
     if (p.tex >= 0) gl_.Uniform1i(p.tex, 0);
     if (p.instances >= 0) gl_.Uniform1i(p.instances, 1);
@@ -652,6 +675,8 @@ bool GlRenderer::init(GlProcLoader load, std::string& error) {
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gl_.ActiveTexture(GL_TEXTURE0);
 #endif
+
+    if (!sky_.init(load, error) || !shadow_.init(load, error)) return false;
 
     // particles: a unit quad as two triangles, instanced (in the browser build each
     // particle's six corners carry its data instead: see MeshCopies for why)
@@ -822,6 +847,8 @@ void GlRenderer::draw_instances(const Program& p, MeshKind kind, int detail, siz
 
 void GlRenderer::release() {
     if (!gl_.DeleteBuffers) return;
+    sky_.release();
+    shadow_.release();
     for (auto& kind : meshes_)
         for (GpuMesh& g : kind) {
             if (!g.vao) continue;
@@ -871,6 +898,7 @@ GLuint GlRenderer::texture_id(const Texture* tex) {
         return e.id;
     if (!e.id) gl_.GenTextures(1, &e.id);
     gl_.BindTexture(GL_TEXTURE_2D, e.id);
+    const GLint wrap = tex->tile > 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // rows top to bottom go in as t = 0 at the top, which is how every uv here is written
     gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width, tex->height, 0, GL_RGBA,
@@ -888,8 +916,8 @@ GLuint GlRenderer::texture_id(const Texture* tex) {
     }
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     e.width = tex->width;
     e.height = tex->height;
     e.data = tex->rgba.data();
@@ -974,7 +1002,7 @@ void GlRenderer::draw(const RenderFrame& f) {
         --first;
     } else {
         gl_.ClearColor(0, 0, 0, 1);
-        gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
     for (size_t i = first; i < cameras_.size(); ++i) draw_camera(f, *cameras_[i]);
 
@@ -1002,11 +1030,14 @@ void GlRenderer::draw_camera(const RenderFrame& f, const RenderCamera& cam) {
         gl_.Enable(GL_SCISSOR_TEST);
         gl_.Scissor(vx, vy, vw, vh);
         gl_.DepthMask(GL_TRUE);
+        // the stencil marks shadowed ground (gl_shadow.cpp); it clears with depth for free
         if (cam.clear == CameraClear::Color) {
-            gl_.ClearColor(cam.clear_color.r, cam.clear_color.g, cam.clear_color.b, 1.0f);
-            gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            // with a sky, what it leaves uncovered (none at Low) is its horizon
+            const Color& c = f.sky.enabled ? f.sky.horizon : cam.clear_color;
+            gl_.ClearColor(c.r, c.g, c.b, 1.0f);
+            gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         } else {
-            gl_.Clear(GL_DEPTH_BUFFER_BIT);
+            gl_.Clear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         }
         gl_.Disable(GL_SCISSOR_TEST);
     }
@@ -1062,9 +1093,12 @@ void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, cons
             continue;
         }
         uint8_t detail = pick_detail(d.mesh, radius, dist2, pixels_per_unit, tolerance);
-        opaque_.push_back({{d.mesh, detail, d.material.texture, d.material.lit, det3(d.world) < 0}, dist2, i});
+        opaque_.push_back({{d.mesh, detail, surface_texture_at(d.material, quality_), d.material.lit, det3(d.world) < 0}, dist2, i});
     }
-    if (opaque_.empty() && transparent_.empty()) return;
+    if (opaque_.empty() && transparent_.empty()) {
+        draw_surroundings(f, cam, viewproj);
+        return;
+    }
     // by batch, then near to far inside it, so nearer shapes hide what lies behind them
     std::sort(opaque_.begin(), opaque_.end(), [](const Opaque& a, const Opaque& b) {
         if (!(a.key == b.key)) return a.key < b.key;
@@ -1078,7 +1112,7 @@ void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, cons
         const MeshDraw& d = f.meshes[t.second];
         float radius = kBoundingRadius[int(d.mesh)] * max_axis_scale(d.world);
         uint8_t detail = pick_detail(d.mesh, radius, t.first, pixels_per_unit, tolerance);
-        transparent_keys_.push_back({d.mesh, detail, d.material.texture, d.material.lit, det3(d.world) < 0});
+        transparent_keys_.push_back({d.mesh, detail, surface_texture_at(d.material, quality_), d.material.lit, det3(d.world) < 0});
     }
 
     // one instance buffer for the camera: opaque in key order, then transparent far to near
@@ -1101,6 +1135,7 @@ void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, cons
     gl_.CullFace(GL_BACK);
 
     int last_lit = -1, last_mirror = -1;
+    float last_contact = -1, last_tile = -1;
     GLuint last_tex = 0;
     const GpuMesh* last_mesh = nullptr;
     const Program* prog = nullptr;
@@ -1117,6 +1152,7 @@ void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, cons
             gl_.Uniform3f(p.ambient, f.ambient.r, f.ambient.g, f.ambient.b);
             set_fog_uniforms(p, f, cam);
             last_lit = -1;
+            last_contact = last_tile = -1;
         }
         const Program& p = *prog;
         const GpuMesh& g = meshes_[int(k.mesh)][k.detail];
@@ -1127,6 +1163,16 @@ void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, cons
         if (int(k.lit) != last_lit) {
             gl_.Uniform1f(p.lit, k.lit ? 1.0f : 0.0f);
             last_lit = k.lit;
+        }
+        const bool flat = k.mesh == MeshKind::Plane || k.mesh == MeshKind::Quad;
+        if (float contact = flat || quality_ == RenderQuality::Low ? 0.0f : f.contact_shade;
+            contact != last_contact) {
+            gl_.Uniform3f(p.contact, f.shadows.ground_y, f.contact_height, contact);
+            last_contact = contact;
+        }
+        if (float tile = k.texture ? k.texture->tile : 0.0f; tile != last_tile) {
+            gl_.Uniform1f(p.tile, tile);
+            last_tile = tile;
         }
         if (int(k.mirrored) != last_mirror) {
             gl_.FrontFace(k.mirrored ? GL_CW : GL_CCW);
@@ -1148,6 +1194,12 @@ void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, cons
         draw_batch(opaque_[i].key, i, j - i);
         i = j;
     }
+    draw_surroundings(f, cam, viewproj);
+    // the passes bound their own program, vertex array and buffer
+    prog = nullptr;
+    last_mesh = nullptr;
+    last_mirror = -1;
+    gl_.BindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
     if (!transparent_.empty()) {
         gl_.Enable(GL_BLEND);
         gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
@@ -1164,6 +1216,22 @@ void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, cons
     }
     gl_.FrontFace(GL_CCW);
     gl_.BindVertexArray(0);
+}
+
+void GlRenderer::draw_surroundings(const RenderFrame& f, const RenderCamera& cam, const Mat4& viewproj) {
+    // Overlay cameras show no ground and no sky; Low keeps to the plain clear.
+    if (quality_ == RenderQuality::Low || cam.clear != CameraClear::Color) return;
+    if (f.shadows.enabled) {
+        ShadowPassStats s = shadow_.draw(f, cam, viewproj);
+        stats_.shadows += s.casters;
+        stats_.draw_calls += s.draw_calls;
+        stats_.triangles += s.triangles;
+    }
+    if (f.sky.enabled) {
+        sky_.draw(f, cam.position, viewproj);
+        ++stats_.draw_calls;
+        ++stats_.triangles;
+    }
 }
 
 void GlRenderer::draw_trails(const RenderFrame& f, const RenderCamera& cam, const Mat4& viewproj) {

@@ -85,6 +85,29 @@ struct Fog {
 
 /// A camera-facing square billboard with a soft round edge. All particles of a frame are
 /// drawn in one call, sorted far to near.
+/// The sky behind everything a colour-clearing camera draws: a gradient from the horizon up
+/// to the zenith with a sun disc and its glow where the light comes from (-light.direction).
+/// The fog colour should be the horizon's, so far shapes melt into the sky. At
+/// RenderQuality::Low the gradient is left out and the view is cleared to the horizon colour.
+struct Sky {
+    bool enabled = false;              ///< default off: cameras clear to their own colour
+    Color zenith{0.33f, 0.52f, 0.78f, 1.0f};   ///< straight up; default a clear blue
+    Color horizon{0.72f, 0.78f, 0.82f, 1.0f};  ///< at and below the horizon; default haze
+    Color sun{1.0f, 0.95f, 0.82f, 1.0f};       ///< the sun disc and its glow
+    float sun_size = 2.5f;             ///< angular radius of the disc, degrees; default 2.5
+};
+
+/// Shadows cast on the ground along the light: every opaque, lit shape (except planes,
+/// quads and shapes wider than a hill's worth, kMaxShadowCasterRadius) is flattened onto
+/// the plane y = ground_y and drawn there darkened, each ground pixel at most once. Drawn
+/// by colour-clearing cameras only (overlay cameras show no ground), at Medium and High.
+struct GroundShadows {
+    bool enabled = false;              ///< default off
+    float ground_y = 0.0f;             ///< height of the plane shadows fall on; default 0
+    float strength = 0.4f;             ///< share of the light a shadow takes away, 0..1
+};
+inline constexpr float kMaxShadowCasterRadius = 12.0f;
+
 struct Particle {
     Vec3 position;                     ///< world centre
     float size = 1.0f;                 ///< edge length, scene units; default 1
@@ -125,6 +148,13 @@ struct RenderFrame {
     DirectionalLight light;
     Color ambient{0.35f, 0.37f, 0.42f, 1.0f};  ///< added to every lit surface
     Fog fog;
+    Sky sky;
+    GroundShadows shadows;
+    /// How much shapes darken where they meet the ground (contact shading): lit shapes other
+    /// than planes and quads lose up to `contact_shade` of their light from `shadows.ground_y`
+    /// up to `contact_height` above it. 0 turns it off (default). Medium and High only.
+    float contact_shade = 0.0f;
+    float contact_height = 0.8f;       ///< scene units; default 0.8
     std::vector<Particle> particles;
     std::vector<TrailPoint> trail_points;
     std::vector<TrailDraw> trails;
@@ -134,7 +164,7 @@ struct RenderFrame {
     /// Empty unless debug drawing is on.
     std::vector<DebugLine> debug_lines;
 
-    /// Empties every list (keeping capacity) and resets light, ambient and fog.
+    /// Empties every list (keeping capacity) and resets light, ambient, fog, sky and shadows.
     void clear();
     /// Appends a trail made of `points` (oldest first).
     void add_trail(const TrailPoint* points, uint32_t count, bool additive = false);
@@ -146,6 +176,10 @@ inline void RenderFrame::clear() {
     light = {};
     ambient = {0.35f, 0.37f, 0.42f, 1.0f};
     fog = {};
+    sky = {};
+    shadows = {};
+    contact_shade = 0.0f;
+    contact_height = 0.8f;
     particles.clear();
     trail_points.clear();
     trails.clear();

@@ -36,6 +36,7 @@ struct RenderStats {
     int commands_2d = 0;  ///< 2D commands submitted
     int triangles = 0;    ///< triangles drawn (0 for the null backend)
     int textures_uploaded = 0;  ///< textures uploaded to the GPU in the last frame
+    int shadows = 0;      ///< shapes that cast a ground shadow (0 for the null backend)
     int64_t frames = 0;   ///< frames drawn since creation
 };
 

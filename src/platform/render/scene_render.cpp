@@ -21,6 +21,16 @@ void Lighting::fields(FieldVisitor& v) {
     DG_FIELD(v, fogColor);
     DG_FIELD(v, fogStart);
     DG_FIELD(v, fogEnd);
+    DG_FIELD(v, sky);
+    DG_FIELD(v, skyZenith);
+    DG_FIELD(v, skyHorizon);
+    DG_FIELD(v, sunColor);
+    DG_FIELD(v, sunSize);
+    DG_FIELD(v, shadows);
+    DG_FIELD(v, shadowHeight);
+    DG_FIELD(v, shadowStrength);
+    DG_FIELD(v, contactShade);
+    DG_FIELD(v, contactHeight);
 }
 
 namespace {
@@ -117,6 +127,10 @@ void build_render_frame(World& w, RenderFrame& f) {
         f.light = {l->direction, l->color, l->intensity};
         f.ambient = l->ambient;
         f.fog = {l->fog, l->fogColor, l->fogStart, l->fogEnd};
+        f.sky = {l->sky, l->skyZenith, l->skyHorizon, l->sunColor, l->sunSize};
+        f.shadows = {l->shadows, l->shadowHeight, std::clamp(l->shadowStrength, 0.0f, 1.0f)};
+        f.contact_shade = std::clamp(l->contactShade, 0.0f, 1.0f);
+        f.contact_height = std::max(l->contactHeight, 1e-3f);
         break;
     }
     for (const auto& sys : w.systems()) sys->draw(w, f);

@@ -29,6 +29,18 @@ public:
     Color fogColor{0.55f, 0.6f, 0.65f, 1.0f};
     float fogStart = 50.0f;
     float fogEnd = 300.0f;
+    /// The sky, ground shadows and contact shading of render_frame.h (Sky, GroundShadows,
+    /// RenderFrame::contact_shade); all off by default.
+    bool sky = false;
+    Color skyZenith{0.33f, 0.52f, 0.78f, 1.0f};
+    Color skyHorizon{0.72f, 0.78f, 0.82f, 1.0f};
+    Color sunColor{1.0f, 0.95f, 0.82f, 1.0f};
+    float sunSize = 2.5f;                ///< degrees
+    bool shadows = false;
+    float shadowHeight = 0.0f;           ///< the ground plane shadows fall on
+    float shadowStrength = 0.4f;
+    float contactShade = 0.0f;
+    float contactHeight = 0.8f;
     void fields(FieldVisitor& v) override;
 };
 
