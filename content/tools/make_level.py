@@ -1361,7 +1361,8 @@ def lighting():
         "type": "Lighting", "direction": r3((0.45, -0.72, 0.52)), "color": [1.0, 0.93, 0.8, 1], "intensity": 1.1,
         "ambient": [0.44, 0.46, 0.52, 1], "fog": True, "fogColor": [0.7, 0.74, 0.76, 1], "fogStart": 40,
         "fogEnd": 190, "sky": True, "skyZenith": [0.36, 0.55, 0.8, 1], "skyHorizon": [0.7, 0.74, 0.76, 1],
-        "shadows": True, "shadowHeight": 0.0, "shadowStrength": 0.45, "contactShade": 0.35, "contactHeight": 0.8}])
+        "shadows": True, "shadowHeight": 0.0, "shadowStrength": 0.45, "contactShade": 0.35, "contactHeight": 0.8},
+        {"type": "LevelLighting"}])
 
 
 def scene():

@@ -1,5 +1,7 @@
 #include "core/levels.h"
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -20,17 +22,71 @@ bool is_int(const json& j) {
     return j.is_number_integer() || (j.is_number() && j.get<double>() == double(j.get<long long>()));
 }
 
+bool is_colour(const json& j) {
+    if (!j.is_array() || j.size() != 3) return false;
+    for (const json& c : j)
+        if (!c.is_number() || c.get<double>() < 0 || c.get<double>() > 1) return false;
+    return true;
+}
+
+/// What is wrong with one entry of "looks", or empty.
+std::string look_problem(const json& e, const std::string& at) {
+    if (!e.is_object()) return at + " must be an object";
+    static const char* const colours[] = {"sunColor", "ambient", "skyZenith", "skyHorizon"};
+    struct Range {
+        const char* key;
+        double lo, hi;
+    };
+    static const Range numbers[] = {{"sunElevation", 0, 90}, {"sunAzimuth", -360, 360}, {"sunIntensity", 0, 4},
+                                    {"sunSize", 0, 20},      {"fogStart", 0, 10000},    {"fogEnd", 0, 10000},
+                                    {"shadowStrength", 0, 1}};
+    for (auto it = e.begin(); it != e.end(); ++it) {
+        bool ok = false;
+        for (const char* k : colours) ok |= it.key() == k;
+        for (const Range& r : numbers) ok |= it.key() == r.key;
+        if (!ok) return at + ": unknown key \"" + it.key() + "\"";
+    }
+    for (const char* k : colours)
+        if (!e.contains(k) || !is_colour(e[k])) return at + "." + k + " must be [r, g, b], each from 0 to 1";
+    for (const Range& r : numbers) {
+        if (!e.contains(r.key) || !e[r.key].is_number() || e[r.key].get<double>() < r.lo ||
+            e[r.key].get<double>() > r.hi) {
+            char range[64];
+            std::snprintf(range, sizeof range, " must be a number from %g to %g", r.lo, r.hi);
+            return at + "." + r.key + range;
+        }
+    }
+    if (!(e["fogEnd"].get<double>() > e["fogStart"].get<double>())) return at + ".fogEnd must lie beyond fogStart";
+    return {};
+}
+
+/// What is wrong with a "look" naming an entry of `looks`, or empty.
+std::string look_name_problem(const json& e, const json* looks, const std::string& at) {
+    if (!e.contains("look")) return {};
+    if (!e["look"].is_string()) return at + ".look must be a string";
+    if (!looks || !looks->contains(e["look"].get<std::string>()))
+        return at + ".look \"" + e["look"].get<std::string>() + "\" is not one of \"looks\"";
+    return {};
+}
+
 /// One line naming what is wrong with the table, or empty when it reads well.
 std::string table_problem(const json& doc) {
     if (!doc.is_object()) return "the table must be a JSON object";
     for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (it.key() != "comment" && it.key() != "beyondTable" && it.key() != "levels")
+        if (it.key() != "comment" && it.key() != "beyondTable" && it.key() != "levels" && it.key() != "looks")
             return "unknown key \"" + it.key() + "\"";
+    const json* looks = doc.contains("looks") ? &doc["looks"] : nullptr;
+    if (looks) {
+        if (!looks->is_object()) return "\"looks\" must be an object";
+        for (auto it = looks->begin(); it != looks->end(); ++it)
+            if (std::string p = look_problem(it.value(), "looks." + it.key()); !p.empty()) return p;
+    }
     const json* beyond = doc.contains("beyondTable") ? &doc["beyondTable"] : nullptr;
     if (!beyond || !beyond->is_object()) return "\"beyondTable\" must be an object";
     for (const char* k : {"killTargetPerLevel", "killTargetBase"})
         if (!beyond->contains(k) || !is_int((*beyond)[k]))
             return std::string("beyondTable.") + k + " must be an integer";
+    if (std::string p = look_name_problem(*beyond, looks, "beyondTable"); !p.empty()) return p;
     if (!doc.contains("levels") || !doc["levels"].is_array()) return "\"levels\" must be an array";
     const json& levels = doc["levels"];
     for (size_t i = 0; i < levels.size(); ++i) {
@@ -39,7 +95,7 @@ std::string table_problem(const json& doc) {
         if (!e.is_object()) return at + " must be an object";
         for (auto it = e.begin(); it != e.end(); ++it) {
             static const char* const known[] = {"level", "intro", "introAngle", "introScenery", "killTarget",
-                                                "briefing", "troops", "sortie"};
+                                                "briefing", "troops", "sortie", "look"};
             bool ok = false;
             for (const char* k : known) ok |= it.key() == k;
             if (!ok) return at + ": unknown key \"" + it.key() + "\"";
@@ -59,6 +115,7 @@ std::string table_problem(const json& doc) {
         if (!e.contains("briefing") || !e["briefing"].is_string()) return at + ".briefing must be a string";
         if (e.contains("sortie") && !e["sortie"].is_boolean()) return at + ".sortie must be a boolean";
         if (e.contains("troops") && !e["troops"].is_object()) return at + ".troops must be an object";
+        if (std::string p = look_name_problem(e, looks, at); !p.empty()) return p;
     }
     return {};
 }
@@ -98,6 +155,38 @@ LevelFacts level_facts(World& w, int level) {
     f.killTarget = e["killTarget"].get<int>();
     f.briefing = with_kill_target(e["briefing"].get<std::string>(), f.killTarget);
     return f;
+}
+
+Vec3 LevelLook::light_direction() const {
+    float el = sunElevation * kDeg2Rad, az = sunAzimuth * kDeg2Rad;
+    return Vec3{-std::cos(el) * std::sin(az), -std::sin(el), -std::cos(el) * std::cos(az)};
+}
+
+LevelLook level_look(World& w, int level) {
+    LevelLook look;
+    const json* doc = table(w);
+    if (!doc || !doc->contains("looks")) return look;
+    const json& levels = (*doc)["levels"];
+    const json& entry = level >= 1 && size_t(level) <= levels.size() ? levels[size_t(level - 1)] : (*doc)["beyondTable"];
+    if (!entry.contains("look")) return look;
+    look.time = entry["look"].get<std::string>();
+    const json& p = (*doc)["looks"][look.time];
+    auto colour = [&](const char* k) {
+        const json& c = p[k];
+        return Color{c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), 1.0f};
+    };
+    look.sunElevation = p["sunElevation"].get<float>();
+    look.sunAzimuth = p["sunAzimuth"].get<float>();
+    look.sunColor = colour("sunColor");
+    look.sunIntensity = p["sunIntensity"].get<float>();
+    look.sunSize = p["sunSize"].get<float>();
+    look.ambient = colour("ambient");
+    look.skyZenith = colour("skyZenith");
+    look.skyHorizon = colour("skyHorizon");
+    look.fogStart = p["fogStart"].get<float>();
+    look.fogEnd = p["fogEnd"].get<float>();
+    look.shadowStrength = p["shadowStrength"].get<float>();
+    return look;
 }
 
 bool check_level_table(World& w, std::string& error) {

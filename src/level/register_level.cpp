@@ -3,6 +3,7 @@
 #include "level/FailPauseComp.h"
 #include "level/FirstHints.h"
 #include "level/GameInner.h"
+#include "level/LevelLighting.h"
 #include "level/ResultsPanel.h"
 #include "level/Objective_Pnl.h"
 #include "level/TypingText.h"
@@ -15,6 +16,7 @@ namespace dg {
 void register_level(World& w) {
     ComponentRegistry& r = w.registry();
     r.add<GameInner>();
+    r.add<LevelLighting>();
     r.add<ResultsPanel>();
     r.add<FirstHints>();
     r.add<TypingText>();
