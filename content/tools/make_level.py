@@ -745,15 +745,22 @@ CRATE = (0.5, 0.42, 0.24)
 DRUM = (0.28, 0.34, 0.3)
 
 
-def metal_box(name, pos, size, color, rot=None, shape="Box"):
-    """A solid, bullet-stopping piece of the camp."""
-    return obj(name, pos, rot, size, [mesh(shape, color), box_collider((1, 1, 1))], tag="Metal")
+def tex(name):
+    """One of the camp's surface textures (src/game/camp_textures.h), repeated over the face."""
+    return {"texture": {"texture": "camp_" + name}}
 
 
-def building(name, x, z, w, d, h, color, yaw=0, door_side=1):
+def metal_box(name, pos, size, color, rot=None, shape="Box", surface=None):
+    """A solid, bullet-stopping piece of the camp, optionally with a surface texture."""
+    extra = tex(surface) if surface else {}
+    return obj(name, pos, rot, size, [mesh(shape, color, **extra), box_collider((1, 1, 1))], tag="Metal")
+
+
+def building(name, x, z, w, d, h, color, yaw=0, door_side=1, surface="concrete"):
     return obj(name, (x, GROUND_Y, z), (0, yaw, 0), None, None, [
-        metal_box("Walls", (0, h / 2, 0), (w, h, d), color),
-        part("RoofSlab", "Box", (color[0] * 0.8, color[1] * 0.8, color[2] * 0.8), (0, h + 0.08, 0), (w + 0.3, 0.16, d + 0.3)),
+        metal_box("Walls", (0, h / 2, 0), (w, h, d), color, surface=surface),
+        part("RoofSlab", "Box", (color[0] * 0.8, color[1] * 0.8, color[2] * 0.8), (0, h + 0.08, 0), (w + 0.3, 0.16, d + 0.3),
+             **tex("concrete")),
         part("Door", "Box", (0.25, 0.2, 0.15), (0, 1.0, door_side * (d / 2 + 0.02)), (1.0, 2.0, 0.05)),
         part("WindowL", "Box", (0.15, 0.18, 0.2), (-w / 3, h * 0.6, door_side * (d / 2 + 0.02)), (0.8, 0.6, 0.05)),
         part("WindowR", "Box", (0.15, 0.18, 0.2), (w / 3, h * 0.6, door_side * (d / 2 + 0.02)), (0.8, 0.6, 0.05)),
@@ -762,8 +769,8 @@ def building(name, x, z, w, d, h, color, yaw=0, door_side=1):
 
 def tent(name, x, z, yaw):
     return obj(name, (x, GROUND_Y, z), (0, yaw, 0), None, None, [
-        metal_box("Canvas", (0, 0.9, 0), (3.2, 1.8, 2.6), CANVAS),
-        part("Ridge", "Cone", CANVAS, (0, 2.2, 0), (3.3, 0.9, 2.7)),
+        metal_box("Canvas", (0, 0.9, 0), (3.2, 1.8, 2.6), CANVAS, surface="canvas"),
+        part("Ridge", "Cone", CANVAS, (0, 2.2, 0), (3.3, 0.9, 2.7), **tex("canvas")),
         part("Flap", "Box", (0.2, 0.2, 0.14), (0, 0.8, 1.32), (1.0, 1.5, 0.05)),
     ])
 
@@ -772,18 +779,19 @@ def crate_stack(name, x, z, n=3, yaw=0):
     kids = []
     spots = [(0, 0.5, 0), (1.05, 0.5, 0.1), (0.5, 1.5, 0.05), (-0.9, 0.45, 0.9), (0.2, 0.45, 1.05)]
     for i in range(n):
-        kids.append(metal_box("Crate%d" % (i + 1), spots[i], (1.0 if i != 3 else 0.9,) * 3, CRATE, (0, 7 * i, 0)))
+        kids.append(metal_box("Crate%d" % (i + 1), spots[i], (1.0 if i != 3 else 0.9,) * 3, CRATE, (0, 7 * i, 0), surface="wood"))
     return obj(name, (x, GROUND_Y, z), (0, yaw, 0), None, None, kids)
 
 
 def drums(name, x, z):
-    kids = [metal_box("Drum%d" % (i + 1), (dx, 0.45, dz), (0.6, 0.45, 0.6), DRUM if i % 2 else RUST, shape="Cylinder")
+    kids = [metal_box("Drum%d" % (i + 1), (dx, 0.45, dz), (0.6, 0.45, 0.6), DRUM if i % 2 else RUST, shape="Cylinder", surface="metal")
             for i, (dx, dz) in enumerate([(0, 0), (0.65, 0.1), (0.3, 0.6)])]
     return obj(name, (x, GROUND_Y, z), None, None, None, kids)
 
 
 def sandbags(name, x, z, length, yaw, height=0.9):
-    return metal_box(name, (x, GROUND_Y + height / 2, z), (length, height, 0.7), (0.58, 0.52, 0.38), (0, yaw, 0))
+    return metal_box(name, (x, GROUND_Y + height / 2, z), (length, height, 0.7), (0.58, 0.52, 0.38), (0, yaw, 0),
+                     surface="sandbag")
 
 
 def facing(frm, to):
@@ -823,15 +831,15 @@ def watchtower():
     cx, cz = TOP_ENEMY_SPOT[0] + 1.25, TOP_ENEMY_SPOT[2]
     legs = []
     for i, (dx, dz) in enumerate([(-0.8, -0.8), (0.8, -0.8), (-0.8, 0.8), (0.8, 0.8)]):
-        legs.append(metal_box("Leg%d" % (i + 1), (dx, TOWER_DECK / 2, dz), (0.16, TOWER_DECK, 0.16), WOOD))
+        legs.append(metal_box("Leg%d" % (i + 1), (dx, TOWER_DECK / 2, dz), (0.16, TOWER_DECK, 0.16), WOOD, surface="wood"))
         legs.append(part("Post%d" % (i + 1), "Box", WOOD, (dx, TOWER_DECK + 0.85, dz), (0.1, 1.7, 0.1)))
     rungs = [part("Rung%d" % i, "Box", WOOD, (-1.12, 0.35 + i * 0.42, 0), (0.06, 0.05, 0.6)) for i in range(11)]
     return obj("Watchtower", (cx, GROUND_Y, cz), None, None, None, legs + rungs + [
-        metal_box("Deck", (0, TOWER_DECK - 0.07, 0), (1.8, 0.14, 1.8), WOOD),
-        metal_box("RailN", (0, TOWER_DECK + 0.45, 0.88), (1.8, 0.5, 0.06), WOOD),
-        metal_box("RailE", (0.88, TOWER_DECK + 0.45, 0), (0.06, 0.5, 1.8), WOOD),
+        metal_box("Deck", (0, TOWER_DECK - 0.07, 0), (1.8, 0.14, 1.8), WOOD, surface="wood"),
+        metal_box("RailN", (0, TOWER_DECK + 0.45, 0.88), (1.8, 0.5, 0.06), WOOD, surface="wood"),
+        metal_box("RailE", (0.88, TOWER_DECK + 0.45, 0), (0.06, 0.5, 1.8), WOOD, surface="wood"),
         part("Roof", "Cone", (0.35, 0.27, 0.18), (0, TOWER_DECK + 2.0, 0), (2.5, 0.7, 2.5)),
-        part("RailS", "Box", WOOD, (0, TOWER_DECK + 0.45, -0.88), (1.8, 0.5, 0.06)),
+        part("RailS", "Box", WOOD, (0, TOWER_DECK + 0.45, -0.88), (1.8, 0.5, 0.06), **tex("wood")),
         part("StileA", "Box", WOOD, (-1.12, TOWER_DECK / 2, -0.3), (0.06, TOWER_DECK, 0.06)),
         part("StileB", "Box", WOOD, (-1.12, TOWER_DECK / 2, 0.3), (0.06, TOWER_DECK, 0.06)),
     ])
@@ -842,12 +850,12 @@ def depot():
     rocket troops from level 3), with a stairhead hut."""
     x, z = 10.4, -7.8
     return obj("Depot", (x, GROUND_Y, z), (0, -8, 0), None, None, [
-        metal_box("Walls", (0, DEPOT_ROOF / 2, 0), (5.0, DEPOT_ROOF, 4.2), (0.55, 0.5, 0.44)),
+        metal_box("Walls", (0, DEPOT_ROOF / 2, 0), (5.0, DEPOT_ROOF, 4.2), (0.55, 0.5, 0.44), surface="concrete"),
         part("Band", "Box", (0.4, 0.36, 0.3), (0, DEPOT_ROOF * 0.5, 0), (5.05, 0.15, 4.25)),
         part("DoorDepot", "Box", (0.25, 0.2, 0.15), (-1, 1.1, -2.12), (1.4, 2.2, 0.05)),
-        metal_box("Stairhead", (-2.0, DEPOT_ROOF + 0.9, -1.5), (1.2, 1.8, 1.2), (0.5, 0.45, 0.4)),
-        metal_box("ParapetN", (0, DEPOT_ROOF + 0.6, 2.05), (5.0, 1.2, 0.12), (0.5, 0.46, 0.4)),
-        metal_box("ParapetW", (-2.45, DEPOT_ROOF + 0.6, 0), (0.12, 1.2, 4.2), (0.5, 0.46, 0.4)),
+        metal_box("Stairhead", (-2.0, DEPOT_ROOF + 0.9, -1.5), (1.2, 1.8, 1.2), (0.5, 0.45, 0.4), surface="metal"),
+        metal_box("ParapetN", (0, DEPOT_ROOF + 0.6, 2.05), (5.0, 1.2, 0.12), (0.5, 0.46, 0.4), surface="concrete"),
+        metal_box("ParapetW", (-2.45, DEPOT_ROOF + 0.6, 0), (0.12, 1.2, 4.2), (0.5, 0.46, 0.4), surface="concrete"),
         part("StairDoor", "Box", (0.25, 0.2, 0.15), (-1.39, DEPOT_ROOF + 0.85, -1.2), (0.03, 1.6, 0.7)),
         part("Antenna", "Cylinder", GUNMETAL, (1.8, DEPOT_ROOF + 1.5, -1.5), (0.05, 1.5, 0.05)),
         *[part("Win%d" % i, "Box", (0.15, 0.18, 0.2), (-1.6 + i * 1.6, 3.6, 2.12), (0.9, 0.7, 0.05)) for i in range(3)],
@@ -904,18 +912,18 @@ def camp():
     ] + [obj(n, p) for n, p in LANDING.items()]
     return obj("Camp", None, None, None, None, [
         obj("Ground", (0, GROUND_Y - 0.5, 0), None, None, [box_collider((300, 1, 300))], [
-            obj("GroundMesh", (0, 0.5, 0), None, (30, 1, 30), [mesh("Plane", SAND)]),
+            obj("GroundMesh", (0, 0.5, 0), None, (30, 1, 30), [mesh("Plane", SAND, **tex("sand"))]),
         ], tag="Metal"),
-        part("Yard", "Plane", (0.6, 0.55, 0.42), (0, GROUND_Y + 0.01, 0), (3.1, 1, 3.1)),
-        part("Road", "Plane", (0.5, 0.47, 0.38), (0, GROUND_Y + 0.015, 22), (0.6, 1, 1.5)),
+        part("Yard", "Plane", (0.6, 0.55, 0.42), (0, GROUND_Y + 0.01, 0), (3.1, 1, 3.1), **tex("sand")),
+        part("Road", "Plane", (0.5, 0.47, 0.38), (0, GROUND_Y + 0.015, 22), (0.6, 1, 1.5), **tex("tracks")),
         obj("CampCentre", CAMP_CENTRE),
         obj("SupplyStack", (0, GROUND_Y, 0), None, None, None, [
-            metal_box("CrateBig", (0, 0.9, 0), (2.4, 1.8, 2.2), CRATE),
-            metal_box("CrateTop", (0.2, 2.25, -0.1), (1.4, 0.9, 1.2), (0.45, 0.38, 0.22), (0, 18, 0)),
-            part("Tarp", "Box", (0.3, 0.34, 0.22), (0, 1.82, 0), (2.5, 0.06, 2.3)),
+            metal_box("CrateBig", (0, 0.9, 0), (2.4, 1.8, 2.2), CRATE, surface="wood"),
+            metal_box("CrateTop", (0.2, 2.25, -0.1), (1.4, 0.9, 1.2), (0.45, 0.38, 0.22), (0, 18, 0), surface="wood"),
+            part("Tarp", "Box", (0.3, 0.34, 0.22), (0, 1.82, 0), (2.5, 0.06, 2.3), **tex("canvas")),
         ]),
         building("HQ", HQ_AT[0], HQ_AT[1], 5.0, 4.0, 3.4, CONCRETE, 0, 1),
-        building("Barracks", -9.2, -1.0, 3.6, 7.0, 3.0, (0.52, 0.5, 0.4), 90, 1),
+        building("Barracks", -9.2, -1.0, 3.6, 7.0, 3.0, (0.52, 0.5, 0.4), 90, 1, surface="metal"),
         obj("Flag", (4.2, GROUND_Y, 4.9), None, None, None, [
             part("Pole", "Cylinder", GUNMETAL, (0, 3.0, 0), (0.08, 3.0, 0.08)),
             part("Cloth", "Box", (0.6, 0.1, 0.08), (0.55, 5.4, 0), (1.0, 0.6, 0.02)),
@@ -932,8 +940,8 @@ def camp():
         *goal_cover(),
         sandbags("Sandbags5", 11.8, 4.4, 3.0, 80),
         obj("Truck", (-1.0, GROUND_Y, -10.6), (0, 75, 0), None, None, [
-            metal_box("Cargo", (0, 1.3, -0.8), (2.2, 1.6, 3.2), (0.3, 0.34, 0.26)),
-            metal_box("Cab", (0, 1.1, 1.5), (2.1, 1.6, 1.4), (0.33, 0.37, 0.28)),
+            metal_box("Cargo", (0, 1.3, -0.8), (2.2, 1.6, 3.2), (0.3, 0.34, 0.26), surface="camo"),
+            metal_box("Cab", (0, 1.1, 1.5), (2.1, 1.6, 1.4), (0.33, 0.37, 0.28), surface="camo"),
             part("Windscreen", "Box", GLASS, (0, 1.55, 2.21), (1.8, 0.6, 0.03)),
             *[part("Wheel%d" % i, "Cylinder", (0.1, 0.1, 0.1), (sx * 1.05, 0.42, sz), (0.84, 0.15, 0.84), (0, 0, 90))
               for i, (sx, sz) in enumerate([(-1, 1.4), (1, 1.4), (-1, -1.4), (1, -1.4)])],

@@ -15,6 +15,7 @@
 #include "game/Music.h"
 #include "game/generated_music.h"
 #include "game/generated_sounds.h"
+#include "game/camp_textures.h"
 #include "platform/anim/anim.h"
 #include "platform/audio/audio.h"
 #include "platform/render/camera.h"
@@ -42,6 +43,7 @@ void register_everything(World& w, const WorldOptions& o) {
     register_audio_scene(w, !o.headless);
     register_generated_sounds(w.resources(), o.voice_dir);
     register_generated_music(w.resources());
+    register_camp_textures(w.resources());
     if (auto* audio = w.system<AudioSystem>()) {
         // One-shots at a point are heard from the gun camera.
         audio->listener_locator = [](World& world) -> std::optional<Vec3> {
