@@ -1441,14 +1441,17 @@ bool GlRenderer::read_pixels(std::vector<uint8_t>& rgba, int& width, int& height
 }  // namespace
 
 void GlRenderer::warm_up() {
-    // One of each: plain, textured and see-through meshes, a trail, a particle, and 2D
-    // fills, pictures and words, each with the textures and blending its pass uses (the
-    // driver's shader variants depend on them), all in front of the camera.
+    // One of each: plain, textured and see-through meshes, the sky and a ground shadow, a
+    // trail, a particle, and 2D fills, pictures and words, each with the textures and
+    // blending its pass uses (the driver's shader variants depend on them), all in front of
+    // the camera.
     RenderFrame f;
     f.width = present_w_ > 0 ? present_w_ : 64;
     f.height = present_h_ > 0 ? present_h_ : 64;
     f.cameras.emplace_back();
     f.fog.enabled = true;
+    f.sky.enabled = true;      // the sky and the ground shadows have their own programs
+    f.shadows.enabled = true;
     Texture picture;
     picture.width = picture.height = 2;
     picture.rgba.assign(16, 255);
