@@ -389,6 +389,16 @@ def silhouette(look, helmet):
     return extra
 
 
+def with_rim(o):
+    """Turns on the edge light (drawn at high quality) on every mesh of `o` and below."""
+    for c in o.get("components", []):
+        if c.get("type") == "MeshRenderer":
+            c["rim"] = True
+    for child in o.get("children", []):
+        with_rim(child)
+    return o
+
+
 def figure(uniform, vest, helmet, rest, weapon="rifle", extra_chest=None, look="rifleman"):
     """The body parts under a soldier's root, feet at the origin, facing +z."""
     extra = silhouette(look, helmet)
@@ -492,7 +502,7 @@ def soldier_root(name, tag, kind, colours, behaviours, rest=REST, weapon="rifle"
         body or {"type": "Rigidbody", "useGravity": False, "freezePosition": True, "freezeRotation": True},
         {"type": "Animation", "clip": {"clip": "Idle"}, "clips": clips},
     ] + behaviours
-    children = [figure(uniform, vest, helmet, rest, weapon, extra_chest, look)] + (extra_children or [])
+    children = [with_rim(figure(uniform, vest, helmet, rest, weapon, extra_chest, look))] + (extra_children or [])
     return obj(name, None, None, None, comps, children, tag=tag)
 
 

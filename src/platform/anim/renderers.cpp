@@ -50,6 +50,7 @@ void MeshRenderer::fields(FieldVisitor& v) {
     DG_FIELD(v, lit);
     DG_FIELD(v, transparent);
     DG_FIELD(v, layer);
+    DG_FIELD(v, rim);
 }
 
 void MeshRenderer::awake() {
@@ -71,6 +72,7 @@ Material MeshRenderer::material() const {
     m.texture = texture.tex;
     m.lit = lit;
     m.transparent = transparent;
+    m.rim = rim;
     return m;
 }
 

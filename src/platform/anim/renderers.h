@@ -41,6 +41,7 @@ public:
     bool lit = true;               ///< default true: lit by the scene light
     bool transparent = false;      ///< default false: alpha-blended when true
     int layer = 0;                 ///< render layer 0..31 (camera culling masks); default 0
+    bool rim = false;              ///< edge light at High quality (Material::rim); default false
 
     void fields(FieldVisitor& v) override;
     void awake() override;

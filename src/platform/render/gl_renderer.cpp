@@ -185,6 +185,7 @@ uniform vec3 u_light_dir;  // towards the light, unit
 uniform vec3 u_light_color;
 uniform vec3 u_ambient;
 uniform vec3 u_contact;  // ground height, band height, strength (0: off)
+uniform float u_rim;     // strength of the edge light; 0: none
 #ifdef TEXTURED
 uniform float u_tile;    // scene units per texture repeat; 0: the mesh's own uv
 out vec4 v_color;    // lit albedo, already scaled by the fog's keep factor
@@ -205,6 +206,10 @@ void main() {
         c.rgb *= u_ambient + u_light_color * max(dot(n, u_light_dir), 0.0);
         // contact shading: darker towards where the shape meets the ground
         c.rgb *= 1.0 - u_contact.z * (1.0 - clamp((w.y - u_contact.x) / u_contact.y, 0.0, 1.0));
+        if (u_rim > 0.0) {
+            float edge = 1.0 - max(dot(n, normalize(u_cam_pos - w.xyz)), 0.0);
+            c.rgb += (u_ambient + u_light_color) * (u_rim * edge * edge * edge);
+        }
     }
     float k = fog_keep(w.xyz);
 #ifdef TEXTURED
@@ -384,6 +389,7 @@ struct MeshKey {
     const Texture* texture;
     bool lit;
     bool mirrored;
+    bool rim;
     bool operator==(const MeshKey&) const = default;
     bool operator<(const MeshKey& o) const {
         if ((texture != nullptr) != (o.texture != nullptr)) return o.texture != nullptr;
@@ -391,7 +397,8 @@ struct MeshKey {
         if (detail != o.detail) return detail < o.detail;
         if (texture != o.texture) return std::less<const Texture*>()(texture, o.texture);
         if (lit != o.lit) return lit < o.lit;
-        return mirrored < o.mirrored;
+        if (mirrored != o.mirrored) return mirrored < o.mirrored;
+        return rim < o.rim;
     }
 };
 
@@ -426,6 +433,9 @@ float lod_tolerance_pixels(RenderQuality q) {
 /// shape's: a polygon of n sides strays r * (1 - cos(pi / n)) from a circle of radius r.
 /// The texture a surface is drawn with: Low leaves out the detail textures that repeat over
 /// the camp (Texture::tile), drawing those surfaces in their plain colour.
+/// How bright the edge light of Material::rim gets, where a surface is seen edge-on.
+constexpr float kRimStrength = 0.45f;
+
 const Texture* surface_texture_at(const Material& m, RenderQuality q) {
     if (m.texture && m.texture->tile > 0 && q == RenderQuality::Low) return nullptr;
     return m.texture;
@@ -488,7 +498,7 @@ private:
         GLuint id = 0;
         GLint viewproj = -1, view = -1, proj = -1, tex = -1, lit = -1, light_dir = -1,
               light_color = -1, ambient = -1, cam_pos = -1, fog_color = -1, fog = -1, screen = -1,
-              instances = -1, first = -1, contact = -1, tile = -1;
+              instances = -1, first = -1, contact = -1, tile = -1, rim = -1;
     };
     struct Batch2D {
         GLuint texture;
@@ -628,6 +638,7 @@ bool GlRenderer::build_program(Program& p, const char* vs, const char* fs, bool 
     p.first = loc("u_first");
     p.contact = loc("u_contact");
     p.tile = loc("u_tile");
+    p.rim = loc("u_rim");
     gl_.UseProgram(p.id);
     if (p.tex >= 0) gl_.Uniform1i(p.tex, 0);
     if (p.instances >= 0) gl_.Uniform1i(p.instances, 1);
@@ -1093,7 +1104,9 @@ void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, cons
             continue;
         }
         uint8_t detail = pick_detail(d.mesh, radius, dist2, pixels_per_unit, tolerance);
-        opaque_.push_back({{d.mesh, detail, surface_texture_at(d.material, quality_), d.material.lit, det3(d.world) < 0}, dist2, i});
+        opaque_.push_back({{d.mesh, detail, surface_texture_at(d.material, quality_), d.material.lit, det3(d.world) < 0,
+                            d.material.rim && quality_ == RenderQuality::High},
+                           dist2, i});
     }
     if (opaque_.empty() && transparent_.empty()) {
         draw_surroundings(f, cam, viewproj);
@@ -1112,7 +1125,8 @@ void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, cons
         const MeshDraw& d = f.meshes[t.second];
         float radius = kBoundingRadius[int(d.mesh)] * max_axis_scale(d.world);
         uint8_t detail = pick_detail(d.mesh, radius, t.first, pixels_per_unit, tolerance);
-        transparent_keys_.push_back({d.mesh, detail, surface_texture_at(d.material, quality_), d.material.lit, det3(d.world) < 0});
+        transparent_keys_.push_back({d.mesh, detail, surface_texture_at(d.material, quality_), d.material.lit,
+                                     det3(d.world) < 0, d.material.rim && quality_ == RenderQuality::High});
     }
 
     // one instance buffer for the camera: opaque in key order, then transparent far to near
@@ -1135,7 +1149,7 @@ void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, cons
     gl_.CullFace(GL_BACK);
 
     int last_lit = -1, last_mirror = -1;
-    float last_contact = -1, last_tile = -1;
+    float last_contact = -1, last_tile = -1, last_rim = -1;
     GLuint last_tex = 0;
     const GpuMesh* last_mesh = nullptr;
     const Program* prog = nullptr;
@@ -1152,7 +1166,7 @@ void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, cons
             gl_.Uniform3f(p.ambient, f.ambient.r, f.ambient.g, f.ambient.b);
             set_fog_uniforms(p, f, cam);
             last_lit = -1;
-            last_contact = last_tile = -1;
+            last_contact = last_tile = last_rim = -1;
         }
         const Program& p = *prog;
         const GpuMesh& g = meshes_[int(k.mesh)][k.detail];
@@ -1169,6 +1183,10 @@ void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, cons
             contact != last_contact) {
             gl_.Uniform3f(p.contact, f.shadows.ground_y, f.contact_height, contact);
             last_contact = contact;
+        }
+        if (float rim = k.rim ? kRimStrength : 0.0f; rim != last_rim) {
+            gl_.Uniform1f(p.rim, rim);
+            last_rim = rim;
         }
         if (float tile = k.texture ? k.texture->tile : 0.0f; tile != last_tile) {
             gl_.Uniform1f(p.tile, tile);

@@ -137,6 +137,7 @@ ShadowPassStats GlShadowPass::draw(const RenderFrame& f, const RenderCamera& cam
         bool outside = false;
         for (const float* pl : planes) outside |= pl[0] * at.x + pl[1] * at.y + pl[2] * at.z + pl[3] < -r;
         if (outside) continue;
+        if (f.fog.enabled && (at - cam.position).length() - r > f.fog.end) continue;  // fogged out
 
         const Shape& s = shapes_[int(d.mesh)];
         const auto base = uint32_t(points_.size() / 2);

@@ -58,6 +58,9 @@ struct Material {
     bool lit = true;                   ///< Lambert + ambient when true, flat colour otherwise
     /// Alpha-blended, drawn after opaque meshes, far to near, without depth writes.
     bool transparent = false;
+    /// A faint light on the edges that turn away from the camera, so a figure stands out
+    /// from what lies behind it; lit surfaces at RenderQuality::High only. Default false.
+    bool rim = false;
 };
 
 struct MeshDraw {

@@ -225,5 +225,29 @@ TEST_F(LookTest, ADetailTextureRepeatsAtItsSizeInTheWorldExceptAtLow) {
     EXPECT_GT(plain.grey(64, 64), 250) << "the surface's plain colour";
 }
 
+TEST_F(LookTest, ARimLightsTheEdgesOfFiguresAtHighOnly) {
+    RenderFrame f;
+    f.width = f.height = 96;
+    RenderCamera cam;
+    cam.position = {0, 0, -4};
+    cam.fov_y = 40;
+    f.cameras.push_back(cam);
+    MeshDraw head;
+    head.mesh = MeshKind::Sphere;
+    head.world = Mat4::trs({}, Quat::identity(), Vec3::one() * 1.5f);
+    head.material.color = {0.3f, 0.3f, 0.3f, 1};
+    f.meshes.push_back(head);
+    f.light.direction = {0, 0, 1};  // from behind the camera: the middle lit, the edge not
+    Pixels plain = render(f);
+    f.meshes[0].material.rim = true;
+    Pixels rim = render(f);
+    const int edge_x = 48 + 23, y = 48;  // just inside the outline (radius 24.7 px)
+    EXPECT_GT(rim.grey(edge_x, y), plain.grey(edge_x, y) + 15) << "the edge brightens";
+    EXPECT_NEAR(rim.grey(48, y), plain.grey(48, y), 4) << "the face towards the camera does not";
+    r().set_quality(RenderQuality::Medium);
+    Pixels medium = render(f);
+    EXPECT_NEAR(medium.grey(edge_x, y), plain.grey(edge_x, y), 2);
+}
+
 }  // namespace
 }  // namespace dg
