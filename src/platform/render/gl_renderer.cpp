@@ -4,8 +4,10 @@
 //
 // Per frame: for each camera by depth, the meshes whose bounding sphere meets the view
 // (frustum culling), opaque ones in instanced batches keyed by (textured, mesh, level of
-// detail, texture, lit, mirrored) and near to far inside a batch (so the depth test spares
-// what lies behind), transparent meshes far to near merged where neighbours share a key,
+// detail, texture, lit, mirrored, rim) and near to far inside a batch (so the depth test
+// spares what lies behind); for a colour-clearing camera at Medium and High the ground
+// shadows and the sky (gl_look.h) where nothing was drawn; transparent meshes far to near
+// merged where neighbours share a key,
 // all trails in one call, all particles in one call (premultiplied alpha, so additive and
 // covering particles share it); then the 2D list over the whole screen, batched by texture
 // and clip. Round shapes take the coarsest level of detail whose outline stays within the
@@ -429,18 +431,18 @@ float lod_tolerance_pixels(RenderQuality q) {
     return 0.5f;
 }
 
-/// The coarsest level of detail whose outline stays within `tolerance` pixels of the
-/// shape's: a polygon of n sides strays r * (1 - cos(pi / n)) from a circle of radius r.
-/// The texture a surface is drawn with: Low leaves out the detail textures that repeat over
-/// the camp (Texture::tile), drawing those surfaces in their plain colour.
 /// How bright the edge light of Material::rim gets, where a surface is seen edge-on.
 constexpr float kRimStrength = 0.45f;
 
+/// The texture a surface is drawn with: Low leaves out the detail textures that repeat over
+/// the camp (Texture::tile), drawing those surfaces in their plain colour.
 const Texture* surface_texture_at(const Material& m, RenderQuality q) {
     if (m.texture && m.texture->tile > 0 && q == RenderQuality::Low) return nullptr;
     return m.texture;
 }
 
+/// The coarsest level of detail whose outline stays within `tolerance` pixels of the
+/// shape's: a polygon of n sides strays r * (1 - cos(pi / n)) from a circle of radius r.
 uint8_t pick_detail(MeshKind kind, float radius, float dist2, float pixels_per_unit, float tolerance) {
     if (mesh_detail_levels(kind) == 1) return 0;
     if (dist2 <= radius * radius) return 0;

@@ -4,7 +4,8 @@
 // the OpenGL 3.3 core backend that Window and OffscreenContext (window.h) create. The GL
 // backend draws, per camera by depth and leaving out meshes outside the view: opaque meshes
 // batched by mesh, level of detail (RenderQuality) and material (one instanced call per
-// batch), transparent meshes far to near, all trails in one call, all
+// batch), the ground shadows and the sky (render_frame.h: GroundShadows, Sky; Medium and
+// High), transparent meshes far to near, all trails in one call, all
 // particles in one call; then the 2D list over the whole screen, batched by texture and
 // clip rectangle. Textures are uploaded on first use and cached by Texture pointer (the
 // resource registry keeps textures alive for the whole process); call invalidate_texture

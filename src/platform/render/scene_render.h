@@ -2,8 +2,8 @@
 //
 // Cameras: every enabled Camera on an active object (drawn by depth). Meshes: every visible
 // MeshRenderer with its object's world transform. Particles and trails: every live particle
-// of active ParticleSystems and every visible TrailRenderer. Light and fog: the first
-// enabled Lighting component, else the defaults of RenderFrame. 2D: the GUI system's draw
+// of active ParticleSystems and every visible TrailRenderer. Light, fog, sky, ground shadows
+// and contact shading: the first enabled Lighting component, else the defaults of RenderFrame. 2D: the GUI system's draw
 // list of the frame (retained UI first, immediate-mode GUI on top). Everything is in scene
 // order. The sources are gathered through the scene's component index by type and kept
 // (by the "scene render" system that register_render_components adds) until a component of
