@@ -256,7 +256,6 @@ int run_game(const Options& options) {
         DG_PROFILE_ZONE(w.profiler(), "draw");
         gpu->set_quality(quality_setting(w));  // read every frame: the settings may change it
         build_render_frame(w, frame);
-        if (const auto* debug = w.system<DebugDraw>()) debug->add_to(frame);
         if (window) replay.draw_notice(frame, window->width(), window->height());
         gpu->draw(frame);
     };

@@ -1,6 +1,6 @@
-// Math hot paths: our hand-written quaternion and matrix code beside the glm equivalents, on
-// the same inputs (1,024 rotations/matrices cycled so nothing folds to a constant). The figures
-// decide whether the math module is worth building on glm; see bench/README.md.
+// Math hot paths: our math module (built on glm, keeping our summation order where glm's
+// rounds differently) beside glm's own functions, on the same inputs (1,024
+// rotations/matrices cycled so nothing folds to a constant); see bench/README.md.
 #include <benchmark/benchmark.h>
 
 #include <glm/glm.hpp>

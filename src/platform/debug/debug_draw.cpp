@@ -178,7 +178,7 @@ void DebugDraw::report(World&, nlohmann::json& out) {
                         {"frames", frames_built_}};
 }
 
-void DebugDraw::add_to(RenderFrame& frame) const {
+void DebugDraw::draw(World&, RenderFrame& frame) {
     frame.debug_lines.insert(frame.debug_lines.end(), lines_.begin(), lines_.end());
 }
 

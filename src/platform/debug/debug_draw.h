@@ -19,8 +19,8 @@
 //
 // Frame: rays are kept with the frame they were cast in; the system's gui hook (the last
 // pass of a frame) rebuilds the frame's lines from the colliders and that frame's rays.
-// The caller appends them to the RenderFrame it draws (add_to), and the GL backend draws
-// them after each camera's scene, without depth test. Report section:
+// Its draw hook appends them to every RenderFrame built from the scene, and the GL backend
+// draws them after each camera's scene, without depth test. Report section:
 //   "debugDraw": {"enabled", "colliders", "rays", "lines", "frames"}
 // with the counts of the last frame built and the number of frames built while on.
 #pragma once
@@ -63,10 +63,11 @@ public:
     void scene_unloaded(World& w) override;
     void report(World& w, nlohmann::json& out) override;
 
+    /// Appends lines() to frame.debug_lines.
+    void draw(World& w, RenderFrame& frame) override;
+
     /// The lines of the last frame built (empty when off).
     const std::vector<DebugLine>& lines() const { return lines_; }
-    /// Appends lines() to frame.debug_lines.
-    void add_to(RenderFrame& frame) const;
     size_t collider_count() const { return colliders_; }
     size_t ray_count() const { return rays_drawn_; }
 

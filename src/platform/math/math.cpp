@@ -18,8 +18,6 @@ float atan2_f(float y, float x) { return float(std::atan2(double(y), double(x)))
 float tan_f(float x) { return float(std::tan(double(x))); }
 }  // namespace
 
-Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
-
 bool Rect::contains(Vec2 p) const {
     float x0 = width < 0 ? x + width : x, x1 = width < 0 ? x : x + width;
     float y0 = height < 0 ? y + height : y, y1 = height < 0 ? y : y + height;
@@ -138,19 +136,6 @@ Quat Quat::from_to(Vec3 from, Vec3 to) {
     return Quat{c.x, c.y, c.z, 1.0f + d}.normalized();
 }
 
-Quat operator*(Quat a, Quat b) {
-    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-            a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
-            a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
-}
-
-Vec3 operator*(Quat q, Vec3 v) {
-    Vec3 u{q.x, q.y, q.z};
-    Vec3 t = cross(u, v) * 2.0f;
-    return v + t * q.w + cross(u, t);
-}
-
 float dot(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 
 Quat slerp(Quat a, Quat b, float t) {
@@ -222,17 +207,6 @@ Mat4 Mat4::view(Vec3 pos, Quat rot) {
     return r;
 }
 
-Mat4 operator*(const Mat4& a, const Mat4& b) {
-    Mat4 o;
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) {
-            float s = 0;
-            for (int k = 0; k < 4; ++k) s += a.m[k][r] * b.m[c][k];
-            o.m[c][r] = s;
-        }
-    return o;
-}
-
 Mat4 Mat4::inverse() const {
     const float* a = &m[0][0];
     float inv[16];
@@ -274,23 +248,6 @@ Mat4 Mat4::inverse() const {
     float* d = &o.m[0][0];
     for (int i = 0; i < 16; ++i) d[i] = inv[i] / det;
     return o;
-}
-
-Vec4 Mat4::transform(Vec4 v) const {
-    return {m[0][0] * v.x + m[1][0] * v.y + m[2][0] * v.z + m[3][0] * v.w,
-            m[0][1] * v.x + m[1][1] * v.y + m[2][1] * v.z + m[3][1] * v.w,
-            m[0][2] * v.x + m[1][2] * v.y + m[2][2] * v.z + m[3][2] * v.w,
-            m[0][3] * v.x + m[1][3] * v.y + m[2][3] * v.z + m[3][3] * v.w};
-}
-
-Vec3 Mat4::transform_point(Vec3 p) const {
-    Vec4 r = transform({p.x, p.y, p.z, 1});
-    return {r.x, r.y, r.z};
-}
-
-Vec3 Mat4::transform_direction(Vec3 d) const {
-    Vec4 r = transform({d.x, d.y, d.z, 0});
-    return {r.x, r.y, r.z};
 }
 
 float clampf(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }

@@ -1,4 +1,4 @@
-// Small vector, quaternion and matrix types with the game's conventions.
+// Vector, quaternion and matrix types with the game's conventions, built on glm.
 //
 // Coordinates are left-handed, y up, z forward. Angles are degrees at every interface.
 // Euler angles (x, y, z) compose z first, then x, then y: euler(x, y, z) = Ry * Rx * Rz.
@@ -6,12 +6,27 @@
 // by b first, then by a; turning an object about its local axes multiplies its rotation on
 // the right. Euler angles read back from a rotation lie in [0, 360).
 //
-// glm measures faster on the hot paths (bench/math_bench.cpp, figures in bench/README.md),
-// so these types are to become thin wrappers over it; until then they are hand-written.
+// The types keep their names and fields (x, y, z; r, g, b, a; m[col][row]) and share glm's
+// memory layout: to_glm() and the explicit constructors from glm types convert both ways.
+// Vector arithmetic, dot, cross, lengths and the matrix product are glm's, inline here.
+// Our conventions (Euler angles, look and from-to rotations, TRS, view and projection
+// matrices) are thin named functions in math.cpp. So is every operation where glm's formula
+// rounds differently from the one the game's state was made with (the quaternion product
+// and rotation, normalising, slerp, the matrix inverse, a matrix turning a vector), on
+// glm's vectors where it uses them: glm sums those terms in another order, which would
+// move the last bit of positions and rotations, and with them replays and report figures.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+
+#include <glm/ext/quaternion_float.hpp>
+#include <glm/geometric.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 namespace dg {
 
@@ -23,28 +38,32 @@ struct Vec2 {
     float x = 0, y = 0;
     constexpr Vec2() = default;
     constexpr Vec2(float x_, float y_) : x(x_), y(y_) {}
-    constexpr Vec2 operator+(Vec2 o) const { return {x + o.x, y + o.y}; }
-    constexpr Vec2 operator-(Vec2 o) const { return {x - o.x, y - o.y}; }
-    constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
+    constexpr explicit Vec2(const glm::vec2& g) : x(g.x), y(g.y) {}
+    constexpr glm::vec2 to_glm() const { return {x, y}; }
+    constexpr Vec2 operator+(Vec2 o) const { return Vec2(to_glm() + o.to_glm()); }
+    constexpr Vec2 operator-(Vec2 o) const { return Vec2(to_glm() - o.to_glm()); }
+    constexpr Vec2 operator*(float s) const { return Vec2(to_glm() * s); }
     constexpr bool operator==(const Vec2&) const = default;
-    float length() const { return std::sqrt(x * x + y * y); }
+    float length() const { return glm::length(to_glm()); }
 };
 
 struct Vec3 {
     float x = 0, y = 0, z = 0;
     constexpr Vec3() = default;
     constexpr Vec3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
-    constexpr Vec3 operator+(Vec3 o) const { return {x + o.x, y + o.y, z + o.z}; }
-    constexpr Vec3 operator-(Vec3 o) const { return {x - o.x, y - o.y, z - o.z}; }
-    constexpr Vec3 operator-() const { return {-x, -y, -z}; }
-    constexpr Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
-    constexpr Vec3 operator/(float s) const { return {x / s, y / s, z / s}; }
-    Vec3& operator+=(Vec3 o) { x += o.x; y += o.y; z += o.z; return *this; }
-    Vec3& operator-=(Vec3 o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-    Vec3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
+    constexpr explicit Vec3(const glm::vec3& g) : x(g.x), y(g.y), z(g.z) {}
+    constexpr glm::vec3 to_glm() const { return {x, y, z}; }
+    constexpr Vec3 operator+(Vec3 o) const { return Vec3(to_glm() + o.to_glm()); }
+    constexpr Vec3 operator-(Vec3 o) const { return Vec3(to_glm() - o.to_glm()); }
+    constexpr Vec3 operator-() const { return Vec3(-to_glm()); }
+    constexpr Vec3 operator*(float s) const { return Vec3(to_glm() * s); }
+    constexpr Vec3 operator/(float s) const { return Vec3(to_glm() / s); }
+    Vec3& operator+=(Vec3 o) { return *this = *this + o; }
+    Vec3& operator-=(Vec3 o) { return *this = *this - o; }
+    Vec3& operator*=(float s) { return *this = *this * s; }
     constexpr bool operator==(const Vec3&) const = default;
-    float length() const { return std::sqrt(x * x + y * y + z * z); }
-    constexpr float length_squared() const { return x * x + y * y + z * z; }
+    float length() const { return glm::length(to_glm()); }
+    float length_squared() const { return glm::dot(to_glm(), to_glm()); }
     Vec3 normalized() const { float l = length(); return l > 1e-12f ? *this / l : Vec3{}; }
     static constexpr Vec3 zero() { return {0, 0, 0}; }
     static constexpr Vec3 one() { return {1, 1, 1}; }
@@ -53,22 +72,23 @@ struct Vec3 {
     static constexpr Vec3 forward() { return {0, 0, 1}; }
 };
 constexpr Vec3 operator*(float s, Vec3 v) { return v * s; }
-constexpr float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-constexpr Vec3 cross(Vec3 a, Vec3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-constexpr Vec3 scale(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+inline float dot(Vec3 a, Vec3 b) { return glm::dot(a.to_glm(), b.to_glm()); }
+inline Vec3 cross(Vec3 a, Vec3 b) { return Vec3(glm::cross(a.to_glm(), b.to_glm())); }
+/// Component by component.
+constexpr Vec3 scale(Vec3 a, Vec3 b) { return Vec3(a.to_glm() * b.to_glm()); }
 inline float distance(Vec3 a, Vec3 b) { return (a - b).length(); }
-Vec3 lerp(Vec3 a, Vec3 b, float t);
+inline Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
 
 struct Vec4 {
     float x = 0, y = 0, z = 0, w = 0;
+    constexpr glm::vec4 to_glm() const { return {x, y, z, w}; }
     constexpr bool operator==(const Vec4&) const = default;
 };
 
 /// RGBA colour, components 0..1.
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;
+    constexpr glm::vec4 to_glm() const { return {r, g, b, a}; }
     constexpr bool operator==(const Color&) const = default;
     static constexpr Color white() { return {1, 1, 1, 1}; }
     static constexpr Color green() { return {0, 1, 0, 1}; }
@@ -91,6 +111,8 @@ struct Rect {
 struct Quat {
     float x = 0, y = 0, z = 0, w = 1;
     constexpr bool operator==(const Quat&) const = default;
+    /// The same rotation as glm's quaternion (whose constructor takes w first).
+    glm::quat to_glm() const { return glm::quat(w, x, y, z); }
     static constexpr Quat identity() { return {0, 0, 0, 1}; }
     Quat conjugate() const { return {-x, -y, -z, w}; }
     Quat inverse() const;
@@ -108,8 +130,19 @@ struct Quat {
     /// Shortest rotation turning direction `from` into direction `to`.
     static Quat from_to(Vec3 from, Vec3 to);
 };
-Quat operator*(Quat a, Quat b);
-Vec3 operator*(Quat q, Vec3 v);
+/// Hamilton product; each component sums its four terms in this order.
+inline Quat operator*(Quat a, Quat b) {
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+            a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
+            a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+/// Turns v by q (unit): v + 2w (u x v) + u x (2 u x v), with u the vector part.
+inline Vec3 operator*(Quat q, Vec3 v) {
+    const glm::vec3 u(q.x, q.y, q.z), gv = v.to_glm();
+    const glm::vec3 t = glm::cross(u, gv) * 2.0f;
+    return Vec3(gv + t * q.w + glm::cross(u, t));
+}
 float dot(Quat a, Quat b);
 /// Spherical interpolation, t clamped to [0, 1], along the shorter arc.
 Quat slerp(Quat a, Quat b, float t);
@@ -119,6 +152,13 @@ float angle_between(Quat a, Quat b);
 /// Column-major 4x4 matrix (m[col][row]), for rendering and transforms.
 struct Mat4 {
     float m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    Mat4() = default;
+    explicit Mat4(const glm::mat4& g) { std::memcpy(m, &g, sizeof m); }
+    glm::mat4 to_glm() const {
+        glm::mat4 g;
+        std::memcpy(&g, m, sizeof m);
+        return g;
+    }
     static Mat4 identity() { return {}; }
     static Mat4 trs(Vec3 t, Quat r, Vec3 s);
     static Mat4 rotation(Quat r) { return trs({}, r, Vec3::one()); }
@@ -127,11 +167,26 @@ struct Mat4 {
     /// World-to-view for a camera at `pos` with rotation `rot` (view looks down +z).
     static Mat4 view(Vec3 pos, Quat rot);
     Mat4 inverse() const;
-    Vec3 transform_point(Vec3 p) const;
-    Vec3 transform_direction(Vec3 d) const;
-    Vec4 transform(Vec4 v) const;
+    /// The columns summed in order, c0 x + c1 y + c2 z + c3 w (glm's product sums in pairs).
+    Vec4 transform(Vec4 v) const {
+        const glm::mat4 g = to_glm();
+        const glm::vec4 r = g[0] * v.x + g[1] * v.y + g[2] * v.z + g[3] * v.w;
+        return {r.x, r.y, r.z, r.w};
+    }
+    Vec3 transform_point(Vec3 p) const {
+        Vec4 r = transform({p.x, p.y, p.z, 1});
+        return {r.x, r.y, r.z};
+    }
+    Vec3 transform_direction(Vec3 d) const {
+        Vec4 r = transform({d.x, d.y, d.z, 0});
+        return {r.x, r.y, r.z};
+    }
 };
-Mat4 operator*(const Mat4& a, const Mat4& b);
+inline Mat4 operator*(const Mat4& a, const Mat4& b) { return Mat4(a.to_glm() * b.to_glm()); }
+
+static_assert(sizeof(Vec2) == sizeof(glm::vec2) && sizeof(Vec3) == sizeof(glm::vec3) &&
+              sizeof(Vec4) == sizeof(glm::vec4) && sizeof(Quat) == sizeof(glm::quat) &&
+              sizeof(Mat4) == sizeof(glm::mat4));
 
 float clampf(float v, float lo, float hi);
 /// Moves `a` toward `b` by at most `step`.

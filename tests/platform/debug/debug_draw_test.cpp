@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/debug/debug_draw.h"
+#include "platform/render/scene_render.h"
 #include "support/test_world.h"
 
 using namespace dg;
@@ -121,11 +122,14 @@ TEST(DebugDraw, OffKeepsNothingAndRaysWithoutItAreIgnored) {
     d.set_enabled(true);
     t.step();
     EXPECT_FALSE(d.lines().empty());
+    RenderFrame drawn;
+    build_render_frame(w, drawn);
+    EXPECT_EQ(drawn.debug_lines.size(), d.lines().size()) << "a frame built from the scene has them";
     d.toggle();
     EXPECT_TRUE(d.lines().empty()) << "turned off: the lines go at once";
     t.step();
     EXPECT_TRUE(d.lines().empty());
     RenderFrame frame;
-    d.add_to(frame);
+    build_render_frame(w, frame);
     EXPECT_TRUE(frame.debug_lines.empty());
 }
