@@ -1078,16 +1078,7 @@ void GlRenderer::draw_camera(const RenderFrame& f, const RenderCamera& cam) {
 
 void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, const Mat4& viewproj,
                              float pixels_per_unit) {
-    // Frustum planes (a, b, c, d) of clip space -w <= x, y, z <= w, from the rows of viewproj.
-    float planes[6][4];
-    for (int i = 0; i < 3; ++i)
-        for (int side = 0; side < 2; ++side) {
-            float* pl = planes[i * 2 + side];
-            float sign = side ? -1.0f : 1.0f;
-            for (int c = 0; c < 4; ++c) pl[c] = viewproj.m[c][3] + sign * viewproj.m[c][i];
-            float len = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
-            for (int c = 0; c < 4; ++c) pl[c] /= std::max(len, 1e-12f);
-        }
+    const Frustum frustum(viewproj);
     const float tolerance = lod_tolerance_pixels(quality_);
     opaque_.clear();
     transparent_.clear();
@@ -1096,10 +1087,7 @@ void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, cons
         if (!(cam.culling_mask & (1u << (d.layer & 31)))) continue;
         Vec3 centre{d.world.m[3][0], d.world.m[3][1], d.world.m[3][2]};
         float radius = kBoundingRadius[int(d.mesh)] * max_axis_scale(d.world);
-        bool outside = false;
-        for (const float* pl : planes)
-            outside |= pl[0] * centre.x + pl[1] * centre.y + pl[2] * centre.z + pl[3] < -radius;
-        if (outside) continue;
+        if (frustum.outside(centre, radius)) continue;
         float dist2 = (centre - cam.position).length_squared();
         if (d.material.transparent) {
             transparent_.push_back({dist2, i});

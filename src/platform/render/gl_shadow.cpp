@@ -109,16 +109,7 @@ ShadowPassStats GlShadowPass::draw(const RenderFrame& f, const RenderCamera& cam
     Vec3 light = f.light.direction.normalized();
     if (!gs.enabled || gs.strength <= 0 || f.light.intensity <= 0 || light.y > -kMinSunHeight) return out;
 
-    // Frustum planes of clip space, as the mesh pass takes them.
-    float planes[6][4];
-    for (int i = 0; i < 3; ++i)
-        for (int side = 0; side < 2; ++side) {
-            float* pl = planes[i * 2 + side];
-            float sign = side ? -1.0f : 1.0f;
-            for (int c = 0; c < 4; ++c) pl[c] = viewproj.m[c][3] + sign * viewproj.m[c][i];
-            float len = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
-            for (int c = 0; c < 4; ++c) pl[c] /= std::max(len, 1e-12f);
-        }
+    const Frustum frustum(viewproj);
     // A point at height h lands h * slide further along the ground; a sphere of radius r
     // flattened along the light covers an ellipse within r / |light.y| of its centre's.
     const float slide_x = light.x / -light.y, slide_z = light.z / -light.y;
@@ -134,9 +125,7 @@ ShadowPassStats GlShadowPass::draw(const RenderFrame& f, const RenderCamera& cam
         float h = c.y - gs.ground_y;
         Vec3 at{c.x + h * slide_x, gs.ground_y, c.z + h * slide_z};
         float r = radius * stretch;
-        bool outside = false;
-        for (const float* pl : planes) outside |= pl[0] * at.x + pl[1] * at.y + pl[2] * at.z + pl[3] < -r;
-        if (outside) continue;
+        if (frustum.outside(at, r)) continue;
         if (f.fog.enabled && (at - cam.position).length() - r > f.fog.end) continue;  // fogged out
 
         const Shape& s = shapes_[int(d.mesh)];

@@ -3,6 +3,8 @@
 // y-up world: with the perspective of math.h that is counter-clockwise on screen, GL's front.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +22,30 @@ struct MeshData {
     std::vector<MeshVertex> vertices;
     std::vector<uint16_t> indices;  ///< triangle list
     int triangle_count() const { return int(indices.size() / 3); }
+};
+
+/// The six planes (a, b, c, d) of clip space -w <= x, y, z <= w, from the rows of a
+/// view-projection matrix, normalised so that a plane's value is a distance.
+struct Frustum {
+    float planes[6][4];
+
+    explicit Frustum(const Mat4& viewproj) {
+        for (int i = 0; i < 3; ++i)
+            for (int side = 0; side < 2; ++side) {
+                float* pl = planes[i * 2 + side];
+                float sign = side ? -1.0f : 1.0f;
+                for (int c = 0; c < 4; ++c) pl[c] = viewproj.m[c][3] + sign * viewproj.m[c][i];
+                float len = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
+                for (int c = 0; c < 4; ++c) pl[c] /= std::max(len, 1e-12f);
+            }
+    }
+    /// Whether a sphere lies wholly outside one of the planes.
+    bool outside(Vec3 centre, float radius) const {
+        bool out = false;
+        for (const float* pl : planes)
+            out |= pl[0] * centre.x + pl[1] * centre.y + pl[2] * centre.z + pl[3] < -radius;
+        return out;
+    }
 };
 
 /// Levels of detail of the round shapes: 0 is the finest (24 segments around, 16 rings),
