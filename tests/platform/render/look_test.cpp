@@ -8,6 +8,7 @@
 #include "platform/render/gl_look.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
+#include "support/offscreen_gl.h"
 
 namespace dg {
 namespace {
@@ -19,26 +20,16 @@ struct Pixels {
     int grey(int x, int y) const { return (at(x, y)[0] + at(x, y)[1] + at(x, y)[2]) / 3; }
 };
 
-class LookTest : public ::testing::Test {
+class LookTest : public OffscreenGlTest {
 protected:
-    static void SetUpTestSuite() {
-        std::string error;
-        ctx_ = OffscreenContext::create(error).release();
-        if (!ctx_) skip_reason_ = error;
-    }
-    static void TearDownTestSuite() {
-        delete ctx_;
-        ctx_ = nullptr;
-    }
     void SetUp() override {
-        if (!ctx_) GTEST_SKIP() << "no offscreen GL context: " << skip_reason_;
-        ctx_->make_current();
+        OffscreenGlTest::SetUp();
+        if (IsSkipped()) return;
         r().set_quality(RenderQuality::High);
     }
     void TearDown() override {
         if (ctx_) r().set_quality(RenderQuality::High);
     }
-    RenderBackend& r() { return ctx_->renderer(); }
     Pixels render(const RenderFrame& f) {
         r().draw(f);
         Pixels p;
@@ -70,12 +61,7 @@ protected:
         b.material.color = {0.9f, 0.1f, 0.1f, 1};
         return b;
     }
-
-    static OffscreenContext* ctx_;
-    static std::string skip_reason_;
 };
-OffscreenContext* LookTest::ctx_ = nullptr;
-std::string LookTest::skip_reason_;
 
 // Pixel column of world x on the ground in `ground()`'s view.
 int column(float x, int size = 128) {

@@ -9,6 +9,7 @@
 #include "platform/render/gl_internal.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
+#include "support/offscreen_gl.h"
 
 namespace dg {
 namespace {
@@ -54,22 +55,8 @@ Box diff_box(const Image& a, const Image& b) {
     return box;
 }
 
-class RenderTest : public ::testing::Test {
+class RenderTest : public OffscreenGlTest {
 protected:
-    static void SetUpTestSuite() {
-        std::string error;
-        ctx_ = OffscreenContext::create(error).release();
-        if (!ctx_) skip_reason_ = error;
-    }
-    static void TearDownTestSuite() {
-        delete ctx_;
-        ctx_ = nullptr;
-    }
-    void SetUp() override {
-        if (!ctx_) GTEST_SKIP() << "no offscreen GL context: " << skip_reason_;
-        ctx_->make_current();
-    }
-    RenderBackend& r() { return ctx_->renderer(); }
     Image render(const RenderFrame& f) {
         r().draw(f);
         Image img;
@@ -101,11 +88,7 @@ protected:
         return f;
     }
 
-    static OffscreenContext* ctx_;
-    static std::string skip_reason_;
 };
-OffscreenContext* RenderTest::ctx_ = nullptr;
-std::string RenderTest::skip_reason_;
 
 TEST_F(RenderTest, LitSceneWithLabelIsNotBlankAndLabelSitsInItsRect) {
     RenderFrame f = scene();
