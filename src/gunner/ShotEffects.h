@@ -30,10 +30,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/base/random.h"
 #include "platform/loop/system.h"
 #include "platform/math/math.h"
 #include "platform/scene/handle.h"
-#include "platform/services/random.h"
 
 namespace dg {
 

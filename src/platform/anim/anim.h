@@ -45,10 +45,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/random.h"
 #include "platform/loop/system.h"
-#include "platform/scene/scene_object.h"
 #include "platform/scene/component.h"
-#include "platform/services/random.h"
+#include "platform/scene/scene_object.h"
 
 namespace dg {
 

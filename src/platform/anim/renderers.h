@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/random.h"
 #include "platform/render/render_frame.h"
 #include "platform/scene/component.h"
-#include "platform/services/random.h"
 
 namespace dg {
 

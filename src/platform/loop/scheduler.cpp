@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/base/assert.h"
 #include "platform/scene/scene.h"
-#include "platform/services/assert.h"
 
 namespace dg {
 

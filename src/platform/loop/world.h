@@ -33,19 +33,19 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/base/log.h"
+#include "platform/base/random.h"
 #include "platform/content/resources.h"
 #include "platform/input/input.h"
-#include "platform/prefs/prefs.h"
 #include "platform/loop/profiler.h"
 #include "platform/loop/scheduler.h"
 #include "platform/loop/shared_state.h"
 #include "platform/loop/system.h"
+#include "platform/prefs/prefs.h"
 #include "platform/reflect/reflect.h"
 #include "platform/reflect/registry.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
-#include "platform/services/log.h"
-#include "platform/services/random.h"
 
 namespace dg {
 

@@ -1,5 +1,5 @@
 // DG_ASSERT reaches the installed handler, so that tests can catch a failed check.
-#include "platform/services/assert.h"
+#include "platform/base/assert.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/services/assert.h"
+#include "platform/base/assert.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "platform/services/random.h"
+#include "platform/base/random.h"
 
 #include <charconv>
 

@@ -1,5 +1,10 @@
 // The debug log: plain lines without level, time or prefix, kept for the report and
 // optionally echoed to standard error.
+//
+// base/ is the ground floor of the platform: the log, the random source and DG_ASSERT
+// include nothing of ours, so the Scene and the World are built on them, and the services
+// above the World (adverts, share, browser, activity, quit), which are systems of the World,
+// never form a loop with it.
 #pragma once
 
 #include <string>

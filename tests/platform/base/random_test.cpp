@@ -5,7 +5,7 @@
 #include <random>
 #include <sstream>
 
-#include "platform/services/random.h"
+#include "platform/base/random.h"
 
 using dg::Mt64;
 
