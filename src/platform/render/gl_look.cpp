@@ -13,14 +13,7 @@ const char* kLookVersion = "#version 330 core\nprecision highp float;\n";
 }  // namespace
 
 bool GlLookGl::load(GlProcLoader get, std::string& error) {
-#define DG_GL_LOOK_LOAD(type, name)                                                         \
-    name = reinterpret_cast<type>(get("gl" #name));                                         \
-    if (!name) {                                                                            \
-        error = "OpenGL function gl" #name " is missing";                                   \
-        return false;                                                                       \
-    }
-    DG_GL_LOOK_FUNCTIONS(DG_GL_LOOK_LOAD)
-#undef DG_GL_LOOK_LOAD
+    DG_GL_LOOK_FUNCTIONS(DG_GL_LOAD_ENTRY)
     return true;
 }
 

@@ -54,6 +54,16 @@ namespace dg {
     X(PFNGLDRAWARRAYSPROC, DrawArrays)                                                      \
     X(PFNGLDRAWELEMENTSPROC, DrawElements)
 
+/// One entry of a function list, loaded into the member of its name inside a
+/// `bool load(GlProcLoader get, std::string& error)`: a missing function sets `error` and
+/// makes load() return false.
+#define DG_GL_LOAD_ENTRY(type, name)                                                        \
+    name = reinterpret_cast<type>(get("gl" #name));                                         \
+    if (!name) {                                                                            \
+        error = "OpenGL function gl" #name " is missing";                                   \
+        return false;                                                                       \
+    }
+
 /// The GL functions the passes call, and a program builder.
 struct GlLookGl {
 #define DG_GL_LOOK_MEMBER(type, name) type name = nullptr;

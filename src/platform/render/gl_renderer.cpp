@@ -29,8 +29,9 @@ namespace dg {
 
 namespace {
 
-// ---- function loader: only what this file calls ----
+// ---- function loader: the look passes' list (gl_look.h) and what only this file calls ----
 #define DG_GL_FUNCTIONS(X)                                                                  \
+    DG_GL_LOOK_FUNCTIONS(X)                                                                 \
     X(PFNGLGETSTRINGPROC, GetString)                                                        \
     X(PFNGLGETERRORPROC, GetError)                                                          \
     X(PFNGLCLEARPROC, Clear)                                                                \
@@ -38,46 +39,15 @@ namespace {
     X(PFNGLCLEARDEPTHPROC, ClearDepth)                                                      \
     X(PFNGLVIEWPORTPROC, Viewport)                                                          \
     X(PFNGLSCISSORPROC, Scissor)                                                            \
-    X(PFNGLENABLEPROC, Enable)                                                              \
-    X(PFNGLDISABLEPROC, Disable)                                                            \
-    X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)                                        \
-    X(PFNGLDEPTHMASKPROC, DepthMask)                                                        \
     X(PFNGLDEPTHFUNCPROC, DepthFunc)                                                        \
     X(PFNGLCULLFACEPROC, CullFace)                                                          \
     X(PFNGLFRONTFACEPROC, FrontFace)                                                        \
     X(PFNGLREADPIXELSPROC, ReadPixels)                                                      \
     X(PFNGLPIXELSTOREIPROC, PixelStorei)                                                    \
     X(PFNGLFINISHPROC, Finish)                                                              \
-    X(PFNGLGENBUFFERSPROC, GenBuffers)                                                      \
-    X(PFNGLBINDBUFFERPROC, BindBuffer)                                                      \
-    X(PFNGLBUFFERDATAPROC, BufferData)                                                      \
-    X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                                                \
-    X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                                            \
-    X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                                            \
-    X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)                                      \
-    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)                            \
-    X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                                    \
     X(PFNGLVERTEXATTRIBDIVISORPROC, VertexAttribDivisor)                                    \
-    X(PFNGLCREATESHADERPROC, CreateShader)                                                  \
-    X(PFNGLSHADERSOURCEPROC, ShaderSource)                                                  \
-    X(PFNGLCOMPILESHADERPROC, CompileShader)                                                \
-    X(PFNGLGETSHADERIVPROC, GetShaderiv)                                                    \
-    X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog)                                          \
-    X(PFNGLDELETESHADERPROC, DeleteShader)                                                  \
-    X(PFNGLCREATEPROGRAMPROC, CreateProgram)                                                \
-    X(PFNGLATTACHSHADERPROC, AttachShader)                                                  \
-    X(PFNGLLINKPROGRAMPROC, LinkProgram)                                                    \
-    X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                                                  \
-    X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)                                        \
-    X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                                                \
-    X(PFNGLUSEPROGRAMPROC, UseProgram)                                                      \
-    X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                                      \
     X(PFNGLUNIFORM1IPROC, Uniform1i)                                                        \
-    X(PFNGLUNIFORM1FPROC, Uniform1f)                                                        \
     X(PFNGLUNIFORM2FPROC, Uniform2f)                                                        \
-    X(PFNGLUNIFORM3FPROC, Uniform3f)                                                        \
-    X(PFNGLUNIFORM4FPROC, Uniform4f)                                                        \
-    X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                                          \
     X(PFNGLGENTEXTURESPROC, GenTextures)                                                    \
     X(PFNGLBINDTEXTUREPROC, BindTexture)                                                    \
     X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                                      \
@@ -94,8 +64,6 @@ namespace {
     X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)                                    \
     X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)                                    \
     X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                                            \
-    X(PFNGLDRAWARRAYSPROC, DrawArrays)                                                      \
-    X(PFNGLDRAWELEMENTSPROC, DrawElements)                                                  \
     X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                                                \
     X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced)                                \
     X(PFNGLDRAWARRAYSINSTANCEDPROC, DrawArraysInstanced)
@@ -106,14 +74,7 @@ struct GlFunctions {
 #undef DG_GL_MEMBER
 
     bool load(GlProcLoader get, std::string& error) {
-#define DG_GL_LOAD(type, name)                                                              \
-    name = reinterpret_cast<type>(get("gl" #name));                                         \
-    if (!name) {                                                                            \
-        error = "OpenGL function gl" #name " is missing";                                   \
-        return false;                                                                       \
-    }
-        DG_GL_FUNCTIONS(DG_GL_LOAD)
-#undef DG_GL_LOAD
+        DG_GL_FUNCTIONS(DG_GL_LOAD_ENTRY)
         return true;
     }
 };
