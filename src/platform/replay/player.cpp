@@ -58,10 +58,15 @@ bool ReplayPlayer::begin(World& w, std::string& line) {
         taken_from_ = r.clock.frame + 1;
         return true;
     }
-    state_.take_all(w);
     taken_from_ = 0;
+    if (!replay_.has_start_check) {
+        // Recorded from nothing: the first check lists every object the recording saw as
+        // new, so an empty state is the base it is compared against.
+        base_valid_ = true;
+        return true;
+    }
+    state_.take_all(w);
     uint64_t here = state_.check(w);
-    if (!replay_.has_start_check) return true;
     if (here != replay_.start_check.hash) {
         char buf[96];
         std::snprintf(buf, sizeof buf, " (hash %016llx here, %016llx in the recording)",
@@ -128,6 +133,7 @@ std::string ReplayPlayer::mismatch(const ReplayCheck& c, uint64_t here) const {
     std::unordered_map<std::string, Rec> rec;
     std::vector<std::string> order;
     for (const StateObject* o : base) {
+        if (o->key.empty()) continue;  // a pseudo-object before the first check
         rec[o->key].fields.assign(o->fields.begin(), o->fields.begin() + std::ptrdiff_t(o->count));
         order.push_back(o->key);
     }

@@ -11,7 +11,8 @@
 //   }
 //   if (auto n = p.end_notice(); !n.empty()) print(n);
 //
-// The player takes the same snapshot slices as the recorder at the same frames (state.h). On
+// The player takes the same snapshot slices as the recorder at the same frames (state.h),
+// and the whole state before the first frame only for a file that has a start hash. On
 // a hash mismatch it rebuilds the recorded snapshot of that check (its own at the previous
 // matching check plus the recorded changes) and names the first object (by number) and field
 // whose values differ. A replay that resumes mid-session is compared from the first check

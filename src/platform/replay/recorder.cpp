@@ -133,11 +133,10 @@ bool ReplayRecorder::start(World& w, const ReplayHeader& header, const RecorderC
     screen_w_ = w.screen_width();
     screen_h_ = w.screen_height();
 
+    // No state is taken here: the first 60 frames take their slices as every later frame
+    // does, and the first check lists what they found as new objects, so starting costs no
+    // more than a frame.
     std::string text = format_header(header_);
-    // The start only learns the state; the checks after it write what changed since.
-    state_.take_all(w);
-    for (uint32_t s = 0; s < kStateSlices; ++s) note_slice(w, s, false);
-    write_check(w, false, text);
     emit(text);
     if (config_.ring) push_ring(text, {}, w.real_time());
     if (!error_.empty()) return error = error_, false;
@@ -188,8 +187,8 @@ void ReplayRecorder::after_step(World& w, float dt) {
     if (!world_) return;
     append_frame_end(frame_, w.frame_count(), dt);
     state_.take_slice(w, w.frame_count());
-    note_slice(w, uint32_t(w.frame_count() % kStateSlices), true);
-    if (w.frame_count() % kReplayCheckEvery == 0) write_check(w, true, frame_);
+    note_slice(w, uint32_t(w.frame_count() % kStateSlices));
+    if (w.frame_count() % kReplayCheckEvery == 0) write_check(w, frame_);
     emit(frame_);
     if (config_.ring) {
         std::string head;
@@ -235,13 +234,12 @@ void ReplayRecorder::emit(std::string& text) {
     }
 }
 
-void ReplayRecorder::note_slice(World& w, uint32_t s, bool write) {
+void ReplayRecorder::note_slice(World& w, uint32_t s) {
     std::vector<Memo>& old = memo_[s];
     std::span<StateObject> now = state_.slice(s);
     next_memo_.clear();
     size_t i = 0, j = 0;
     auto gone = [&](const Memo& m) {
-        if (!write) return;
         changes_ += "gone ";
         append_quoted(changes_, m.key);
         changes_ += '\n';
@@ -261,12 +259,12 @@ void ReplayRecorder::note_slice(World& w, uint32_t s, bool write) {
         }
         next_memo_.push_back(same ? std::move(old[i++]) : Memo{});
         if (!same && i < old.size() && old[i].serial == o.serial) ++i;
-        note(w, o, next_memo_.back(), -1, !same, write);
+        note(w, o, next_memo_.back(), -1, !same);
     }
     std::swap(old, next_memo_);
 }
 
-void ReplayRecorder::note(World& w, StateObject& o, Memo& m, int pseudo, bool fresh, bool write) {
+void ReplayRecorder::note(World& w, StateObject& o, Memo& m, int pseudo, bool fresh) {
     if (fresh || m.names != o.names) {
         // New objects are many (every hit leaves an effect): hashes keep them short.
         if (pseudo < 0) state_.describe(w, o, {});
@@ -275,7 +273,6 @@ void ReplayRecorder::note(World& w, StateObject& o, Memo& m, int pseudo, bool fr
         m.path = o.path;
         m.names = o.names;
         m.values.assign(o.hashes.begin(), o.hashes.begin() + std::ptrdiff_t(o.count));
-        if (!write) return;
         changes_ += "new ";
         append_quoted(changes_, o.key);
         changes_ += ' ';
@@ -294,7 +291,7 @@ void ReplayRecorder::note(World& w, StateObject& o, Memo& m, int pseudo, bool fr
         m.values[j] = h;
         changed_.push_back(uint32_t(j));
     }
-    if (!write || changed_.empty()) return;
+    if (changed_.empty()) return;
     if (pseudo < 0) state_.describe(w, o, changed_);
     else state_.describe_pseudo(w, pseudo, changed_);
     changes_ += "state ";
@@ -308,10 +305,11 @@ void ReplayRecorder::note(World& w, StateObject& o, Memo& m, int pseudo, bool fr
     changes_ += '\n';
 }
 
-void ReplayRecorder::write_check(World& w, bool write, std::string& out) {
+void ReplayRecorder::write_check(World& w, std::string& out) {
     uint64_t hash = state_.check(w);
     for (int p = 0; p < StateSnapshot::kPseudo; ++p)
-        note(w, state_.pseudo(p), pseudo_memo_[p], p, !write, write);
+        note(w, state_.pseudo(p), pseudo_memo_[p], p, !pseudo_known_);
+    pseudo_known_ = true;
     out += changes_;
     changes_.clear();
     append_hash(out, w.frame_count(), hash);

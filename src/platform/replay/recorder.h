@@ -20,7 +20,9 @@
 // The desync check compares each object with what the file said of it at the check before
 // and writes only what changed, so the file stays small and the player can name the first
 // field that differs. The snapshot is taken a slice per frame (state.h): a check frame costs
-// no more than any other.
+// no more than any other, and neither does the start: nothing is taken before the first
+// frame, so the first check lists every object as new (hashes only) and the file has no
+// start hash.
 #pragma once
 
 #include <cstdint>
@@ -104,11 +106,11 @@ private:
     };
 
     /// Writes the changes of slice `s` as just taken against what the file said of it.
-    void note_slice(World& w, uint32_t s, bool write);
+    void note_slice(World& w, uint32_t s);
     /// Writes what changed in `o` since `m` (all of it as "new" when `fresh`), and keeps it.
-    void note(World& w, StateObject& o, Memo& m, int pseudo, bool fresh, bool write);
+    void note(World& w, StateObject& o, Memo& m, int pseudo, bool fresh);
     /// The pseudo-objects and the hash of the snapshot, at a check.
-    void write_check(World& w, bool write, std::string& out);
+    void write_check(World& w, std::string& out);
     /// Unhooks from the world's input and its probe.
     void detach();
     void emit(std::string& text);
@@ -129,6 +131,7 @@ private:
     std::vector<uint32_t> changed_;  ///< fields of one object that changed since the last check
     std::vector<Memo> memo_[kStateSlices], next_memo_;  ///< by slice, in number order
     Memo pseudo_memo_[StateSnapshot::kPseudo];
+    bool pseudo_known_ = false;      ///< a check has written the pseudo-objects
     std::string changes_;            ///< the lines of the changes taken since the last check
 
     // scene loads inside the current step (the points a ring replay can start from)

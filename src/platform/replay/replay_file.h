@@ -13,7 +13,9 @@
 //                                         and touches held down then)
 //   resume ...                            only in files that begin mid-session (below)
 //   begin                                 end of the header
-//   hash 0 <16 hex digits>                state hash before the first frame
+//   hash 0 <16 hex digits>                state hash before the first frame (only in files
+//                                         from earlier builds; without it the first check
+//                                         lists every object as new)
 //   ... frames ...
 //   end <last frame>                      written when the session ends normally
 //

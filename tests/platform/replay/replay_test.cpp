@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "platform/replay/player.h"
@@ -255,6 +256,66 @@ TEST(ReplayState, HashesOnlyAndDescribedFieldsMatchTheFullState) {
         if (frame % 60 == 0) ASSERT_EQ(quick.check(world.world()), full.check(world.world())) << frame;
     }
     for (int p = 0; p < StateSnapshot::kPseudo; ++p) ASSERT_EQ(quick.pseudo(p).hash, full.pseudo(p).hash);
+}
+
+// A recording takes nothing before its first frame: its first check lists every object as
+// new, and playback compares against that, so a change within the first second is named by
+// object and field like any later one.
+TEST(ReplayState, FirstCheckNamesTheFieldWithoutAStartHash) {
+    std::string path = test::temp_dir("first") + "/level.replay";
+    {
+        test::TestWorld a;
+        a.load_scene(2);
+        ReplayRecorder rec;
+        RecorderConfig rc;
+        rc.path = path;
+        std::string err;
+        ASSERT_TRUE(rec.start(a.world(), ReplayHeader{}, rc, err)) << err;
+        for (int i = 0; i < 130; ++i) {
+            a->begin_input_frame();
+            rec.before_step(a.world());
+            a->step(1.0f / 60.0f);
+            rec.after_step(a.world(), 1.0f / 60.0f);
+        }
+        rec.finish();
+    }
+    Replay r;
+    std::string err;
+    ASSERT_TRUE(parse_replay(slurp(path), "level", r, err)) << err;
+    EXPECT_FALSE(r.has_start_check);
+    ASSERT_TRUE(r.frames[59].has_check);
+    EXPECT_GT(r.frames[59].check.deltas.size(), 100u) << "every object of the level as new";
+
+    // Played back twice: untouched it meets both checks; with one object stretched at frame
+    // 30 the first check names it.
+    for (bool nudge : {false, true}) {
+        test::TestWorld b;
+        b.load_scene(2);
+        ReplayPlayer p;
+        p.use(r, "level");
+        std::string line;
+        ASSERT_TRUE(p.begin(b.world(), line)) << line;
+        bool ok = true;
+        for (const ReplayFrame* f = p.next(b.world()); f && ok; f = p.next(b.world())) {
+            b->step(f->dt);
+            if (nudge && f->number == 30) {
+                ObjectRef heli = b->find("Helicopter");
+                ASSERT_TRUE(heli);
+                heli->transform().set_local_scale({1, 2, 1});
+            }
+            ok = p.check(b.world(), *f, line);
+            b->begin_input_frame();
+        }
+        if (!nudge) {
+            EXPECT_TRUE(ok) << line;
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        // (The first object by number that differs: the stretch moves what the gun aims at.)
+        EXPECT_TRUE(std::regex_search(line, std::regex("desync at frame 60: object \"[^\"]+ #\\d+\", "
+                                                       "field \\S+ is .+ here, another value in the recording")))
+            << line;
+    }
 }
 
 /// A session in the content's menu and level driven through a recorder with a short ring.
