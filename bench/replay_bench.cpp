@@ -1,6 +1,7 @@
 // What recording a replay costs: one headless frame of level 1 at its busiest (the autopilot
 // playing) bare, and the same frame recorded to a file and into the window's last-minute
 // ring, the desync check of every 60th frame included (so the mean carries its share); the
+// start of a recording; the
 // frame that makes the check (which pays it in full), bare and recorded; and collecting the
 // state on its own, with names and text (what playback compares) and as hashes only (what the
 // recorder collects), whole and one frame's slice of it.
@@ -104,6 +105,23 @@ static void BM_RecorderShareOfFrame(benchmark::State& state) {
     l.recorder->finish();
 }
 BENCHMARK(BM_RecorderShareOfFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(600);
+
+/// Starting to record the busy level (the window's ring, as every window run does before its
+/// first frame): the header, and whatever state the start takes.
+static void BM_RecorderStart(benchmark::State& state) {
+    Level l;
+    if (!l.open(false)) return state.SkipWithError(l.error.c_str());
+    for (auto _ : state) {
+        ReplayRecorder r;
+        RecorderConfig rc;
+        rc.ring = true;
+        if (!r.start(l.w, ReplayHeader{}, rc, l.error)) return state.SkipWithError(l.error.c_str());
+        state.PauseTiming();
+        r.finish();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RecorderStart)->Unit(benchmark::kMicrosecond)->Iterations(20);
 
 /// Only the frames that end on a check (every 60th) are timed.
 void check_frame(benchmark::State& state, bool record) {

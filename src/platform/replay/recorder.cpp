@@ -1,18 +1,17 @@
 #include "platform/replay/recorder.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "platform/loop/world.h"
 
 namespace dg {
 
 static_assert(kStateSlices == kReplayCheckEvery, "a check covers one snapshot");
+
+/// Frame texts kept for reuse as the ring lets go of its oldest frames.
+constexpr size_t kSpareTexts = 256;
 
 namespace {
 
@@ -26,17 +25,6 @@ public:
     }
     ReplayRecorder* recorder;
 };
-
-bool write_all(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t k = ::write(fd, p, n);
-        if (k < 0 && errno == EINTR) continue;
-        if (k <= 0) return false;
-        p += k;
-        n -= size_t(k);
-    }
-    return true;
-}
 
 bool write_text_file(const std::string& path, const std::string& text, std::string& error) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -96,10 +84,7 @@ void ReplayRecorder::Held::to_ops(std::vector<InputOp>& out) const {
 
 ReplayRecorder::ReplayRecorder() = default;
 
-ReplayRecorder::~ReplayRecorder() {
-    detach();
-    if (fd_ >= 0) ::close(fd_);
-}
+ReplayRecorder::~ReplayRecorder() { detach(); }
 
 void ReplayRecorder::detach() {
     if (!world_) return;
@@ -120,13 +105,9 @@ bool ReplayRecorder::start(World& w, const ReplayHeader& header, const RecorderC
     held_.capture_on = w.input().pointer_capture_on();
     held_.captured = w.input().pointer_captured();
     held_.to_ops(header_.held);
-    if (!config.path.empty()) {
-        fd_ = ::open(config.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd_ < 0) {
-            error = "cannot write the replay " + config.path + ": " + std::strerror(errno);
-            return false;
-        }
-    }
+    std::string why;
+    if (!config.path.empty() && !file_.open(config.path, why))
+        return error = "cannot write the replay " + config.path + ": " + why, false;
     world_ = &w;
     w.input().set_observer(this);
     w.add_system(std::make_unique<RecorderProbe>(this));
@@ -218,20 +199,14 @@ void ReplayRecorder::finish() {
     if (!world_) return;
     std::string end = "end " + std::to_string(world_->frame_count()) + "\n";
     emit(end);
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    file_.close();
     detach();
 }
 
-void ReplayRecorder::emit(std::string& text) {
-    if (fd_ < 0) return;
-    if (!write_all(fd_, text.data(), text.size())) {
-        error_ = "writing the replay " + config_.path + " failed: " + std::strerror(errno);
-        ::close(fd_);
-        fd_ = -1;
-    }
+void ReplayRecorder::emit(const std::string& text) {
+    std::string why;
+    if (file_.is_open() && !file_.append(text.data(), text.size(), why))
+        error_ = "writing the replay " + config_.path + " failed: " + why;
 }
 
 void ReplayRecorder::note_slice(World& w, uint32_t s) {
@@ -272,6 +247,7 @@ void ReplayRecorder::note(World& w, StateObject& o, Memo& m, int pseudo, bool fr
         m.key = o.key;
         m.path = o.path;
         m.names = o.names;
+        m.hash = o.hash;
         m.values.assign(o.hashes.begin(), o.hashes.begin() + std::ptrdiff_t(o.count));
         changes_ += "new ";
         append_quoted(changes_, o.key);
@@ -284,6 +260,8 @@ void ReplayRecorder::note(World& w, StateObject& o, Memo& m, int pseudo, bool fr
         changes_ += '\n';
         return;
     }
+    if (m.hash == o.hash) return;  // nothing changed (the hash covers every field)
+    m.hash = o.hash;
     changed_.clear();
     for (size_t j = 0; j < o.count; ++j) {
         uint32_t h = o.hashes[j];
@@ -319,7 +297,14 @@ void ReplayRecorder::push_ring(std::string head, const std::string& text, double
     if (ring_.empty() && head.empty()) return;  // a replay cannot start here
     if (!head.empty()) starts_.push_back(ring_first_ + ring_.size());
     ring_size_ += head.size() + text.size();
-    ring_.push_back({std::move(head), text, real_end});
+    // A frame's text goes into the storage of one that left the ring: no allocation.
+    std::string copy;
+    if (!spare_.empty()) {
+        copy = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    copy.assign(text);
+    ring_.push_back({std::move(head), std::move(copy), real_end});
     // Drop whole stretches from the front while the next starting point still leaves the
     // wanted span, or while the ring is over its bound. The ring always begins at a starting
     // point (starts_.front()); each chunk is dropped once, so a frame costs O(1) on average.
@@ -341,6 +326,7 @@ void ReplayRecorder::push_ring(std::string head, const std::string& text, double
         if (!over && real_end - start_of_next < config_.ring_seconds) return;
         for (size_t i = 0; i < next; ++i) {
             ring_size_ -= ring_.front().head.size() + ring_.front().text.size();
+            if (spare_.size() < kSpareTexts) spare_.push_back(std::move(ring_.front().text));
             ring_.pop_front();
         }
         ring_first_ += next;
@@ -366,11 +352,18 @@ bool ReplayRecorder::save_recent(const std::string& path, std::string& error) co
 
 bool ReplayRecorder::save_so_far(const std::string& path, std::string& error) const {
     if (config_.path.empty()) return save_recent(path, error);
-    std::ifstream in(config_.path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (!in) return error = "cannot read " + config_.path, false;
-    return write_text_file(path, ss.str() + "end " + std::to_string(world_ ? world_->frame_count() : 0) + "\n", error);
+    std::string text, why;
+    if (file_.is_open()) {
+        if (!file_.text(text, why)) return error = "cannot read " + config_.path + ": " + why, false;
+    } else {
+        std::ifstream in(config_.path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        if (!in) return error = "cannot read " + config_.path, false;
+        text = ss.str();
+    }
+    text += "end " + std::to_string(world_ ? world_->frame_count() : 0) + "\n";
+    return write_text_file(path, text, error);
 }
 
 }  // namespace dg

@@ -9,8 +9,9 @@
 // set_focus() when the window's focus changed, and finish(w) once at the end.
 //
 // Two outputs, either or both:
-//  - a file (--record): each frame goes to the file with one write() as it closes, so a
-//    crash or a kill leaves every closed frame on disk. Text is built in reused buffers.
+//  - a file (--record): each frame is appended to the file as it closes (append_file.h:
+//    a copy into a shared mapping, no system call), so a crash or a kill leaves every closed
+//    frame on disk. Text is built in reused buffers.
 //  - a ring of the last minute (the window's F9): frames are kept from the latest scene load
 //    that lies at least `ring_seconds` back, because a replay can start only where the
 //    recorded state is known: at the session's start or at a scene load (where the recorder
@@ -31,6 +32,7 @@
 #include <vector>
 
 #include "platform/input/input.h"
+#include "platform/replay/append_file.h"
 #include "platform/replay/replay_file.h"
 #include "platform/replay/state.h"
 
@@ -100,7 +102,7 @@ private:
     /// against it.
     struct Memo {
         uint32_t serial = 0;
-        uint64_t path = 0, names = 0;
+        uint64_t path = 0, names = 0, hash = 0;
         std::string key;
         std::vector<uint32_t> values;
     };
@@ -113,13 +115,13 @@ private:
     void write_check(World& w, std::string& out);
     /// Unhooks from the world's input and its probe.
     void detach();
-    void emit(std::string& text);
+    void emit(const std::string& text);
     void push_ring(std::string head, const std::string& text, double real_end);
 
     World* world_ = nullptr;
     ReplayHeader header_;
     RecorderConfig config_;
-    int fd_ = -1;
+    AppendFile file_;
     std::string error_;
     std::string frame_;        ///< this frame's text so far
     std::vector<InputOp> frame_ops_;
@@ -141,6 +143,7 @@ private:
     ReplayHeader resume_;
 
     std::deque<Chunk> ring_;
+    std::vector<std::string> spare_;  ///< texts of frames that left the ring, for reuse
     size_t ring_first_ = 0;      ///< running number of ring_.front() among all chunks pushed
     std::deque<size_t> starts_;  ///< running numbers of the chunks a replay can start at
     size_t ring_size_ = 0;

@@ -39,6 +39,13 @@ void append_floats(std::string& out, std::initializer_list<float> fs) {
     }
 }
 
+/// A whole number's digits, without a string of its own.
+template <class T>
+void append_whole(std::string& out, T v) {
+    char buf[24];
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+
 const char* button_name(int id) {
     return id == 1 ? "right" : id == 2 ? "middle" : "left";
 }
@@ -56,17 +63,26 @@ void append_op(std::string& out, const InputOp& op) {
     using K = InputOp::Kind;
     switch (op.kind) {
         case K::Mouse: out += "mouse"; append_floats(out, {op.x, op.y}); break;
-        case K::Axis: out += "axis " + quote(op.name); append_floats(out, {op.x}); break;
+        case K::Axis:
+            out += "axis ";
+            append_quoted(out, op.name);
+            append_floats(out, {op.x});
+            break;
         case K::Button:
             out += "button ";
             out += button_name(op.id);
             out += op.down ? " down" : " up";
             break;
-        case K::Key: out += "key " + quote(op.name) + (op.down ? " down" : " up"); break;
+        case K::Key:
+            out += "key ";
+            append_quoted(out, op.name);
+            out += op.down ? " down" : " up";
+            break;
         case K::TouchBegin:
         case K::TouchMove:
         case K::TouchEnd:
-            out += "touch " + std::to_string(op.id);
+            out += "touch ";
+            append_whole(out, op.id);
             out += op.kind == K::TouchBegin ? " begin" : op.kind == K::TouchMove ? " move" : " end";
             append_floats(out, {op.x, op.y});
             break;
@@ -78,7 +94,8 @@ void append_op(std::string& out, const InputOp& op) {
 }
 
 void append_frame_end(std::string& out, uint64_t number, float dt) {
-    out += "frame " + std::to_string(number);
+    out += "frame ";
+    append_whole(out, number);
     append_floats(out, {dt});
     out += '\n';
 }

@@ -43,8 +43,9 @@
 // Quoted tokens are JSON strings; floats are the shortest text that reads back exactly.
 //
 // A file that was cut off (a crash, a kill) is valid up to its last closed frame: a partial
-// last line, input after the last closing line and state lines without their hash line are
-// ignored, and `complete` is false.
+// last line (the zero bytes the recorder reserves past the text among them), input after the
+// last closing line and state lines without their hash line are ignored, and `complete` is
+// false.
 //
 // A file that begins mid-session (the window's last-minute buffer) carries the state the
 // session had at a scene load, so the replay can start there:

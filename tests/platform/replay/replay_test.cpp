@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 
+#include "platform/replay/append_file.h"
 #include "platform/replay/player.h"
 #include "platform/replay/recorder.h"
 #include "platform/replay/replay_file.h"
@@ -169,6 +170,40 @@ TEST(ReplayFile, CutAnywhereKeepsTheWholeFramesBeforeTheCut) {
                 << "a check counts only with its hash line";
         }
     }
+}
+
+// What a kill leaves is what is on disk while the file is open: the frames so far and zero
+// bytes after them, past a stretch's end too; that reads as a replay cut off after its last
+// frame. Closing cuts the zeros.
+TEST(ReplayFile, AppendedFramesAreOnDiskAtEveryMomentAndReadAsCutOff) {
+    std::string path = test::temp_dir("append") + "/a.replay";
+    AppendFile f;
+    std::string err;
+    ASSERT_TRUE(f.open(path, err)) << err;
+    EXPECT_TRUE(f.mapped()) << "a regular file is written through its mapping";
+    std::string text = format_header(ReplayHeader{});
+    ASSERT_TRUE(f.append(text.data(), text.size(), err)) << err;
+    std::string frame;
+    for (uint64_t n = 1; text.size() < (600u << 10); ++n) {  // past the first stretches
+        frame.clear();
+        append_op(frame, {K::Axis, "Mouse X", 0, false, float(n) * 0.25f, 0});
+        append_frame_end(frame, n, 1.0f / 60.0f);
+        ASSERT_TRUE(f.append(frame.data(), frame.size(), err)) << err;
+        text += frame;
+    }
+    std::string disk = slurp(path);
+    ASSERT_GE(disk.size(), text.size());
+    EXPECT_EQ(disk.substr(0, text.size()), text);
+    EXPECT_EQ(disk.find_first_not_of('\0', text.size()), std::string::npos) << "zeros after the text";
+    Replay r;
+    ASSERT_TRUE(parse_replay(disk, "killed", r, err)) << err;
+    EXPECT_FALSE(r.complete);
+    EXPECT_EQ(r.frames.back().number, r.frames.size()) << "every frame appended is there";
+    std::string back;
+    ASSERT_TRUE(f.text(back, err)) << err;
+    EXPECT_EQ(back, text);
+    f.close();
+    EXPECT_EQ(slurp(path), text);
 }
 
 TEST(ReplayInput, EveryWriteIsSeenAndReplaysToTheSameState) {
