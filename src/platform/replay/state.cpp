@@ -106,28 +106,29 @@ std::string_view name_or_none(const std::string* name) {
     return name ? std::string_view(*name) : std::string_view("none");
 }
 
-/// Writes the fields of one StateObject: the hash of every value, and with `text` on the
+/// Writes the fields of one StateObject: the hash of every value, and with `kText` on the
 /// names too, and the values of every field or (with `only`, ascending indices) of those
-/// listed. Storage is reused.
+/// listed. Storage is reused. (Hashes only is what the recorder takes every frame: made a
+/// type of its own so that none of the text's bookkeeping is left in it.)
+template <bool kText>
 class Flattener : public FieldVisitor {
 public:
-    Flattener(StateObject& o, bool text, std::string& scratch,
-              const std::vector<uint32_t>* only = nullptr)
-        : o_(o), text_(text), scratch_(scratch), only_(only) {}
+    Flattener(StateObject& o, std::string& scratch, const std::vector<uint32_t>* only = nullptr)
+        : o_(o), scratch_(scratch), only_(only) {}
 
     void set_prefix(std::string_view p) { path_.assign(p); }
     /// A value that is its own text.
     void put(const char* n, std::string_view v) {
         size_t j = next(n);
         o_.hashes[j] = text_hash(v);
-        if (want_) o_.fields[j].value.assign(v);
+        if (wanted()) o_.fields[j].value.assign(v);
     }
     /// A value known by its bits; `format` writes its text.
     template <class Format>
     void bits(const char* n, uint8_t kind, uint64_t a, uint64_t b, Format format) {
         size_t j = next(n);
         o_.hashes[j] = bits_hash(kind, a, b);
-        if (want_) format(o_.fields[j].value);
+        if (wanted()) format(o_.fields[j].value);
     }
 
     void visit(const char* n, bool& v, int) override {
@@ -149,7 +150,7 @@ public:
         uint64_t h = kSeed;
         for (auto& c : v.m) h = hash_bytes(reinterpret_cast<const char*>(&c[0]), 4 * sizeof(float), h);
         o_.hashes[j] = bits_hash(9, h);
-        if (!want_) return;
+        if (!wanted()) return;
         std::string& s = o_.fields[j].value;
         for (auto& c : v.m)
             for (float f : c) {
@@ -161,7 +162,7 @@ public:
         size_t j = next(n);
         SceneObject* o = v.get();
         o_.hashes[j] = o ? bits_hash(10, ref_hash(*o)) : text_hash("none");
-        if (!want_) return;
+        if (!wanted()) return;
         if (o) append_path(o_.fields[j].value, *o);
         else o_.fields[j].value = "none";
     }
@@ -171,12 +172,12 @@ public:
         Component* c = v.get_base();
         if (!c) {
             o_.hashes[j] = text_hash("none");
-            if (want_) o_.fields[j].value = "none";
+            if (wanted()) o_.fields[j].value = "none";
             return;
         }
         std::string_view type = c->type_name();
         o_.hashes[j] = bits_hash(11, ref_hash(c->object()), hash_bytes(type.data(), type.size(), kSeed));
-        if (!want_) return;
+        if (!wanted()) return;
         std::string& s = o_.fields[j].value;
         append_path(s, c->object());
         s += ':';
@@ -196,7 +197,7 @@ public:
 
     bool begin_array(const char* n, size_t& count, int) override {
         size_t j;
-        if (text_) {
+        if constexpr (kText) {
             marks_.push_back(path_.size());
             extend(path_, n);
             j = open(n, true);
@@ -206,18 +207,18 @@ public:
         }
         // the length itself is state too
         o_.hashes[j] = bits_hash(3, uint64_t(count));
-        if (want_) append_int(o_.fields[j].value, count);
+        if (wanted()) append_int(o_.fields[j].value, count);
         return true;
     }
     void end_array() override {
-        if (!text_) return;
+        if constexpr (!kText) return;
         index_.pop_back();
         path_.resize(marks_.back());
         marks_.pop_back();
     }
     bool begin_struct(const char* n, int) override {
         // a struct has no value of its own, only a part in its members' names
-        if (text_) {
+        if constexpr (kText) {
             marks_.push_back(path_.size());
             extend(path_, n);
             index_.push_back(0);
@@ -233,7 +234,7 @@ private:
         size_t j = o_.count++;
         if (j == o_.hashes.size()) o_.hashes.push_back(0);
         want_ = false;
-        if (!text_) return j;
+        if constexpr (!kText) return j;
         want_ = !only_ || (cursor_ < only_->size() && (*only_)[cursor_] == j);
         if (!want_) {
             if (!is_path && !(n && *n) && !index_.empty()) ++index_.back();  // the index is spent
@@ -264,8 +265,10 @@ private:
         for (float f : fs) w[i / 2] |= float_bits(f) << (32 * (i % 2)), ++i;
         bits(n, uint8_t(4 + fs.size()), w[0], w[1], [&](std::string& s) { append_floats(s, fs); });
     }
+    /// Whether the field just opened gets its name and value written.
+    bool wanted() const { return kText && want_; }
+
     StateObject& o_;
-    bool text_;
     std::string& scratch_;
     const std::vector<uint32_t>* only_;
     size_t cursor_ = 0;
@@ -277,10 +280,11 @@ private:
 constexpr const char* kPseudoKeys[] = {"(clock)", "(random)", "(match state)", "(prefs)"};
 
 /// Fills the fields of a scene object's StateObject (and the component part of its shape).
-void flatten_object(SceneObject& obj, StateObject& o, bool text, std::string& scratch,
+template <bool text>
+void flatten_object(SceneObject& obj, StateObject& o, std::string& scratch,
                     const std::vector<uint32_t>* only = nullptr) {
     o.count = 0;
-    Flattener f(o, text, scratch, only);
+    Flattener<text> f(o, scratch, only);
     const Transform& t = obj.transform();
     f.put("active", obj.active_self() ? "true" : "false");
     f.put("tag", obj.tag());
@@ -295,7 +299,7 @@ void flatten_object(SceneObject& obj, StateObject& o, bool text, std::string& sc
         Component& c = *comps[i];
         std::string_view type = c.type_name();
         names = hash_bytes(type.data(), type.size(), names);
-        if (text) {
+        if constexpr (text) {
             // A second component of a type is "Type#2", a third "Type#3"...
             int k = 1;
             for (size_t j = 0; j < i; ++j) k += type == comps[j]->type_name();
@@ -314,10 +318,11 @@ void flatten_object(SceneObject& obj, StateObject& o, bool text, std::string& sc
     o.names = names ^ (uint64_t(o.count) * kMul);
 }
 
-void flatten_pseudo(World& w, int p, StateObject& o, bool text, std::string& scratch,
+template <bool text>
+void flatten_pseudo(World& w, int p, StateObject& o, std::string& scratch,
                     const std::vector<uint32_t>* only = nullptr) {
     o.count = 0;
-    Flattener f(o, text, scratch, only);
+    Flattener<text> f(o, scratch, only);
     auto precise = [](double d) {
         return [d](std::string& s) {
             char buf[32];
@@ -362,11 +367,18 @@ void make_key(StateObject& o, const SceneObject& obj) {
     append_int(o.key, o.serial);
 }
 
-/// Shape and fields into one hash.
+/// Shape and fields into one hash: four fields at a time in four chains that do not wait
+/// on each other, then the chains into one.
 void seal(StateObject& o) {
-    uint64_t h = o.names;
-    for (size_t j = 0; j < o.count; ++j) h = (h ^ o.hashes[j]) * kMul;
-    o.hash = h ^ (h >> 31);
+    uint64_t h[4] = {o.names, o.names ^ 1, o.names ^ 2, o.names ^ 3};
+    const uint32_t* v = o.hashes.data();
+    size_t j = 0;
+    for (; j + 4 <= o.count; j += 4)
+        for (int k = 0; k < 4; ++k) h[k] = (h[k] ^ v[j + k]) * kMul;
+    for (; j < o.count; ++j) h[0] = (h[0] ^ v[j]) * kMul;
+    uint64_t x = h[0];
+    for (int k = 1; k < 4; ++k) x = (x ^ (h[k] >> 7) ^ h[k]) * kMul;
+    o.hash = x ^ (x >> 31);
 }
 
 }  // namespace
@@ -389,7 +401,8 @@ void StateSnapshot::take(World& w, uint32_t s) {
         o.serial = n;
         o.id = obj->id();
         o.path = place_hash(*obj);
-        flatten_object(*obj, o, text, scratch_);
+        if (text) flatten_object<true>(*obj, o, scratch_);
+        else flatten_object<false>(*obj, o, scratch_);
         if (text) make_key(o, *obj);
         seal(o);
         h = (h ^ o.hash) * kMul;
@@ -411,7 +424,8 @@ uint64_t StateSnapshot::check(World& w) {
         if (keep_previous_) std::swap(pseudo_[p], previous_pseudo_[p]);
         StateObject& o = pseudo_[p];
         o.key = kPseudoKeys[p];
-        flatten_pseudo(w, p, o, text, scratch_);
+        if (text) flatten_pseudo<true>(w, p, o, scratch_);
+        else flatten_pseudo<false>(w, p, o, scratch_);
         seal(o);
         h = (h ^ o.hash) * kMul;
         h ^= h >> 31;
@@ -423,18 +437,18 @@ void StateSnapshot::describe(World& w, StateObject& o, const std::vector<uint32_
     SceneObject* obj = w.object_at(o.id);
     if (!obj) return;
     make_key(o, *obj);
-    if (!which.empty()) flatten_object(*obj, o, true, scratch_, &which);
+    if (!which.empty()) flatten_object<true>(*obj, o, scratch_, &which);
 }
 
 void StateSnapshot::describe_pseudo(World& w, int p, const std::vector<uint32_t>& which) {
-    flatten_pseudo(w, p, pseudo_[p], true, scratch_, &which);
+    flatten_pseudo<true>(w, p, pseudo_[p], scratch_, &which);
 }
 
 void read_shared_state(World& w, std::vector<std::pair<std::string, std::string>>& out) {
     out.clear();
     StateObject o;
     std::string scratch;
-    Flattener f(o, true, scratch);
+    Flattener<true> f(o, scratch);
     if (SharedState* s = w.shared_state()) s->fields(f);
     for (size_t i = 0; i < o.count; ++i) out.emplace_back(o.fields[i].name, o.fields[i].value);
 }
