@@ -15,7 +15,7 @@ json take_snapshot(World& w, const std::string& label) {
     s["frame"] = w.frame_count();
     s["game_clock"] = w.time_precise();
     s["time_scale"] = w.time_scale();
-    dump_scene(w, s["objects"]);
+    dump_scene(w.scene(), s["objects"]);
     return s;
 }
 

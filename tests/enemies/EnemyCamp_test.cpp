@@ -98,7 +98,7 @@ TEST(EnemyCamp, AMinuteOfTheCamp) {
 
     // What a report shows: the state dump has every soldier's fields.
     json dump;
-    dump_scene(t.world(), dump);
+    dump_scene(t.world().scene(), dump);
     bool saw_trooper = false;
     for (const json& o : dump)
         if (o["path"] == "HeliTrooper(Clone)") saw_trooper = true;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "platform/loop/world.h"
+#include "platform/scene/scene.h"
 
 namespace dg {
 
@@ -100,16 +100,10 @@ private:
 
 }  // namespace
 
-void dump_fields(Component& c, json& out) {
+void dump_field_list(const std::function<void(FieldVisitor&)>& fields, json& out) {
     out = json::object();
     DumpVisitor v(out);
-    c.fields(v);
-}
-
-void dump_fields(SharedState& s, json& out) {
-    out = json::object();
-    DumpVisitor v(out);
-    s.fields(v);
+    fields(v);
 }
 
 void dump_object(SceneObject& o, json& out) {
@@ -133,9 +127,9 @@ void dump_object(SceneObject& o, json& out) {
     out["components"] = std::move(comps);
 }
 
-void dump_scene(World& w, json& out) {
+void dump_scene(const Scene& s, json& out) {
     out = json::array();
-    w.walk_scene([&](SceneObject& o) {
+    s.walk([&](SceneObject& o) {
         json j;
         dump_object(o, j);
         out.push_back(std::move(j));
