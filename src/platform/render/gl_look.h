@@ -48,6 +48,7 @@ namespace dg {
     X(PFNGLUSEPROGRAMPROC, UseProgram)                                                      \
     X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                                      \
     X(PFNGLUNIFORM1FPROC, Uniform1f)                                                        \
+    X(PFNGLUNIFORM2FVPROC, Uniform2fv)                                                      \
     X(PFNGLUNIFORM3FPROC, Uniform3f)                                                        \
     X(PFNGLUNIFORM4FPROC, Uniform4f)                                                        \
     X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                                          \
@@ -76,19 +77,28 @@ struct GlLookGl {
     GLuint program(const char* vs, const char* fs, std::string& error);
 };
 
-/// The gradient sky with its sun, drawn where nothing else has drawn (depth still cleared).
+/// The part of the viewport where the sky can show: the viewport (normalised device
+/// coordinates) clipped to where the view at the far plane (`far_clip` away) lies above a
+/// line a tenth of `far_clip` below the eye at height `cam_y`. Writes its corners (x, y
+/// pairs, at most five, in order round the outline) to `corners` and returns how many;
+/// 0 when the whole view lies below that line.
+int sky_outline(const Mat4& inv_viewproj, float cam_y, float far_clip, float* corners);
+
+/// The gradient sky with its sun, drawn where nothing else has drawn (depth still cleared),
+/// over sky_outline() only.
 class GlSkyPass {
 public:
     bool init(GlProcLoader load, std::string& error);
     void release();
-    /// Draws `f.sky` for a camera at `cam_pos` with `viewproj`; one draw call.
-    void draw(const RenderFrame& f, const Vec3& cam_pos, const Mat4& viewproj);
+    /// Draws `f.sky` for `cam` with `viewproj` in one draw call; returns the triangles
+    /// drawn (0, and no call, when the view shows no sky).
+    int draw(const RenderFrame& f, const RenderCamera& cam, const Mat4& viewproj);
 
 private:
     GlLookGl gl_;
     GLuint prog_ = 0, vao_ = 0;
     GLint inv_viewproj_ = -1, cam_pos_ = -1, zenith_ = -1, horizon_ = -1, sun_color_ = -1,
-          sun_dir_ = -1, sun_cos_ = -1;
+          sun_dir_ = -1, sun_cos_ = -1, corners_ = -1;
 };
 
 /// What one shadow pass drew.
@@ -99,8 +109,9 @@ struct ShadowPassStats {
 };
 
 /// Ground shadows: the casters (render_frame.h, GroundShadows) flattened onto the ground
-/// plane along the light, all in one draw call, darkening each ground pixel once (stencil).
-/// Frustum-culled by where the shadow falls.
+/// plane along the light, each as the convex outline of its flattened corners, all in one
+/// draw call, darkening each ground pixel once (stencil). Frustum-culled by where the
+/// shadow falls.
 class GlShadowPass {
 public:
     bool init(GlProcLoader load, std::string& error);
@@ -108,18 +119,24 @@ public:
     ShadowPassStats draw(const RenderFrame& f, const RenderCamera& cam, const Mat4& viewproj);
 
 private:
-    struct Shape {
-        std::vector<Vec3> corners;      ///< distinct positions of the shape's coarsest level
-        std::vector<uint32_t> indices;  ///< its triangles, into `corners`
-    };
     GlLookGl gl_;
     GLuint prog_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
     GLint viewproj_ = -1, strength_ = -1, cam_pos_ = -1, fog_ = -1;
-    Shape shapes_[kMeshKindCount];
+    /// Per shape kind, the distinct positions of its coarsest level of detail.
+    std::vector<Vec3> corners_[kMeshKindCount];
     // reused per frame (no allocation in the steady state)
     std::vector<float> points_;     ///< x, z on the ground plane per vertex
     std::vector<uint32_t> indices_;
 };
+
+/// Most corners a shadow caster's outline is made from (every built-in shape has fewer).
+inline constexpr size_t kMaxHullPoints = 64;
+
+/// Puts the convex hull of the `n` points (x, z pairs) in `xz` at its front, counter-clockwise
+/// from the lowest x (then z), without collinear points, and returns how many it has. Fewer
+/// than three distinct points come back sorted, as they are. At most kMaxHullPoints points
+/// are taken.
+size_t convex_hull_2d(float* xz, size_t n);
 
 /// Whether `d` casts a ground shadow (opaque, lit, a solid shape no wider than
 /// kMaxShadowCasterRadius); shared by the GL pass and tests.

@@ -1197,9 +1197,10 @@ void GlRenderer::draw_surroundings(const RenderFrame& f, const RenderCamera& cam
         stats_.triangles += s.triangles;
     }
     if (f.sky.enabled) {
-        sky_.draw(f, cam.position, viewproj);
-        ++stats_.draw_calls;
-        ++stats_.triangles;
+        if (int triangles = sky_.draw(f, cam, viewproj); triangles > 0) {
+            ++stats_.draw_calls;
+            stats_.triangles += triangles;
+        }
     }
 }
 

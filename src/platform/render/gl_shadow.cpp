@@ -2,6 +2,10 @@
 // the plane y = ground_y on the CPU and all shadows go out in one plain draw, in a translucent
 // black that takes away GroundShadows::strength of what lies there. (One draw rather than
 // instancing: the browser's software rasteriser runs every instance as a draw of its own.)
+// Every caster is convex (boxes, spheres, capsules, cylinders, cones), so its shadow is the
+// convex hull of its flattened corners: that outline goes out as a fan, and each shadowed
+// pixel is rasterised once per caster instead of once per face that lands on it (a
+// flattened box alone covers its shadow three times over).
 // The stencil buffer, cleared with depth by the camera, lets each pixel be darkened once,
 // so overlapping shadows do not stack; the depth test hides a shadow behind whatever stands
 // in front of it. Round shapes use their coarsest level of detail, with each position once
@@ -52,7 +56,41 @@ float shape_radius(const MeshDraw& d) {
 /// Below this the sun is too low for a shadow to stay on the ground in view.
 constexpr float kMinSunHeight = 0.08f;
 
+float turn(const float* o, const float* a, const float* b) {
+    return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
+}
+
 }  // namespace
+
+size_t convex_hull_2d(float* xz, size_t n) {
+    // Andrew's monotone chain over (x, z) pairs, in place: sorted by x then z, the lower
+    // chain and then the upper one pushed onto the front of the same array. The points are
+    // few (a shape's corners), so a plain insertion sort is the quickest.
+    n = std::min(n, kMaxHullPoints);
+    for (size_t i = 1; i < n; ++i)
+        for (size_t j = i; j > 0 && (xz[2 * j - 2] > xz[2 * j] ||
+                                     (xz[2 * j - 2] == xz[2 * j] && xz[2 * j - 1] > xz[2 * j + 1]));
+             --j) {
+            std::swap(xz[2 * j - 2], xz[2 * j]);
+            std::swap(xz[2 * j - 1], xz[2 * j + 1]);
+        }
+    if (n < 3) return n;
+    // The hull can hold every point plus the closing one, so it is built in a copy.
+    float hull[2 * (kMaxHullPoints + 1)];
+    size_t k = 0;
+    auto push = [&](size_t i, size_t floor) {
+        while (k >= floor + 2 && turn(&hull[2 * (k - 2)], &hull[2 * (k - 1)], &xz[2 * i]) <= 0) --k;
+        hull[2 * k] = xz[2 * i];
+        hull[2 * k + 1] = xz[2 * i + 1];
+        ++k;
+    };
+    for (size_t i = 0; i < n; ++i) push(i, 0);
+    const size_t lower = k - 1;
+    for (size_t i = n - 1; i-- > 0;) push(i, lower);
+    --k;  // the last point pushed is the first again
+    std::copy(hull, hull + 2 * k, xz);
+    return k;
+}
 
 bool casts_ground_shadow(const MeshDraw& d) {
     if (d.material.transparent || !d.material.lit) return false;
@@ -70,17 +108,15 @@ bool GlShadowPass::init(GlProcLoader load, std::string& error) {
     fog_ = gl_.GetUniformLocation(prog_, "u_fog");
     for (int k = 0; k < kMeshKindCount; ++k) {
         MeshData m = build_mesh(MeshKind(k), mesh_detail_levels(MeshKind(k)) - 1);
-        Shape& s = shapes_[k];
         // the mesh repeats a corner once per face it bounds: keep each position once
-        std::vector<uint32_t> remap(m.vertices.size());
-        for (size_t v = 0; v < m.vertices.size(); ++v) {
-            const Vec3& p = m.vertices[v].position;
-            auto same = std::find_if(s.corners.begin(), s.corners.end(),
-                                     [&](const Vec3& q) { return (q - p).length_squared() < 1e-10f; });
-            remap[v] = uint32_t(same - s.corners.begin());
-            if (same == s.corners.end()) s.corners.push_back(p);
+        std::vector<Vec3>& corners = corners_[k];
+        for (const MeshVertex& v : m.vertices) {
+            const Vec3& p = v.position;
+            if (std::none_of(corners.begin(), corners.end(),
+                             [&](const Vec3& q) { return (q - p).length_squared() < 1e-10f; }))
+                corners.push_back(p);
         }
-        for (uint16_t i : m.indices) s.indices.push_back(remap[i]);
+        if (corners.size() > kMaxHullPoints) corners.resize(kMaxHullPoints);
     }
     gl_.GenVertexArrays(1, &vao_);
     gl_.BindVertexArray(vao_);
@@ -128,17 +164,23 @@ ShadowPassStats GlShadowPass::draw(const RenderFrame& f, const RenderCamera& cam
         if (frustum.outside(at, r)) continue;
         if (f.fog.enabled && (at - cam.position).length() - r > f.fog.end) continue;  // fogged out
 
-        const Shape& s = shapes_[int(d.mesh)];
-        const auto base = uint32_t(points_.size() / 2);
-        for (const Vec3& p : s.corners) {
+        const std::vector<Vec3>& corners = corners_[int(d.mesh)];
+        float xz[2 * kMaxHullPoints];
+        size_t n = 0;
+        for (const Vec3& p : corners) {
             float x = m[0][0] * p.x + m[1][0] * p.y + m[2][0] * p.z + m[3][0];
             float y = m[0][1] * p.x + m[1][1] * p.y + m[2][1] * p.z + m[3][1];
             float z = m[0][2] * p.x + m[1][2] * p.y + m[2][2] * p.z + m[3][2];
             float up = y - gs.ground_y;
-            points_.push_back(x + up * slide_x);
-            points_.push_back(z + up * slide_z);
+            xz[2 * n] = x + up * slide_x;
+            xz[2 * n + 1] = z + up * slide_z;
+            ++n;
         }
-        for (uint32_t i : s.indices) indices_.push_back(base + i);
+        n = convex_hull_2d(xz, n);
+        if (n < 3) continue;  // seen edge-on along the light: no area
+        const auto base = uint32_t(points_.size() / 2);
+        points_.insert(points_.end(), xz, xz + 2 * n);
+        for (uint32_t i = 1; i + 1 < n; ++i) indices_.insert(indices_.end(), {base, base + i, base + i + 1});
         ++out.casters;
     }
     if (out.casters == 0) return out;

@@ -91,6 +91,48 @@ TEST_F(LookTest, AShapeCastsItsShadowAlongTheLightOntoTheGroundOnce) {
     EXPECT_GT(none.grey(column(1.5f), y), 240);
 }
 
+TEST(ShadowOutline, TheConvexHullOfTheFlattenedCornersCounterClockwise) {
+    struct Case {
+        const char* what;
+        std::vector<float> points;
+        std::vector<float> hull;
+    } cases[] = {
+        {"a square with a point inside and a corner twice",
+         {1, 1, 0, 0, 0.5f, 0.5f, 1, 0, 0, 1, 1, 1}, {0, 0, 1, 0, 1, 1, 0, 1}},
+        {"points along the edges are dropped", {0, 0, 2, 0, 1, 0, 2, 2, 0, 2, 1, 2}, {0, 0, 2, 0, 2, 2, 0, 2}},
+        {"a box seen along the light: top and bottom fall together",
+         {0, 0, 1, 0, 1, 1, 0, 1, 0, 0, 1, 0, 1, 1, 0, 1}, {0, 0, 1, 0, 1, 1, 0, 1}},
+        {"a line has no area", {0, 0, 1, 1, 2, 2}, {0, 0, 2, 2}},
+        {"one point", {3, 4}, {3, 4}},
+    };
+    for (Case& c : cases) {
+        size_t n = convex_hull_2d(c.points.data(), c.points.size() / 2);
+        EXPECT_EQ(std::vector<float>(c.points.begin(), c.points.begin() + 2 * n), c.hull) << c.what;
+    }
+}
+
+TEST(SkyOutline, TheSkyIsDrawnOnlyWhereTheViewLooksOutAboveTheGround) {
+    auto outline = [](float pitch) {  // degrees down, 60 degree view, far plane at 1000
+        Mat4 vp = Mat4::perspective(60, 1, 0.3f, 1000) * Mat4::view({0, 20, 0}, Quat::euler(pitch, 0, 0));
+        std::vector<float> corners(10);
+        corners.resize(size_t(2 * sky_outline(vp.inverse(), 20, 1000, corners.data())));
+        return corners;
+    };
+    EXPECT_EQ(outline(-60).size(), 8u) << "looking up: the whole view";
+    EXPECT_TRUE(outline(80).empty()) << "looking down: none";
+    // level: the line lies a little below the middle of the view, across it
+    std::vector<float> level = outline(0);
+    ASSERT_EQ(level.size(), 8u);
+    float lowest = 1;
+    for (size_t i = 1; i < level.size(); i += 2) lowest = std::min(lowest, level[i]);
+    EXPECT_LT(lowest, -0.1f);
+    EXPECT_GT(lowest, -0.3f);
+    // rolled: the line crosses the view slanting, leaving a five-cornered outline
+    Mat4 rolled = Mat4::perspective(60, 1, 0.3f, 1000) * Mat4::view({0, 20, 0}, Quat::euler(-20, 0, 30));
+    float corners[10];
+    EXPECT_EQ(sky_outline(rolled.inverse(), 20, 1000, corners), 5);
+}
+
 TEST_F(LookTest, LowQualityAndOverlayCamerasDrawNoShadowsNorSky) {
     RenderFrame f = ground();
     f.meshes.push_back(box({0, 1.5f, 0}));
