@@ -10,11 +10,13 @@ set(DG_WEB_LIBRARY_FUNCS ${CMAKE_BINARY_DIR}/library_funcs.txt)
 file(WRITE ${DG_WEB_LIBRARY_FUNCS} "$autoResumeAudioContext\n$dynCall\n")
 
 # Exceptions are caught in a few places only (JSON parse errors): the files with a catch
-# get exception catching, the rest of the game stays free of its cost.
+# get exception catching, the rest of the game stays free of its cost. (They go without the
+# precompiled header, which is made without exception catching.)
 foreach(src ${DG_PLATFORM_SOURCES} ${DG_GAME_SOURCES} ${DG_APP_SOURCES})
   file(STRINGS ${src} catches REGEX "catch *\\(")
   if(catches)
-    set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-sDISABLE_EXCEPTION_CATCHING=0")
+    set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-sDISABLE_EXCEPTION_CATCHING=0"
+      SKIP_PRECOMPILE_HEADERS ON)
   endif()
 endforeach()
 

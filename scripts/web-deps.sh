@@ -99,8 +99,16 @@ emcmake cmake -S "$bullet_src" -B "$work/bullet-build" -G Ninja -DCMAKE_BUILD_TY
   -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_UNIT_TESTS=OFF \
   -DBUILD_PYBULLET=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF -DBUILD_EGL=OFF -DUSE_GLUT=OFF \
   -DUSE_GRAPHICAL_BENCHMARK=OFF -DENABLE_VHACD=OFF -DINSTALL_LIBS=ON > "$work/bullet.log" 2>&1 \
-  && ninja -C "$work/bullet-build" -j "$jobs" install >> "$work/bullet.log" 2>&1 \
-  || { tail -30 "$work/bullet.log" >&2; say "Bullet build failed"; exit 1; }
+  || { tail -30 "$work/bullet.log" >&2; say "Bullet configure failed"; exit 1; }
+# Only the three libraries the game links (not the soft bodies or inverse dynamics: a third
+# of Bullet's compile), installed by their own folders' install steps with the two headers
+# that include them.
+bullet_libs=(LinearMath BulletCollision BulletDynamics)
+{
+  ninja -C "$work/bullet-build" -j "$jobs" "${bullet_libs[@]}" &&
+  for lib in "${bullet_libs[@]}"; do cmake -P "$work/bullet-build/src/$lib/cmake_install.cmake"; done &&
+  cp "$bullet_src/src/btBulletCollisionCommon.h" "$bullet_src/src/btBulletDynamicsCommon.h" "$stage/include/bullet/"
+} >> "$work/bullet.log" 2>&1 || { tail -30 "$work/bullet.log" >&2; say "Bullet build failed"; exit 1; }
 say "Bullet done in $((SECONDS - t0)) s"
 
 # Header-only libraries: copies of Debian's, so the web compiler never sees /usr/include.
