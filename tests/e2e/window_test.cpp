@@ -92,9 +92,10 @@ public:
                           dir_ + "/exit') &";
         ASSERT_EQ(std::system(run.c_str()), 0);
     }
-    /// Runs shell commands with $w set to the game's window; false when no window came up.
+    /// Runs shell commands with $w set to the game's window; false when no window came up
+    /// within 30 s (a cold 2-core machine running the suite can take more than 5 s).
     bool drive(const std::string& commands) {
-        std::string sh = env_ + "sh -c 'for i in $(seq 50); do w=$(xdotool search --name doorgunner 2>/dev/null | head -1); "
+        std::string sh = env_ + "sh -c 'for i in $(seq 300); do w=$(xdotool search --name doorgunner 2>/dev/null | head -1); "
                                 "[ -n \"$w\" ] && break; sleep 0.1; done; [ -n \"$w\" ] || exit 1; " +
                          (ready_.empty() ? "" : "for i in $(seq 300); do [ -f " + ready_ + " ] && break; sleep 0.05; done; ") +
                          commands + "'";
