@@ -115,7 +115,8 @@ vec4 fogged_premultiplied(vec4 c, vec3 world) {
 // Built twice: with TEXTURED defined for meshes that carry a texture, and without for the
 // plain-coloured rest (most of the game). The plain variant folds the fog into its one
 // colour per vertex and samples nothing: a software rasteriser pays per interpolated value
-// per pixel, so it carries four values where the textured one carries nine.
+// per pixel, so it carries four values where the textured one carries seven (colour, uv and
+// the fog's share).
 const char* kMeshVS = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
@@ -152,7 +153,7 @@ uniform float u_rim;     // strength of the edge light; 0: none
 #ifdef TEXTURED
 uniform float u_tile;    // scene units per texture repeat; 0: the mesh's own uv
 out vec4 v_color;    // lit albedo, already scaled by the fog's keep factor
-out vec3 v_fog_add;  // what the fog adds
+out float v_fog;     // how much of the fog's colour is added
 out vec2 v_uv;
 #else
 out vec4 v_color;    // lit colour seen through the fog
@@ -177,7 +178,7 @@ void main() {
     float k = fog_keep(w.xyz);
 #ifdef TEXTURED
     v_color = vec4(c.rgb * k, c.a);
-    v_fog_add = u_fog_color * (1.0 - k);
+    v_fog = 1.0 - k;
     v_uv = a_uv;
     if (u_tile > 0.0) {
         // repeat the texture at a fixed size in the world, projected along the face's axis
@@ -195,8 +196,9 @@ void main() {
 const char* kMeshFS = R"(
 #ifdef TEXTURED
 uniform sampler2D u_tex;
+uniform vec3 u_fog_color;
 in vec4 v_color;
-in vec3 v_fog_add;
+in float v_fog;
 in vec2 v_uv;
 #else
 in vec4 v_color;
@@ -205,7 +207,7 @@ out vec4 o_color;
 void main() {
 #ifdef TEXTURED
     vec4 c = v_color * texture(u_tex, v_uv);
-    o_color = vec4(c.rgb + v_fog_add, c.a);
+    o_color = vec4(c.rgb + u_fog_color * v_fog, c.a);
 #else
     o_color = v_color;
 #endif
@@ -888,7 +890,12 @@ GLuint GlRenderer::texture_id(const Texture* tex) {
         mh = std::max(1, mh / 2);
         gl_.TexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, mw, mh, 0, GL_RGBA, GL_UNSIGNED_BYTE, level);
     }
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // The detail textures that repeat over the camp take the nearest mipmap level rather than
+    // a blend of two: they are noise, so the step between levels does not show (a tenth of
+    // a percent of a frame's pixels move by more than 3 %), and a software rasteriser then
+    // reads four texels per pixel instead of eight (about a tenth of the level's frame).
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                      tex->tile > 0 ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
@@ -1425,6 +1432,8 @@ void GlRenderer::warm_up() {
     Texture picture;
     picture.width = picture.height = 2;
     picture.rgba.assign(16, 255);
+    Texture detail = picture;  // a repeating detail texture samples with its own filter
+    detail.tile = 1;
     auto mesh = [&](const Texture* tex, bool transparent) {
         MeshDraw& m = f.meshes.emplace_back();
         m.world = Mat4::trs({0, 0, 5}, Quat{}, Vec3::one());
@@ -1434,6 +1443,7 @@ void GlRenderer::warm_up() {
     };
     mesh(nullptr, false);
     mesh(&picture, false);
+    mesh(&detail, false);
     mesh(nullptr, true);
     TrailPoint trail[2] = {{{0, 0, 4}}, {{0.5f, 0, 4}}};
     f.add_trail(trail, 2);
@@ -1453,6 +1463,7 @@ void GlRenderer::warm_up() {
     draw(f);
     gl_.Finish();
     invalidate_texture(&picture);
+    invalidate_texture(&detail);
     stats_ = before;
     drawn_ = drawn;
 }
