@@ -299,6 +299,50 @@ TEST_F(Render2DTest, FillAmountTintAndClip) {
     EXPECT_TRUE(img.near(60, 160, 0, 0, 0, 3)) << "clipped away";
 }
 
+TEST_F(Render2DTest, PlatesPicturesAndWordsInterleavedShareOneCallAndKeepTheirOrder) {
+    Texture tex;
+    tex.width = tex.height = 1;
+    tex.rgba = {0, 0, 255, 255};
+    RenderFrame f = blank();
+    f.draw2d.push_back(fill({10, 10, 100, 60}, Color::red()));
+    DrawCmd2D words;
+    words.kind = DrawCmd2D::Kind::Text;
+    words.text = "MMMM";
+    words.font_size = 30;
+    words.rect = {10, 10, 100, 60};
+    words.color = Color::white();
+    f.draw2d.push_back(words);
+    DrawCmd2D picture;
+    picture.kind = DrawCmd2D::Kind::Texture;
+    picture.texture = &tex;
+    picture.rect = {150, 10, 60, 60};
+    f.draw2d.push_back(picture);
+    f.draw2d.push_back(fill({180, 10, 60, 60}, {0, 1, 0, 0.5f}));  // over half the picture
+    f.draw2d.push_back(words);
+    Image img = render(f);
+    EXPECT_EQ(r().stats().draw_calls, 1);
+    EXPECT_TRUE(img.near(160, 40, 0, 0, 255, 3)) << "the picture";
+    EXPECT_TRUE(img.near(200, 40, 0, 128, 128, 4)) << "the later fill blended over it";
+    EXPECT_TRUE(img.near(230, 40, 0, 128, 0, 4)) << "and over the clear colour";
+    int white = 0, red = 0;
+    for (int x = 10; x < 110; ++x)
+        for (int y = 10; y < 70; ++y) {
+            white += img.near(x, y, 255, 255, 255, 8);
+            red += img.near(x, y, 255, 0, 0, 3);
+        }
+    EXPECT_GT(white, 50) << "the words over their plate";
+    EXPECT_GT(red, 1000);
+
+    // a second picture needs a call of its own; words and plates still ride along
+    Texture other = tex;
+    picture.texture = &other;
+    picture.rect = {250, 10, 40, 40};
+    f.draw2d.push_back(picture);
+    f.draw2d.push_back(fill({0, 200, 10, 10}, Color::red()));
+    render(f);
+    EXPECT_EQ(r().stats().draw_calls, 2);
+}
+
 TEST_F(RenderTest, CamerasDrawByDepthIntoTheirViewports) {
     RenderFrame f = scene();
     RenderCamera overlay = f.cameras[0];
