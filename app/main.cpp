@@ -1,9 +1,26 @@
 // doorgunner: the door gunner of a helicopter circling an enemy base camp.
+//
+// The end of the process: once a run has saved and written everything and closed its
+// window, the process ends without taking the World down piece by piece; the operating
+// system frees its memory and ends the sound device, whose orderly close alone waits
+// some 50 ms for the device to drain. Builds with the address sanitizer take everything
+// down in order, so that a leak still shows; so does the browser build, whose page lives on.
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 #include "options.h"
 #include "platform/content/text_file.h"
+#include "platform/loop/world.h"
 #include "runner.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__EMSCRIPTEN__) || defined(__ANDROID__)
+#define DG_ORDERLY_END 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DG_ORDERLY_END 1
+#endif
+#endif
 
 int main(int argc, char** argv) {
     dg::Options o;
@@ -21,5 +38,11 @@ int main(int argc, char** argv) {
         std::fputs(dg::version_text(), stdout);
         return 0;
     }
-    return dg::run_game(o);
+    auto world = std::make_unique<dg::World>();
+    const int status = dg::run_game(o, *world);
+#ifndef DG_ORDERLY_END
+    std::fflush(nullptr);
+    std::_Exit(status);
+#endif
+    return status;
 }

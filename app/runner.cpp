@@ -18,6 +18,7 @@
 #include "platform/services/share.h"
 #include "platform/services/signals.h"
 #include "platform/content/loader.h"
+#include "platform/content/make_ahead.h"
 #include "platform/debug/debug_draw.h"
 #include "platform/input/script.h"
 #include "platform/loop/world.h"
@@ -138,7 +139,7 @@ bool check_paths(const std::string& prefs_dir, const std::string& screenshot, st
 
 }  // namespace
 
-int run_game(const Options& options) {
+int run_game(const Options& options, World& w) {
     catch_quit_signals();
     std::string error;
     Options o = options;
@@ -161,14 +162,19 @@ int run_game(const Options& options) {
     wo.platform = o.platform;
     wo.screen_width = o.width;
     wo.screen_height = o.height;
-    wo.headless = true;
+    wo.headless = o.headless;
 #ifdef DG_VOICE_DIR
     wo.voice_dir = DG_VOICE_DIR;
 #endif
+    // The generated pictures and sounds are made on worker threads while the content loads
+    // and the window opens.
+    wo.make_ahead_threads = MakeAhead::suggested_threads();
 
-    World w;
     w.log().set_echo(o.verbose);
     w.profiler().set_enabled(o.profile);
+    // The World is set up before the window opens; the scene, whose behaviours read the
+    // screen size when they wake, loads once the window's size is known.
+    if (!setup_world(w, wo, error)) return fail(error);
 
     nlohmann::json snapshots = nlohmann::json::array();
     // Progress, then the report: a failure of one is said and does not skip the other.
@@ -193,7 +199,6 @@ int run_game(const Options& options) {
         });
     }
 
-    // The window comes first: its size is the screen size behaviours read when they wake.
     std::unique_ptr<Window> window;
     if (!o.headless) {
         WindowConfig wc;
@@ -206,11 +211,8 @@ int run_game(const Options& options) {
         wc.mobile = o.platform == Platform::Mobile;
         window = Window::create(wc, error);
         if (!window) return fail(error);
-        wo.screen_width = window->width();
-        wo.screen_height = window->height();
-        wo.headless = false;
+        w.set_screen_size(window->width(), window->height());
     }
-    if (!setup_world(w, wo, error)) return fail(error);
     catch_quit_signals();  // again: the window and audio libraries install handlers of their own
     if (window) {
         // A player at a desk gets the real browser and clipboard; headless runs record them.

@@ -192,7 +192,7 @@ Texture make_camp_texture(const std::string& name) {
 void register_camp_textures(Resources& r) {
     for (const Recipe& recipe : kRecipes) {
         std::string name = recipe.name;
-        r.add_texture_maker(name, [name] { return make_camp_texture(name); });
+        r.add_texture_maker(name, [name] { return make_camp_texture(name); }, MakerKind::Pure);
     }
 }
 

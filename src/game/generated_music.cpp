@@ -244,7 +244,7 @@ SoundClip make_music(std::string_view name) {
 
 void register_generated_music(Resources& res) {
     for (const char* name : kMusicNames)
-        res.add_sound_maker(name, [name] { return make_music(name); });
+        res.add_sound_maker(name, [name] { return make_music(name); }, MakerKind::Pure);
 }
 
 }  // namespace dg

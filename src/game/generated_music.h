@@ -27,7 +27,7 @@ inline constexpr std::array<const char*, 2> kMusicNames = {"music_menu", "music_
 /// Synthesises the track of that name; an empty clip (no samples) for an unknown name.
 SoundClip make_music(std::string_view name);
 
-/// Adds a maker for each track to `res` (made on first use).
+/// Adds a maker for each track to `res` (made on first use, or ahead on a worker thread).
 void register_generated_music(Resources& res);
 
 }  // namespace dg

@@ -35,7 +35,7 @@ SoundClip make_radio_call(std::string_view name, const SoundClip* voice, uint64_
 
 void register_generated_sounds(Resources& res, const std::string& voice_dir) {
     for (const char* name : kGeneratedSoundNames)
-        res.add_sound_maker(name, [name] { return make_generated_sound(name); });
+        res.add_sound_maker(name, [name] { return make_generated_sound(name); }, MakerKind::Pure);
     if (voice_dir.empty()) return;
     for (const RadioCall& call : kRadioCalls) {
         std::string name = call.name, path = voice_dir + "/" + call.name + ".wav";
@@ -44,7 +44,7 @@ void register_generated_sounds(Resources& res, const std::string& voice_dir) {
             std::string error;  // no recording (or a bad one): the synthesised voice
             bool spoken = load_wav(path, voice, error);
             return make_radio_call(name, spoken ? &voice : nullptr);
-        });
+        }, MakerKind::Pure);
     }
 }
 

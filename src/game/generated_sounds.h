@@ -76,9 +76,10 @@ SoundClip make_generated_sound(std::string_view name, uint64_t seed = 1);
 /// caption. An empty clip for a name that is not a radio call.
 SoundClip make_radio_call(std::string_view name, const SoundClip* voice, uint64_t seed = 1);
 
-/// Adds a maker for every clip above to `res` (made on first use). With `voice_dir`, a
-/// radio call whose words lie there as <name>.wav (for instance spoken by espeak-ng at
-/// build time) is made from them; a missing or unreadable file falls back to synthesis.
+/// Adds a maker for every clip above to `res` (made on first use, or ahead on a worker
+/// thread). With `voice_dir`, a radio call whose words lie there as <name>.wav (for
+/// instance spoken by espeak-ng at build time) is made from them; a missing or unreadable
+/// file falls back to synthesis.
 /// Nothing here runs a speech program: the game starts the same with or without one.
 void register_generated_sounds(Resources& res, const std::string& voice_dir = {});
 

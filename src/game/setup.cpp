@@ -68,6 +68,7 @@ void register_everything(World& w, const WorldOptions& o) {
 
 bool setup_world(World& w, const WorldOptions& o, std::string& error) {
     register_everything(w, o);
+    w.resources().make_ahead(o.make_ahead_threads);
     if (!install_content(w, o.content_dir, error)) return false;
     if (!check_level_table(w, error)) return false;
     add_music_director(w);

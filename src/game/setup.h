@@ -22,6 +22,10 @@ struct WorldOptions {
     bool headless = true;                 ///< no window, no audio device
     /// Where spoken radio calls (<name>.wav) may lie; empty or missing: synthesised ones.
     std::string voice_dir;
+    /// Worker threads that make the generated pictures and sounds ahead of their first use
+    /// (Resources::make_ahead), beside the content's loading; 0: each is made when first
+    /// asked for.
+    int make_ahead_threads = 0;
 };
 
 /// False with a one-line error when the content folder is unusable.

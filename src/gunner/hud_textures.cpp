@@ -358,26 +358,29 @@ GuiSkin make_hud_skin() {
 
 void register_hud_resources(World& w) {
     Resources& r = w.resources();
-    r.add_texture_maker("snipper", make_scope_overlay);
-    r.add_texture_maker("texSnipper", make_sniper_button);
-    r.add_texture_maker("clockBG", make_health_frame);
-    r.add_texture_maker("clockFG", make_health_fill);
-    r.add_texture_maker("hud1", [] { return make_header_plate(false); });
-    r.add_texture_maker("hud2", [] { return make_header_plate(true); });
-    r.add_texture_maker("crosshair", [] { return make_crosshair(Color::white(), "crosshair"); });
-    r.add_texture_maker("crosshair_enemy", [] {
+    // Every picture here is drawn from constants alone: it may be made ahead, on any thread.
+    auto picture = [&r](const char* name, Resources::TextureMaker make) {
+        r.add_texture_maker(name, std::move(make), MakerKind::Pure);
+    };
+    picture("snipper", make_scope_overlay);
+    picture("texSnipper", make_sniper_button);
+    picture("clockBG", make_health_frame);
+    picture("clockFG", make_health_fill);
+    picture("hud1", [] { return make_header_plate(false); });
+    picture("hud2", [] { return make_header_plate(true); });
+    picture("crosshair", [] { return make_crosshair(Color::white(), "crosshair"); });
+    picture("crosshair_enemy", [] {
         return make_crosshair({0.95f, 0.12f, 0.08f, 1}, "crosshair_enemy");
     });
-    r.add_texture_maker("crosshair_metal",
-                        [] { return make_crosshair(Color::yellow(), "crosshair_metal"); });
-    r.add_texture_maker("crosshair_hc", [] { return make_high_contrast_crosshair(false); });
-    r.add_texture_maker("crosshair_hc_enemy", [] { return make_high_contrast_crosshair(true); });
-    r.add_texture_maker("hud_hitmarker", make_hit_marker);
-    r.add_texture_maker("hud_damage", make_damage_flash);
-    r.add_texture_maker("hud_marker", make_marker);
-    r.add_texture_maker("hud_plain", make_plain);
-    r.add_texture_maker("hud_star", [] { return make_star(true); });
-    r.add_texture_maker("hud_star_empty", [] { return make_star(false); });
+    picture("crosshair_metal", [] { return make_crosshair(Color::yellow(), "crosshair_metal"); });
+    picture("crosshair_hc", [] { return make_high_contrast_crosshair(false); });
+    picture("crosshair_hc_enemy", [] { return make_high_contrast_crosshair(true); });
+    picture("hud_hitmarker", make_hit_marker);
+    picture("hud_damage", make_damage_flash);
+    picture("hud_marker", make_marker);
+    picture("hud_plain", make_plain);
+    picture("hud_star", [] { return make_star(true); });
+    picture("hud_star_empty", [] { return make_star(false); });
     r.add_skin_maker("gameplayHud", [](Resources&) { return make_hud_skin(); });
 }
 

@@ -4,17 +4,58 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/content/make_ahead.h"
 #include "platform/content/text_file.h"
 
 namespace dg {
 
 namespace fs = std::filesystem;
 
-void Resources::add_texture_maker(const std::string& name, TextureMaker make) {
-    texture_makers_[name] = std::move(make);
+namespace {
+// Keys of the jobs queued ahead: textures and sounds may share a name.
+std::string texture_key(const std::string& name) { return "texture:" + name; }
+std::string sound_key(const std::string& name) { return "sound:" + name; }
+}  // namespace
+
+Resources::Resources() = default;
+Resources::~Resources() = default;
+
+void Resources::add_texture_maker(const std::string& name, TextureMaker make, MakerKind kind) {
+    texture_makers_[name] = {std::move(make), kind};
+    if (ahead_) ahead_->forget(texture_key(name));  // the new maker runs at first use
 }
-void Resources::add_sound_maker(const std::string& name, SoundMaker make) {
-    sound_makers_[name] = std::move(make);
+void Resources::add_sound_maker(const std::string& name, SoundMaker make, MakerKind kind) {
+    sound_makers_[name] = {std::move(make), kind};
+    if (ahead_) ahead_->forget(sound_key(name));
+}
+
+void Resources::make_ahead(int threads) {
+    if (ahead_ || threads <= 0) return;
+    ahead_ = std::make_unique<MakeAhead>();
+    std::error_code ec;
+    for (const auto& [name, m] : texture_makers_)
+        if (m.kind == MakerKind::Pure && plain_file_name(name) &&
+            !fs::exists(content_dir_ + "/textures/" + name + ".png", ec))
+            ahead_->add(texture_key(name), [make = m.make] { return MakeAhead::Result(make()); });
+    // A sound file replacing a clip still takes its caption from the maker.
+    for (const auto& [name, m] : sound_makers_)
+        if (m.kind == MakerKind::Pure && plain_file_name(name))
+            ahead_->add(sound_key(name), [make = m.make] { return MakeAhead::Result(make()); });
+    ahead_->start(threads);
+}
+
+Texture Resources::make_texture(const std::string& name, const TextureMaker& make) {
+    if (ahead_)
+        if (std::optional<MakeAhead::Result> r = ahead_->take(texture_key(name)))
+            return std::get<Texture>(std::move(*r));
+    return make();
+}
+
+SoundClip Resources::make_sound(const std::string& name, const SoundMaker& make) {
+    if (ahead_)
+        if (std::optional<MakeAhead::Result> r = ahead_->take(sound_key(name)))
+            return std::get<SoundClip>(std::move(*r));
+    return make();
 }
 void Resources::add_skin_maker(const std::string& name, SkinMaker make) {
     skin_makers_[name] = std::move(make);
@@ -60,7 +101,7 @@ const Texture* Resources::texture(const std::string& name) {
     }
     auto m = texture_makers_.find(name);
     if (m == texture_makers_.end()) return nullptr;
-    Texture t = m->second();
+    Texture t = make_texture(name, m->second.make);
     t.name = name;
     return put_texture(std::move(t));
 }
@@ -77,14 +118,15 @@ const SoundClip* Resources::sound(const std::string& name) {
         if (load_wav(path, s, err)) {
             s.name = name;
             auto m = sound_makers_.find(name);
-            if (m != sound_makers_.end() && s.caption.empty()) s.caption = m->second().caption;
+            if (m != sound_makers_.end() && s.caption.empty())
+                s.caption = make_sound(name, m->second.make).caption;
             return put_sound(std::move(s));
         }
         last_error_ = err;
     }
     auto m = sound_makers_.find(name);
     if (m == sound_makers_.end()) return nullptr;
-    SoundClip s = m->second();
+    SoundClip s = make_sound(name, m->second.make);
     s.name = name;
     return put_sound(std::move(s));
 }

@@ -52,11 +52,23 @@ struct SoundRef {
     bool operator==(const SoundRef&) const = default;
 };
 
+class MakeAhead;
+
+/// How a maker may be run. A `Pure` maker reads nothing shared and does nothing but return
+/// its result (the same result every time), so make_ahead() may run it on a worker thread
+/// before its resource is asked for; a `Plain` one runs at the first request only.
+enum class MakerKind { Plain, Pure };
+
 /// The registry of named resources. Generators are functions that make a resource on first
 /// request; files under `<content>/textures/<name>.png`, `<content>/sounds/<name>.wav` and
 /// `<content>/skins/<name>.json` take precedence.
 class Resources {
 public:
+    Resources();
+    ~Resources();
+    Resources(const Resources&) = delete;
+    Resources& operator=(const Resources&) = delete;
+
     using TextureMaker = std::function<Texture()>;
     using SoundMaker = std::function<SoundClip()>;
     using SkinMaker = std::function<GuiSkin(Resources&)>;
@@ -70,10 +82,19 @@ public:
     }
     const std::string& content_dir() const { return content_dir_; }
 
-    void add_texture_maker(const std::string& name, TextureMaker make);
-    void add_sound_maker(const std::string& name, SoundMaker make);
+    void add_texture_maker(const std::string& name, TextureMaker make,
+                           MakerKind kind = MakerKind::Plain);
+    void add_sound_maker(const std::string& name, SoundMaker make,
+                         MakerKind kind = MakerKind::Plain);
     void add_skin_maker(const std::string& name, SkinMaker make);
     void add_document_maker(const std::string& name, DocumentMaker make);
+
+    /// Starts making every `Pure` texture and sound maker's resource on up to `threads`
+    /// worker threads (a texture that a content file replaces is left out), so that the
+    /// first requests find them made. What the requests return is the same as without:
+    /// one not made yet when asked for is waited for or made at once. Call it once the
+    /// makers are registered; makers registered later are made at first use.
+    void make_ahead(int threads);
 
     /// Adds or replaces a resource directly (tests, generators that make several at once).
     const Texture* put_texture(Texture t);
@@ -99,8 +120,13 @@ public:
 private:
     std::string content_dir_ = "content";
     std::string last_error_;
-    std::map<std::string, TextureMaker> texture_makers_;
-    std::map<std::string, SoundMaker> sound_makers_;
+    template <class Maker>
+    struct Registered {
+        Maker make;
+        MakerKind kind = MakerKind::Plain;
+    };
+    std::map<std::string, Registered<TextureMaker>> texture_makers_;
+    std::map<std::string, Registered<SoundMaker>> sound_makers_;
     std::map<std::string, SkinMaker> skin_makers_;
     std::map<std::string, DocumentMaker> document_makers_;
     std::map<std::string, std::unique_ptr<Texture>> textures_;
@@ -112,6 +138,10 @@ private:
     const nlohmann::json* keep_json(std::map<std::string, std::shared_ptr<const nlohmann::json>>& in,
                                     const std::string& name, const std::string& text,
                                     const std::string& label);
+    /// The maker's result, from the workers when make_ahead() queued it.
+    Texture make_texture(const std::string& name, const TextureMaker& make);
+    SoundClip make_sound(const std::string& name, const SoundMaker& make);
+    std::unique_ptr<MakeAhead> ahead_;  ///< last: its workers stop before the rest goes
 };
 
 /// PNG/WAV file helpers (stb_image / a plain RIFF reader); false with `error` set on failure.
