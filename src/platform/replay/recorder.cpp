@@ -1,6 +1,7 @@
 #include "platform/replay/recorder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -126,7 +127,7 @@ bool ReplayRecorder::start(World& w, const ReplayHeader& header, const RecorderC
 
 void ReplayRecorder::on_input(const InputOp& op) {
     append_op(frame_, op);
-    frame_ops_.push_back(op);
+    if (op.kind != InputOp::Kind::Axis) frame_ops_.push_back(op);  // axes hold nothing down
 }
 
 void ReplayRecorder::set_focus(bool focused) {
@@ -166,7 +167,13 @@ void ReplayRecorder::scene_unloaded(World& w) {
 
 void ReplayRecorder::after_step(World& w, float dt) {
     if (!world_) return;
-    append_frame_end(frame_, w.frame_count(), dt);
+    if (dt_text_.empty() || std::memcmp(&dt, &dt_, sizeof dt) != 0) {
+        // Headless runs step by the same time every frame: its text is made once.
+        dt_ = dt;
+        dt_text_.clear();
+        append_float(dt_text_, dt);
+    }
+    append_frame_end(frame_, w.frame_count(), dt_text_);
     state_.take_slice(w, w.frame_count());
     note_slice(w, uint32_t(w.frame_count() % kStateSlices));
     if (w.frame_count() % kReplayCheckEvery == 0) write_check(w, frame_);

@@ -124,6 +124,8 @@ private:
     AppendFile file_;
     std::string error_;
     std::string frame_;        ///< this frame's text so far
+    float dt_ = 0;             ///< the last frame time, and its text
+    std::string dt_text_;
     std::vector<InputOp> frame_ops_;
     Held held_;                ///< input held down at the start of this frame
     int screen_w_ = 0, screen_h_ = 0;

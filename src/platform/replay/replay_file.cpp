@@ -93,11 +93,18 @@ void append_op(std::string& out, const InputOp& op) {
     out += '\n';
 }
 
-void append_frame_end(std::string& out, uint64_t number, float dt) {
+void append_frame_end(std::string& out, uint64_t number, std::string_view dt_text) {
     out += "frame ";
     append_whole(out, number);
-    append_floats(out, {dt});
+    out += ' ';
+    out += dt_text;
     out += '\n';
+}
+
+void append_frame_end(std::string& out, uint64_t number, float dt) {
+    std::string text;
+    append_float(text, dt);
+    append_frame_end(out, number, text);
 }
 
 void append_hex(std::string& out, uint64_t v, int digits) {

@@ -60,6 +60,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -142,6 +143,8 @@ void append_float(std::string& out, float f);
 std::string format_header(const ReplayHeader& h);
 void append_op(std::string& out, const InputOp& op);
 void append_frame_end(std::string& out, uint64_t number, float dt);
+/// The same with the frame time's text already made (append_float's).
+void append_frame_end(std::string& out, uint64_t number, std::string_view dt_text);
 void append_hash(std::string& out, uint64_t frame, uint64_t hash);
 void append_hex(std::string& out, uint64_t v, int digits);
 
