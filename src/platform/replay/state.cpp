@@ -198,6 +198,7 @@ public:
     bool begin_array(const char* n, size_t& count, int) override {
         size_t j;
         if constexpr (kText) {
+            if (skip_array(n)) return false;
             marks_.push_back(path_.size());
             extend(path_, n);
             j = open(n, true);
@@ -208,13 +209,16 @@ public:
         // the length itself is state too
         o_.hashes[j] = bits_hash(3, uint64_t(count));
         if (wanted()) append_int(o_.fields[j].value, count);
+        // Where the array's fields end, so that describing can pass over it (skip_array).
+        if (j >= o_.ends.size()) o_.ends.resize(j + 1);
+        o_.ends[j] = 0;
+        if (depth_ < kDepth) arrays_[depth_] = uint32_t(j);
+        ++depth_;
         return true;
     }
     void end_array() override {
-        if constexpr (!kText) return;
-        index_.pop_back();
-        path_.resize(marks_.back());
-        marks_.pop_back();
+        if (--depth_ < kDepth) o_.ends[arrays_[depth_]] = uint32_t(o_.count);
+        end_struct();
     }
     bool begin_struct(const char* n, int) override {
         // a struct has no value of its own, only a part in its members' names
@@ -225,9 +229,26 @@ public:
         }
         return true;
     }
-    void end_struct() override { end_array(); }
+    void end_struct() override {
+        if constexpr (!kText) return;
+        index_.pop_back();
+        path_.resize(marks_.back());
+        marks_.pop_back();
+    }
 
 private:
+    /// Describing chosen fields (`only`): an array that holds none of them is passed over
+    /// whole, its fields' slots kept as the snapshot took them this frame (the soldiers'
+    /// animation clips are most of their fields and never what changed).
+    bool skip_array(const char* n) {
+        size_t j = o_.count;
+        if (!only_ || j >= o_.ends.size() || o_.ends[j] <= j) return false;
+        if (cursor_ < only_->size() && (*only_)[cursor_] < o_.ends[j]) return false;
+        if (!(n && *n) && !index_.empty()) ++index_.back();  // its index is spent
+        o_.count = o_.ends[j];
+        return true;
+    }
+
     size_t next(const char* n) { return open(n, false); }
     /// Makes the slot of the next field; `is_path`: its name is the path as it stands.
     size_t open(const char* n, bool is_path) {
@@ -273,6 +294,9 @@ private:
     const std::vector<uint32_t>* only_;
     size_t cursor_ = 0;
     bool want_ = false;
+    static constexpr int kDepth = 16;
+    uint32_t arrays_[kDepth];  ///< slots of the arrays open now (the innermost kDepth)
+    int depth_ = 0;
     std::string path_;
     std::vector<size_t> marks_, index_;
 };

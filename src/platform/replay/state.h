@@ -58,6 +58,7 @@ struct StateObject {
     std::vector<uint32_t> hashes;    ///< of every field's value
     std::vector<StateField> fields;  ///< names and values (Text detail, describe())
     size_t count = 0;                ///< fields in use (the vectors keep spare capacity)
+    std::vector<uint32_t> ends;      ///< at an array's slot: one past its last field (0: unknown)
     uint32_t serial = 0;             ///< the object's number (Scene::slot_serials)
     uint64_t path = 0;               ///< hash of its name and its parent's number
     uint64_t names = 0;              ///< hash of the key, component types and field count

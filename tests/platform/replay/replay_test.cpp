@@ -244,7 +244,7 @@ TEST(ReplayState, HashesOnlyAndDescribedFieldsMatchTheFullState) {
     test::TestWorld world;
     world.load_scene(2);
     StateSnapshot quick(StateDetail::Hashes), full(StateDetail::Text);
-    std::vector<uint32_t> all, some;
+    std::vector<uint32_t> all, some, sparse;
     size_t objects = 0;
     auto same = [&](uint32_t s) {
         std::span<StateObject> qs = quick.slice(s);
@@ -259,15 +259,17 @@ TEST(ReplayState, HashesOnlyAndDescribedFieldsMatchTheFullState) {
             ASSERT_EQ(q.names, f.names) << f.key;
             ASSERT_EQ(q.hash, f.hash) << f.key;
             ASSERT_EQ(q.count, f.count) << f.key;
-            // Every field, then every third one (names inside arrays count their elements
-            // even when skipped).
+            // Every field, every third one and a sparse few (names inside arrays count their
+            // elements even when skipped; arrays holding none of them are passed over).
             all.clear();
             some.clear();
+            sparse.clear();
             for (uint32_t j = 0; j < f.count; ++j) {
                 all.push_back(j);
                 if (j % 3 == 1) some.push_back(j);
+                if (j % 97 == 60 || j + 1 == f.count) sparse.push_back(j);
             }
-            for (const auto* which : {&some, &all}) {
+            for (const auto* which : {&sparse, &some, &all}) {
                 quick.describe(world.world(), q, *which);
                 ASSERT_EQ(q.key, f.key);
                 for (uint32_t j : *which) {
