@@ -9,11 +9,10 @@
 // shadows and the sky (gl_look.h) where nothing was drawn; transparent meshes far to near
 // merged where neighbours share a key,
 // all trails in one call, all particles in one call (premultiplied alpha, so additive and
-// covering particles share it); then the 2D list over the whole screen, batched by picture,
-// glyph atlas and clip: plain fills read no texture and join whatever batch is open, and
-// words read their atlas from a texture unit of their own, so a HUD of plates, pictures and
-// words goes out in a few calls (each costs a software rasteriser its set-up over every tile
-// it touches, and the browser's a few tenths of a millisecond). Round shapes take the coarsest level of detail whose outline stays within the
+// covering particles share it); then the 2D list over the whole screen, batched by texture
+// (a picture or a glyph atlas) and clip, where plain fills join whatever batch is open, so
+// a HUD of plates and words goes out in a few calls (each costs a software rasteriser its
+// set-up over every tile it touches, and the browser's a few tenths of a millisecond). Round shapes take the coarsest level of detail whose outline stays within the
 // quality's tolerance at their size on screen. Frames are drawn into an FBO of the frame's
 // size, or straight into the window when it has that size and a depth buffer.
 #include <GL/glcorearb.h>
@@ -286,27 +285,22 @@ void main() {
 }
 )";
 
-// Modes: 0 a picture (u_tex), 1 a glyph (coverage in the red channel of u_glyphs), 2 a
-// plain fill. A mode is the same over each primitive, so the branches keep their quads whole.
+// Modes: 0 a picture, 1 a glyph (coverage in the red channel), 2 a plain fill, which
+// ignores whatever texture its batch has bound. One texture read per pixel whatever the
+// mode, and selects rather than branches: a software rasteriser runs both sides of a
+// branch for every pixel, so a second sampler would double the HUD's texture reads.
 const char* k2dFS = R"(
 uniform sampler2D u_tex;
-uniform sampler2D u_glyphs;
 in vec2 v_uv;
 in vec4 v_color;
 in float v_mode;
 out vec4 o_color;
 void main() {
-    if (v_mode > 1.5) {
-        o_color = v_color;
-    } else if (v_mode > 0.5) {
-        o_color = vec4(v_color.rgb, v_color.a * texture(u_glyphs, v_uv).r);
-    } else {
-        o_color = v_color * texture(u_tex, v_uv);
-    }
+    vec4 t = texture(u_tex, v_uv);
+    o_color = v_mode > 1.5 ? v_color : (v_mode > 0.5 ? vec4(v_color.rgb, v_color.a * t.r) : v_color * t);
 }
 )";
 constexpr float kMode2dPicture = 0.0f, kMode2dGlyph = 1.0f, kMode2dFill = 2.0f;
-constexpr int kGlyphUnit = 2;  ///< unit 1 holds the browser build's instance texture
 
 struct Vertex2D {
     float x, y, u, v;
@@ -478,8 +472,7 @@ private:
               instances = -1, first = -1, contact = -1, tile = -1, rim = -1;
     };
     struct Batch2D {
-        GLuint texture;  ///< the pictures' (unit 0); 0 while only fills and words are in it
-        GLuint glyphs;   ///< the words' atlas (kGlyphUnit); 0 while none
+        GLuint texture;  ///< a picture or a glyph atlas; 0 while only fills are in it
         bool clipped;
         int clip[4];
         int first, count;
@@ -651,8 +644,6 @@ bool GlRenderer::init(GlProcLoader load, std::string& error) {
         !build_program(trail_prog_, kTrailVS, kTrailFS, true, error) ||
         !build_program(ui_prog_, k2dVS, k2dFS, false, error))
         return false;
-    gl_.UseProgram(ui_prog_.id);
-    gl_.Uniform1i(gl_.GetUniformLocation(ui_prog_.id, "u_glyphs"), kGlyphUnit);
 
     gl_.GenBuffers(1, &instance_vbo_);
     for (int k = 0; k < kMeshKindCount; ++k)
@@ -1319,8 +1310,8 @@ void GlRenderer::draw_2d(const RenderFrame& f) {
     ui_data_.clear();
     ui_batches_.clear();
     // The batch that draws next: the open one when its clip is the same and it has (or has
-    // not yet needed) the same picture and the same atlas, else a new one.
-    auto batch_for = [&](GLuint picture, GLuint glyphs, const Rect& clip) {
+    // not yet needed) the same texture, else a new one. `tex` 0: a fill, which needs none.
+    auto batch_for = [&](GLuint tex, const Rect& clip) {
         bool clipped = clip.width != 0;
         int c[4] = {0, 0, 0, 0};
         if (clipped) {
@@ -1336,13 +1327,12 @@ void GlRenderer::draw_2d(const RenderFrame& f) {
         if (!ui_batches_.empty()) {
             Batch2D& b = ui_batches_.back();
             if (b.clipped == clipped && (!clipped || std::equal(c, c + 4, b.clip)) &&
-                (!picture || !b.texture || b.texture == picture) && (!glyphs || !b.glyphs || b.glyphs == glyphs)) {
-                if (picture) b.texture = picture;
-                if (glyphs) b.glyphs = glyphs;
+                (!tex || !b.texture || b.texture == tex)) {
+                if (tex) b.texture = tex;
                 return;
             }
         }
-        Batch2D b{picture, glyphs, clipped, {c[0], c[1], c[2], c[3]}, int(ui_data_.size()), 0};
+        Batch2D b{tex, clipped, {c[0], c[1], c[2], c[3]}, int(ui_data_.size()), 0};
         ui_batches_.push_back(b);
     };
     auto quad = [&](float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
@@ -1362,7 +1352,7 @@ void GlRenderer::draw_2d(const RenderFrame& f) {
             const GlyphAtlas* atlas = text_.layout(cmd.text, cmd.font_size, cmd.rect,
                                                                cmd.alignment, cmd.word_wrap, glyphs_);
             if (!atlas || glyphs_.empty()) continue;
-            batch_for(0, atlas_id(atlas), cmd.clip);
+            batch_for(atlas_id(atlas), cmd.clip);
             for (const GlyphQuad& g : glyphs_)
                 quad(g.x0, g.y0, g.x1, g.y1, g.u0, g.v0, g.u1, g.v1, cmd.color, kMode2dGlyph);
             continue;
@@ -1371,7 +1361,7 @@ void GlRenderer::draw_2d(const RenderFrame& f) {
         float fill = std::clamp(cmd.fill_amount, 0.0f, 1.0f);
         if (fill <= 0 || cmd.rect.width == 0 || cmd.rect.height == 0) continue;
         const bool picture = cmd.kind == DrawCmd2D::Kind::Texture;
-        batch_for(picture ? texture_id(cmd.texture) : 0, 0, cmd.clip);
+        batch_for(picture ? texture_id(cmd.texture) : 0, cmd.clip);
         const Rect& r = cmd.rect;
         quad(r.x, r.y, r.x + r.width * fill, r.y + r.height, 0, 0, fill, 1, cmd.color,
              picture ? kMode2dPicture : kMode2dFill);
@@ -1389,7 +1379,7 @@ void GlRenderer::draw_2d(const RenderFrame& f) {
     gl_.BindBuffer(GL_ARRAY_BUFFER, ui_vbo_);
     gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui_data_.size() * sizeof(Vertex2D)), ui_data_.data(),
                    GL_STREAM_DRAW);
-    GLuint last_tex = 0, last_glyphs = 0;
+    GLuint last_tex = 0;
     bool scissor = false;
     for (const Batch2D& b : ui_batches_) {
         if (b.count == 0) continue;
@@ -1404,12 +1394,6 @@ void GlRenderer::draw_2d(const RenderFrame& f) {
         if (b.texture && b.texture != last_tex) {
             gl_.BindTexture(GL_TEXTURE_2D, b.texture);
             last_tex = b.texture;
-        }
-        if (b.glyphs && b.glyphs != last_glyphs) {
-            gl_.ActiveTexture(GL_TEXTURE0 + kGlyphUnit);
-            gl_.BindTexture(GL_TEXTURE_2D, b.glyphs);
-            gl_.ActiveTexture(GL_TEXTURE0);
-            last_glyphs = b.glyphs;
         }
         gl_.DrawArrays(GL_TRIANGLES, b.first, b.count);
         ++stats_.draw_calls;

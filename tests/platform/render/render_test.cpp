@@ -299,13 +299,13 @@ TEST_F(Render2DTest, FillAmountTintAndClip) {
     EXPECT_TRUE(img.near(60, 160, 0, 0, 0, 3)) << "clipped away";
 }
 
-TEST_F(Render2DTest, PlatesPicturesAndWordsInterleavedShareOneCallAndKeepTheirOrder) {
+TEST_F(Render2DTest, PlatesJoinTheCallsOfPicturesAndWordsAndKeepTheirOrder) {
     Texture tex;
     tex.width = tex.height = 1;
     tex.rgba = {0, 0, 255, 255};
     RenderFrame f = blank();
     f.draw2d.push_back(fill({10, 10, 100, 60}, Color::red()));
-    DrawCmd2D words;
+    DrawCmd2D words;  // plate, words: one call
     words.kind = DrawCmd2D::Kind::Text;
     words.text = "MMMM";
     words.font_size = 30;
@@ -317,10 +317,10 @@ TEST_F(Render2DTest, PlatesPicturesAndWordsInterleavedShareOneCallAndKeepTheirOr
     picture.texture = &tex;
     picture.rect = {150, 10, 60, 60};
     f.draw2d.push_back(picture);
-    f.draw2d.push_back(fill({180, 10, 60, 60}, {0, 1, 0, 0.5f}));  // over half the picture
-    f.draw2d.push_back(words);
+    f.draw2d.push_back(fill({180, 10, 60, 60}, {0, 1, 0, 0.5f}));  // picture, plate: a second
+    f.draw2d.push_back(fill({0, 200, 10, 10}, Color::red()));
     Image img = render(f);
-    EXPECT_EQ(r().stats().draw_calls, 1);
+    EXPECT_EQ(r().stats().draw_calls, 2);
     EXPECT_TRUE(img.near(160, 40, 0, 0, 255, 3)) << "the picture";
     EXPECT_TRUE(img.near(200, 40, 0, 128, 128, 4)) << "the later fill blended over it";
     EXPECT_TRUE(img.near(230, 40, 0, 128, 0, 4)) << "and over the clear colour";
@@ -333,14 +333,11 @@ TEST_F(Render2DTest, PlatesPicturesAndWordsInterleavedShareOneCallAndKeepTheirOr
     EXPECT_GT(white, 50) << "the words over their plate";
     EXPECT_GT(red, 1000);
 
-    // a second picture needs a call of its own; words and plates still ride along
-    Texture other = tex;
-    picture.texture = &other;
-    picture.rect = {250, 10, 40, 40};
-    f.draw2d.push_back(picture);
-    f.draw2d.push_back(fill({0, 200, 10, 10}, Color::red()));
+    // words after the picture need their atlas: a third call; the next plate rides along
+    f.draw2d.push_back(words);
+    f.draw2d.push_back(fill({0, 220, 10, 10}, Color::red()));
     render(f);
-    EXPECT_EQ(r().stats().draw_calls, 2);
+    EXPECT_EQ(r().stats().draw_calls, 3);
 }
 
 TEST_F(RenderTest, CamerasDrawByDepthIntoTheirViewports) {
