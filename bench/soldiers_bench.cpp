@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -74,21 +76,33 @@ std::string camp(int n) {
     return json{{"objects", objs}}.dump();
 }
 
+/// The camp of N, loaded once and kept for every run of that N: loading 20,000 soldiers
+/// takes far longer than the frames measured, and the frames after the first ten are
+/// alike (the walkers walk on, the attackers keep firing).
+World* camp_world(int n, std::string& err) {
+    static std::map<int, std::unique_ptr<World>> worlds;
+    if (auto it = worlds.find(n); it != worlds.end()) return it->second.get();
+    auto w = std::make_unique<World>();
+    WorldOptions o;
+    register_everything(*w, o);
+    if (!load_template_text(*w, R"({"name": "Flash"})", "bench", err) ||
+        !load_scene_text(*w, camp(n), "bench camp", err))
+        return nullptr;
+    for (int i = 0; i < 10; ++i) w->step(1.0f / 60);  // starts, stances taken
+    return worlds.emplace(n, std::move(w)).first->second.get();
+}
+
 void BM_SoldiersFrame(benchmark::State& state) {
     const int n = int(state.range(0));
-    World w;
-    WorldOptions o;
-    register_everything(w, o);
     std::string err;
-    if (!load_template_text(w, R"({"name": "Flash"})", "bench", err) ||
-        !load_scene_text(w, camp(n), "bench camp", err)) {
+    World* w = camp_world(n, err);
+    if (!w) {
         state.SkipWithError(err.c_str());
         return;
     }
-    for (int i = 0; i < 10; ++i) w.step(1.0f / 60);  // starts, stances taken
     for (auto _ : state) {
-        match(w).MAX_HEALTH = 1e9f;  // the player never dies here
-        w.step(1.0f / 60);
+        match(*w).MAX_HEALTH = 1e9f;  // the player never dies here
+        w->step(1.0f / 60);
     }
     // Seconds per soldier per frame (printed with an SI prefix: "2u" is 2 microseconds).
     state.counters["per_soldier"] = benchmark::Counter(

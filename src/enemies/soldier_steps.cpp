@@ -10,6 +10,15 @@
 
 namespace dg::soldier {
 
+CombatLog& Parts::combat_log(World& w) {
+    // The log is a system of the World, made on first use and kept for its life.
+    if (log_world_ != &w) {
+        log_world_ = &w;
+        log_ = &dg::combat_log(w);
+    }
+    return *log_;
+}
+
 Animation* anim_of(ObjectRef o) {
     SceneObject* s = o.get();
     return s ? s->get_component<Animation>() : nullptr;
@@ -96,13 +105,15 @@ bool attack(World& w, Parts& parts, SceneObject& own, ObjectRef model, const Cli
     Vec3 from = own.transform().position();
     RayHit hit;
     const Vec3 dir = aim->transform().position() - from;
-    const bool met = raycast(w, from, dir, hit);
-    debug_ray(w, from, dir, hit);
+    Physics* physics = parts.physics.get(w);
+    const bool met = physics && physics->raycast(w, from, dir, hit);
+    if (DebugDraw* d = parts.debug_draw.get(w); d && d->enabled())
+        d->add_ray(w.frame_count(), from, dir, kInfinity, hit);
     if (!met) return false;
     SceneObject* first = hit.object.get();
     if (!first || !first->compare_tag("Player")) return false;
     match(w).MAX_HEALTH -= damage;
-    combat_log(w).note_damage(w.time_precise(), from);  // the HUD points at the shooter
+    parts.combat_log(w).note_damage(w.time_precise(), from);  // the HUD points at the shooter
     return true;
 }
 

@@ -5,6 +5,7 @@
 // frame, trying again in the next one.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 
 #include "platform/anim/anim.h"
@@ -15,7 +16,32 @@
 
 namespace dg {
 
+class CombatLog;
+class DebugDraw;
+
 namespace soldier {
+
+/// A system of the World, looked up once: systems are only ever added, never taken away,
+/// so a found one stays valid for the World's life, and a missing one is looked for again
+/// only once the World has gained a system. The per-frame path of thousands of soldiers
+/// then makes no search through the World's systems.
+template <class T>
+class SystemMemo {
+public:
+    T* get(World& w) {
+        if (world_ != &w || (!found_ && seen_ != w.systems().size())) {
+            world_ = &w;
+            seen_ = w.systems().size();
+            found_ = w.system<T>();
+        }
+        return found_;
+    }
+
+private:
+    World* world_ = nullptr;
+    size_t seen_ = 0;
+    T* found_ = nullptr;
+};
 
 /// The death clips that the shot resolution plays on a hit soldier.
 inline constexpr const char* kDayingOnBelt = "Daying_on_belt";
@@ -42,6 +68,10 @@ public:
     RigidBody* model_body(ObjectRef model) { return get(model_body_, model.get()); }
     /// The remembered answers of the scene searches a soldier makes every frame.
     Scene::FindMemo player, capsule, fire_sound;
+    /// The systems the damage ray goes through, and the World's combat log.
+    SystemMemo<Physics> physics;
+    SystemMemo<DebugDraw> debug_draw;
+    CombatLog& combat_log(World& w);
 
 private:
     template <class T>
@@ -57,6 +87,8 @@ private:
     Ref<Animation> own_anim_;
     Ref<RigidBody> own_body_;
     Ref<RigidBody> model_body_;
+    World* log_world_ = nullptr;
+    CombatLog* log_ = nullptr;
 };
 
 /// Whether `a` plays any of `clips`.

@@ -8,6 +8,7 @@
 #include "enemies/HeliSoldierAttackAI.h"
 #include "enemies/enemy_scene.h"
 #include "platform/audio/audio.h"
+#include "platform/debug/debug_draw.h"
 
 namespace dg {
 namespace {
@@ -96,6 +97,19 @@ TEST(SoldierAI, ARayWhoseFirstHitIsNotThePlayerDoesNoDamage) {
         EXPECT_TRUE(body(t, "S").frozen()) << "the attack stance is taken either way";
         EXPECT_EQ(health(t) < 1000.0f, c.damage) << (c.wall_tag ? c.wall_tag : "no wall");
     }
+}
+
+TEST(SoldierAI, DebugDrawingTurnedOnMidFightShowsTheDamageRays) {
+    // The soldier remembers the World's systems; one added after it started firing counts.
+    TestWorld t;
+    load_camp(t, "SoldierAI", 2.0f);
+    t.step(3);
+    ASSERT_EQ(t.world().system<DebugDraw>(), nullptr);
+    DebugDraw& d = use_debug_draw(t.world());
+    d.set_enabled(true);
+    t.step();
+    EXPECT_EQ(d.ray_count(), 1u);
+    EXPECT_NEAR(health(t), 1000.0f - 4 * SoldierAI::kDamage, 1e-3f);
 }
 
 TEST(SoldierAI, HealthExactlyZeroIsDeadIdleNoRay) {
