@@ -102,15 +102,20 @@ bool attack(World& w, Parts& parts, SceneObject& own, ObjectRef model, const Cli
 
     SceneObject* aim = checkHitByEnemy.get();
     if (!aim) return false;
-    Vec3 from = own.transform().position();
-    RayHit hit;
+    const Vec3 from = own.transform().position();
     const Vec3 dir = aim->transform().position() - from;
+    // Only the first object met matters; the whole hit is taken when the ray is drawn.
     Physics* physics = parts.physics.get(w);
-    const bool met = physics && physics->raycast(w, from, dir, hit);
-    if (DebugDraw* d = parts.debug_draw.get(w); d && d->enabled())
+    ObjectRef met;
+    if (DebugDraw* d = parts.debug_draw.get(w); d && d->enabled()) {
+        RayHit hit;
+        if (physics) physics->raycast(w, from, dir, hit);
         d->add_ray(w.frame_count(), from, dir, kInfinity, hit);
-    if (!met) return false;
-    SceneObject* first = hit.object.get();
+        met = hit.object;
+    } else if (physics) {
+        met = physics->raycast_object(w, from, dir);
+    }
+    SceneObject* first = met.get();
     if (!first || !first->compare_tag("Player")) return false;
     match(w).MAX_HEALTH -= damage;
     parts.combat_log(w).note_damage(w.time_precise(), from);  // the HUD points at the shooter

@@ -234,21 +234,14 @@ struct RayNode {
     float entry;
 };
 
-/// The nearest hit along from -> to, through the broadphase trees near boxes first: once a
-/// hit is found, every box the ray enters only beyond it is passed over, and colliders the
-/// ray starts inside are not tested. The exact test of each collider is Bullet's own, so
-/// the hit is the one Bullet's own walk would find.
-void nearest_ray_hit(btDbvtBroadphase& bp, const btVector3& from, const btVector3& to,
-                     btCollisionWorld::ClosestRayResultCallback& cb,
-                     btAlignedObjectArray<RayNode>& stack) {
-    const btTransform from_t(btQuaternion::getIdentity(), from);
-    const btTransform to_t(btQuaternion::getIdentity(), to);
-    const RaySlabs ray(from, to);
+/// Walks the broadphase trees near boxes first, handing each leaf's collision object and
+/// the fraction where the segment enters its box to `leaf`, which returns false to stop.
+/// A box entered at a fraction `beyond` accepts is passed over with all it holds; `beyond`
+/// is asked again when a waiting box comes up, so it may tighten as hits are found.
+template <class Beyond, class Leaf>
+void walk_near_first(btDbvtBroadphase& bp, const RaySlabs& ray,
+                     btAlignedObjectArray<RayNode>& stack, Beyond beyond, Leaf leaf) {
     auto entry = [&](const btDbvtNode* n) { return ray.entry(n->volume.Mins(), n->volume.Maxs()); };
-    // The slack keeps rounding on the safe side: a box entered at the hit is still tested.
-    auto beyond = [&](float t) {
-        return t > 1 || (cb.hasHit() && t > cb.m_closestHitFraction + 1e-5f);
-    };
     stack.resize(0);
     for (btDbvt& tree : bp.m_sets)
         if (tree.m_root) stack.push_back({tree.m_root, entry(tree.m_root)});
@@ -266,13 +259,160 @@ void nearest_ray_hit(btDbvtBroadphase& bp, const btVector3& from, const btVector
             continue;
         }
         auto* proxy = static_cast<btBroadphaseProxy*>(n->data);
-        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (!cb.needsCollision(obj->getBroadphaseHandle())) continue;
-        if (starts_inside(obj->getCollisionShape(), obj->getWorldTransform(), from)) continue;
+        if (!leaf(static_cast<btCollisionObject*>(proxy->m_clientObject), top.entry)) return;
+    }
+}
+
+/// The nearest hit along from -> to, through the broadphase trees near boxes first: once a
+/// hit is found, every box the ray enters only beyond it is passed over, and colliders the
+/// ray starts inside are not tested. The exact test of each collider is Bullet's own, so
+/// the hit is the one Bullet's own walk would find.
+void nearest_ray_hit(btDbvtBroadphase& bp, const btVector3& from, const btVector3& to,
+                     btCollisionWorld::ClosestRayResultCallback& cb,
+                     btAlignedObjectArray<RayNode>& stack) {
+    const btTransform from_t(btQuaternion::getIdentity(), from);
+    const btTransform to_t(btQuaternion::getIdentity(), to);
+    // The slack keeps rounding on the safe side: a box entered at the hit is still tested.
+    auto beyond = [&](float t) {
+        return t > 1 || (cb.hasHit() && t > cb.m_closestHitFraction + 1e-5f);
+    };
+    walk_near_first(bp, RaySlabs(from, to), stack, beyond, [&](btCollisionObject* obj, float) {
+        if (!cb.needsCollision(obj->getBroadphaseHandle())) return true;
+        if (starts_inside(obj->getCollisionShape(), obj->getWorldTransform(), from)) return true;
         btCollisionWorld::rayTestSingle(from_t, to_t, obj, obj->getCollisionShape(),
                                         obj->getWorldTransform(), cb);
-        if (cb.m_closestHitFraction == 0) return;
+        return cb.m_closestHitFraction != 0;
+    });
+}
+
+/// Where a segment enters a box, when that is plain enough to be told without the exact
+/// shape test: the segment meets one face squarely, well inside its edges, and neither end
+/// is near the box. The exact test then reports a hit within `slack` (a fraction of the
+/// segment) of `t` either way. Its own spread is a few hundredths of a unit plus 0.2 % of
+/// the segment at most on such a hit; the slack allows many times that.
+struct BoxEntry {
+    float t = 0, slack = 0;
+};
+
+bool plain_box_entry(const btBoxShape& box, const btTransform& pose, const btVector3& from,
+                     const btVector3& to, float length, BoxEntry& out) {
+    const btVector3 h = box.getHalfExtentsWithMargin();
+    const btVector3 a = pose.invXform(from), d = pose.invXform(to) - a;
+    float t_near = -BT_LARGE_FLOAT, t_far = BT_LARGE_FLOAT;
+    int face = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (d[i] == 0) return false;
+        float t1 = (-h[i] - a[i]) / d[i], t2 = (h[i] - a[i]) / d[i];
+        if (t1 > t2) std::swap(t1, t2);
+        if (t1 > t_near) {
+            t_near = t1;
+            face = i;
+        }
+        t_far = std::min(t_far, t2);
     }
+    if (t_near > t_far) return false;
+    const float along = 0.5f + 0.01f * length;  // room along the segment, units
+    const float edge = 0.25f + 0.005f * length; // room inside the face's edges, units
+    if (t_near * length < along || (1 - t_near) * length < along) return false;
+    if (std::fabs(d[face]) < 0.2f * length) return false;  // a glancing entry
+    const btVector3 p = a + d * t_near;
+    for (int i = 0; i < 3; ++i)
+        if (i != face && h[i] - std::fabs(p[i]) < edge) return false;
+    out = {t_near, along / length};
+    return true;
+}
+
+/// A collider the first-hit walk reached, in the order it reached it: its box's entry, and
+/// its hit as an exact fraction (lo == hi) or as the span a plain box entry allows.
+struct RayCandidate {
+    btCollisionObject* obj;
+    float box_entry;
+    float lo, hi;
+    bool exact;
+};
+
+/// The exact test of one collider on its own: the fraction of its hit, or false.
+bool exact_hit(const btVector3& from, const btVector3& to, btCollisionObject* obj,
+               float& fraction) {
+    ClosestHit one(from, to);
+    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                    btTransform(btQuaternion::getIdentity(), to), obj,
+                                    obj->getCollisionShape(), obj->getWorldTransform(), one);
+    fraction = one.m_closestHitFraction;
+    return one.hasHit();
+}
+
+/// The collider nearest_ray_hit() would report, found with as few exact tests as can be.
+/// The walk is the same, near boxes first, but it prunes only beyond what no hit can lie
+/// beyond, so it reaches every collider the nearest-hit walk tests, in the same order.
+/// The nearest-hit walk is then played over the colliders reached: it tests a collider
+/// when the collider's box is entered no farther than its best hit so far (+1e-5), and
+/// takes it when the hit is strictly nearer. Where a plain box's span cannot settle one of
+/// those comparisons, the exact tests settle it.
+const btCollisionObject* first_ray_hit(btDbvtBroadphase& bp, const btVector3& from,
+                                       const btVector3& to, float length,
+                                       btAlignedObjectArray<RayNode>& stack,
+                                       std::vector<RayCandidate>& reached) {
+    const ClosestHit filter(from, to);
+    // No hit lies beyond any reached collider's box entry and hit bound: the nearest-hit
+    // walk's best hit is never farther than this.
+    float bound = 1;
+    bool any = false;
+    auto beyond = [&](float t) { return t > 1 || (any && t > bound + 1e-5f); };
+    reached.clear();
+    walk_near_first(bp, RaySlabs(from, to), stack, beyond, [&](btCollisionObject* obj, float at) {
+        if (!filter.needsCollision(obj->getBroadphaseHandle())) return true;
+        const btCollisionShape* shape = obj->getCollisionShape();
+        if (starts_inside(shape, obj->getWorldTransform(), from)) return true;
+        RayCandidate c{obj, at, 0, 0, false};
+        BoxEntry box;
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+            plain_box_entry(*static_cast<const btBoxShape*>(shape), obj->getWorldTransform(),
+                            from, to, length, box)) {
+            c.lo = box.t - box.slack;
+            c.hi = box.t + box.slack;
+        } else {
+            float f;
+            if (!exact_hit(from, to, obj, f)) return true;
+            c.lo = c.hi = f;
+            c.exact = true;
+        }
+        reached.push_back(c);
+        bound = std::min(bound, std::max(c.hi, c.box_entry));
+        any = true;
+        return true;
+    });
+
+    // The nearest-hit walk over the colliders reached.
+    RayCandidate* best = nullptr;
+    auto settle = [&](RayCandidate& c) {
+        if (c.exact) return;
+        float f = 1;
+        exact_hit(from, to, c.obj, f);  // a miss here keeps 1: never taken, never nearer
+        c.lo = c.hi = f;
+        c.exact = true;
+    };
+    for (RayCandidate& c : reached) {
+        // Tested only if its box is entered no farther than the best hit (+1e-5).
+        if (best) {
+            if (c.box_entry > best->hi + 1e-5f) continue;
+            if (c.box_entry > best->lo + 1e-5f) {
+                settle(*best);
+                if (c.box_entry > best->hi + 1e-5f) continue;
+            }
+        }
+        // Taken if strictly nearer than the best hit (at first: nearer than the far end).
+        const float best_lo = best ? best->lo : 1, best_hi = best ? best->hi : 1;
+        if (c.lo >= best_hi) continue;
+        if (!(c.hi < best_lo)) {
+            settle(c);
+            if (best) settle(*best);
+            if (!(c.lo < (best ? best->lo : 1))) continue;
+        }
+        best = &c;
+        if (best->exact && best->lo == 0) break;  // where the nearest-hit walk stops
+    }
+    return best ? best->obj : nullptr;
 }
 
 struct AllHits : btCollisionWorld::AllHitsRayResultCallback {
@@ -353,6 +493,7 @@ struct Physics::Impl {
     std::vector<ContactEvent> events;
     std::vector<std::unique_ptr<btCollisionShape>> graveyard;  ///< shapes awaiting a rebuild
     btAlignedObjectArray<RayNode> ray_stack;                     ///< kept between rays
+    std::vector<RayCandidate> ray_reached;                       ///< kept between rays
 
     Impl() {
         world.setGravity(bt(gravity));
@@ -683,6 +824,17 @@ struct Physics::Impl {
         return slot >= 0 && slot < int(colliders.size()) ? colliders[slot].comp : nullptr;
     }
 
+    /// The segment a ray covers, from its origin to its far end (see ray_end); false when
+    /// it can meet nothing.
+    bool ray_segment(Vec3 origin, Vec3 dir, float max_distance, btVector3& from, btVector3& to,
+                     float& length) const {
+        const Vec3 d = dir.normalized();
+        if (d == Vec3{} || !ray_end(origin, d, max_distance, length)) return false;
+        from = bt(origin);
+        to = bt(origin + d * length);
+        return true;
+    }
+
     /// Far end of a ray: up to `max_distance`, or for an unlimited ray to where it leaves
     /// the box around everything in the world. False when it can meet nothing.
     bool ray_end(Vec3 origin, Vec3 dir, float max_distance, float& length) const {
@@ -947,10 +1099,9 @@ bool Physics::raycast(World& w, Vec3 origin, Vec3 dir, RayHit& out, float max_di
     Impl& m = *impl_;
     out = RayHit{};
     if (m.synced_frame != w.frame_count()) sync_transforms(w);
-    Vec3 d = dir.normalized();
+    btVector3 from, to;
     float length = 0;
-    if (d == Vec3{} || !m.ray_end(origin, d, max_distance, length)) return false;
-    btVector3 from = bt(origin), to = bt(origin + d * length);
+    if (!m.ray_segment(origin, dir, max_distance, from, to, length)) return false;
     ClosestHit cb(from, to);
     nearest_ray_hit(m.broadphase, from, to, cb, m.ray_stack);
     if (!cb.hasHit()) return false;
@@ -962,15 +1113,25 @@ bool Physics::raycast(World& w, Vec3 origin, Vec3 dir, RayHit& out, float max_di
     return true;
 }
 
+ObjectRef Physics::raycast_object(World& w, Vec3 origin, Vec3 dir, float max_distance) {
+    Impl& m = *impl_;
+    if (m.synced_frame != w.frame_count()) sync_transforms(w);
+    btVector3 from, to;
+    float length = 0;
+    if (!m.ray_segment(origin, dir, max_distance, from, to, length)) return {};
+    const btCollisionObject* o =
+        first_ray_hit(m.broadphase, from, to, length, m.ray_stack, m.ray_reached);
+    return o ? m.object_of(o) : ObjectRef{};
+}
+
 size_t Physics::raycast_all(World& w, Vec3 origin, Vec3 dir, std::vector<RayHit>& out,
                             float max_distance) {
     Impl& m = *impl_;
     out.clear();
     if (m.synced_frame != w.frame_count()) sync_transforms(w);
-    Vec3 d = dir.normalized();
+    btVector3 from, to;
     float length = 0;
-    if (d == Vec3{} || !m.ray_end(origin, d, max_distance, length)) return 0;
-    btVector3 from = bt(origin), to = bt(origin + d * length);
+    if (!m.ray_segment(origin, dir, max_distance, from, to, length)) return 0;
     AllHits cb(from, to);
     m.world.rayTest(from, to, cb);
     for (int i = 0; i < cb.m_collisionObjects.size(); ++i) {
@@ -1001,6 +1162,11 @@ bool raycast(World& w, Vec3 origin, Vec3 dir, RayHit& out, float max_distance) {
     if (Physics* p = w.system<Physics>()) return p->raycast(w, origin, dir, out, max_distance);
     out = RayHit{};
     return false;
+}
+
+ObjectRef raycast_object(World& w, Vec3 origin, Vec3 dir, float max_distance) {
+    if (Physics* p = w.system<Physics>()) return p->raycast_object(w, origin, dir, max_distance);
+    return {};
 }
 
 size_t raycast_all(World& w, Vec3 origin, Vec3 dir, std::vector<RayHit>& out,

@@ -49,7 +49,11 @@
 //   destroyed stays hit by rays until the end of the frame, when it is removed.
 // - Ray casts: nearest hit, against every non-trigger collider of active objects; a ray
 //   that starts inside a collider does not hit that collider. "Unlimited" length means
-//   up to the far side of everything in the physics world.
+//   up to the far side of everything in the physics world. raycast_object answers only
+//   which object that nearest hit is on, always the same one as raycast: a box the ray
+//   meets squarely and far from its edges needs no exact test then, unless another
+//   collider lies within the exact test's spread of it along the ray (the soldiers' damage
+//   rays, which only ask whether the player is hit first, all end in such a box).
 #pragma once
 
 #include <limits>
@@ -217,6 +221,11 @@ public:
     /// not be unit length). False, with `out` cleared, when nothing is met.
     bool raycast(World& w, Vec3 origin, Vec3 dir, RayHit& out,
                  float max_distance = kInfinity);
+    /// The object raycast() reports for the same ray (none when it reports no hit), without
+    /// the hit's point, normal and distance. Cheaper where the ray meets a box squarely:
+    /// such a box needs no exact shape test unless another collider lies close to it
+    /// along the ray.
+    ObjectRef raycast_object(World& w, Vec3 origin, Vec3 dir, float max_distance = kInfinity);
     /// Every non-trigger collider along the ray, nearest first; returns how many.
     size_t raycast_all(World& w, Vec3 origin, Vec3 dir, std::vector<RayHit>& out,
                        float max_distance = kInfinity);
@@ -252,5 +261,7 @@ void register_physics(World& w);
 bool raycast(World& w, Vec3 origin, Vec3 dir, RayHit& out, float max_distance = kInfinity);
 size_t raycast_all(World& w, Vec3 origin, Vec3 dir, std::vector<RayHit>& out,
                    float max_distance = kInfinity);
+/// Physics::raycast_object through the World's physics system (none without one).
+ObjectRef raycast_object(World& w, Vec3 origin, Vec3 dir, float max_distance = kInfinity);
 
 }  // namespace dg

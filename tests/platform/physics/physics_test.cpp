@@ -199,6 +199,104 @@ TEST(PhysicsRay, ARayFromInsideAShapeGoesOnToTheNext) {
     }
 }
 
+TEST(PhysicsRay, RaycastObjectNamesTheObjectOfTheNearestHit) {
+    // Boxes met squarely skip the exact test unless another collider is close along the
+    // ray: here are boxes touching, a thin plate a hair in front of a big box, round shapes
+    // just before and behind a face, a ray from inside a box, and glancing and edge rays.
+    PhysicsWorld t;
+    t.load(R"({"objects": [
+      {"name": "Big", "tag": "Player", "position": [0, 0, 30], "components": [{"type": "BoxCollider", "size": [20, 20, 2]}]},
+      {"name": "Plate", "tag": "Metal", "position": [2, 0, 28.99], "components": [{"type": "BoxCollider", "size": [2, 2, 0.01]}]},
+      {"name": "Twin", "tag": "Metal", "position": [-4, 0, 27], "components": [{"type": "BoxCollider", "size": [2, 2, 2]}]},
+      {"name": "Ball", "tag": "Enemy1", "position": [0, 4, 28.7], "components": [{"type": "SphereCollider", "radius": 0.3}]},
+      {"name": "Behind", "tag": "Enemy1", "position": [0, -4, 31.2], "components": [{"type": "CapsuleCollider", "radius": 0.3, "height": 2}]},
+      {"name": "Body", "tag": "Enemy1", "position": [5, 5, 28.95], "components": [{"type": "BoxCollider", "size": [1, 1, 0.1]}, {"type": "Rigidbody", "useGravity": false}]},
+      {"name": "Zone", "position": [0, 0, 20], "components": [{"type": "BoxCollider", "size": [30, 30, 1], "isTrigger": true}]},
+      {"name": "Inside", "position": [0, 0, 0], "components": [{"type": "BoxCollider", "size": [3, 3, 3]}]},
+      {"name": "Turned", "position": [-8, -8, 27], "rotation": [30, 45, 10], "components": [{"type": "BoxCollider", "size": [3, 1, 2]}]}]})");
+    t.steps(1);
+    World& w = t.world();
+    const Vec3 aims[] = {{0, 0, 30}, {2, 0, 30}, {-4, 0, 30}, {-4, 0, 27}, {-5, 0, 30}, {0, 4, 30},
+                         {0, -4, 30}, {5, 5, 30}, {9.99f, 0, 30}, {10.05f, 0, 30}, {-8, -8, 27},
+                         {-8, -7.6f, 27}, {3, 1, 29}, {0, 10, 29}};
+    const Vec3 origins[] = {{0, 0, 0}, {0.5f, -0.5f, 1}, {0, 0, -40}, {30, 0, 29.5f}, {0, 0, 60},
+                            {-20, 15, 10}, {2, 0, 28.5f}};
+    int hits = 0;
+    for (const Vec3& o : origins)
+        for (const Vec3& a : aims)
+            for (float max_distance : {kInfinity, 29.0f}) {
+                RayHit h = t.cast(o, a - o, max_distance);
+                EXPECT_EQ(raycast_object(w, o, a - o, max_distance), h.object)
+                    << "from " << o.x << "," << o.y << "," << o.z << " to " << a.x << "," << a.y
+                    << "," << a.z << " max " << max_distance;
+                hits += bool(h);
+            }
+    EXPECT_GT(hits, 100);
+    EXPECT_FALSE(raycast_object(w, {0, 0, 0}, {0, 0, 0}));
+    EXPECT_FALSE(raycast_object(w, {0, 0, 0}, {0, 0, -1}));
+}
+
+TEST(PhysicsRay, RaycastObjectAgreesWithRaycastInACrowdOfBoxes) {
+    // Boxes of many sizes and turns, some overlapping, among spheres and capsules; rays
+    // aimed at centres, faces and edges from near and far.
+    PhysicsWorld t;
+    World& w = t.world();
+    uint32_t seed = 7;
+    auto rnd = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1 << 24);
+    };
+    std::vector<Vec3> centres;
+    // Long turned beams, each with a thin plate a hair in front of a side: on a long ray
+    // the exact test's spread on such a beam is larger than the gap.
+    for (int i = 0; i < 40; ++i) {
+        Vec3 at{rnd() * 200 - 100, rnd() * 40, rnd() * 200 - 100};
+        Quat turn = Quat::euler(rnd() * 360, rnd() * 360, rnd() * 360);
+        Vec3 size{0.3f + rnd() * 3, 0.3f + rnd() * 4, 20 + rnd() * 20};
+        float gap = 0.005f + rnd() * 0.1f;
+        ObjectRef beam = w.create_object("Beam" + std::to_string(i));
+        beam->transform().set_position(at);
+        beam->transform().set_rotation(turn);
+        beam->add_component<BoxCollider>()->size = size;
+        ObjectRef plate = w.create_object("Plate" + std::to_string(i));
+        Vec3 face = turn * Vec3{size.x / 2 + gap + 0.005f, 0, 0};
+        plate->transform().set_position(at + face);
+        plate->transform().set_rotation(turn);
+        plate->add_component<BoxCollider>()->size = {0.01f, size.y * 0.8f, size.z * 0.8f};
+        centres.push_back(at + face);
+        centres.push_back(at - face);
+    }
+    for (int i = 0; i < 150; ++i) {
+        ObjectRef o = w.create_object("O" + std::to_string(i));
+        Vec3 at{rnd() * 200 - 100, rnd() * 40, rnd() * 200 - 100};
+        o->transform().set_position(at);
+        if (i % 2) o->transform().set_rotation(Quat::euler(rnd() * 360, rnd() * 360, rnd() * 360));
+        if (i % 5 == 3) {
+            o->add_component<CapsuleCollider>()->radius = 0.2f + rnd();
+        } else if (i % 5 == 4) {
+            o->add_component<SphereCollider>()->radius = 0.2f + rnd() * 2;
+        } else {
+            float s = i % 7 == 0 ? 40.0f : 4.0f;
+            o->add_component<BoxCollider>()->size = {0.05f + rnd() * s, 0.05f + rnd() * s,
+                                                     0.05f + rnd() * s};
+        }
+        centres.push_back(at);
+    }
+    t.steps(1);
+    int hits = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const float n = float(centres.size()) - 0.01f;
+        Vec3 from = i % 3 ? Vec3{rnd() * 600 - 300, rnd() * 160 - 40, rnd() * 600 - 300}
+                          : centres[size_t(rnd() * n)];
+        Vec3 target = centres[size_t(rnd() * n)] +
+                      Vec3{rnd() * 8 - 4, rnd() * 8 - 4, rnd() * 8 - 4} * (i % 4 ? 0.5f : 1.5f);
+        RayHit h = t.cast(from, target - from);
+        ASSERT_EQ(raycast_object(w, from, target - from), h.object) << "ray " << i;
+        hits += bool(h);
+    }
+    EXPECT_GT(hits, 1500);
+}
+
 // ---------------------------------------------------------------- following and leaving
 
 TEST(PhysicsFollow, ColliderMovesTurnsAndScalesWithItsParent) {
