@@ -323,12 +323,14 @@ bool plain_box_entry(const btBoxShape& box, const btTransform& pose, const btVec
 }
 
 /// A collider the first-hit walk reached, in the order it reached it: its box's entry, and
-/// its hit as an exact fraction (lo == hi) or as the span a plain box entry allows.
+/// its hit: not tested yet, the span a plain box entry allows, or the exact fraction
+/// (lo == hi; 1 for a miss).
 struct RayCandidate {
+    enum Known { Untested, Span, Exact };
     btCollisionObject* obj;
     float box_entry;
     float lo, hi;
-    bool exact;
+    Known known;
 };
 
 /// The exact test of one collider on its own: the fraction of its hit, or false.
@@ -354,43 +356,51 @@ const btCollisionObject* first_ray_hit(btDbvtBroadphase& bp, const btVector3& fr
                                        btAlignedObjectArray<RayNode>& stack,
                                        std::vector<RayCandidate>& reached) {
     const ClosestHit filter(from, to);
-    // No hit lies beyond any reached collider's box entry and hit bound: the nearest-hit
-    // walk's best hit is never farther than this.
+    // No hit lies beyond a reached plain box's entry and span: the nearest-hit walk's best
+    // hit is never farther than this.
     float bound = 1;
     bool any = false;
+    float span_lo = 1;  // the nearest a reached plain box's hit can be
     auto beyond = [&](float t) { return t > 1 || (any && t > bound + 1e-5f); };
     reached.clear();
     walk_near_first(bp, RaySlabs(from, to), stack, beyond, [&](btCollisionObject* obj, float at) {
         if (!filter.needsCollision(obj->getBroadphaseHandle())) return true;
         const btCollisionShape* shape = obj->getCollisionShape();
         if (starts_inside(shape, obj->getWorldTransform(), from)) return true;
-        RayCandidate c{obj, at, 0, 0, false};
+        RayCandidate c{obj, at, 0, 1, RayCandidate::Untested};
         BoxEntry box;
         if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE &&
             plain_box_entry(*static_cast<const btBoxShape*>(shape), obj->getWorldTransform(),
                             from, to, length, box)) {
             c.lo = box.t - box.slack;
             c.hi = box.t + box.slack;
-        } else {
+            c.known = RayCandidate::Span;
+            span_lo = std::min(span_lo, c.lo);
+        } else if (at <= span_lo + 1e-5f) {
+            // Entered before any plain box's hit can lie: the replay will most likely test
+            // it, so it is tested now (and its hit bounds the walk).
             float f;
             if (!exact_hit(from, to, obj, f)) return true;
             c.lo = c.hi = f;
-            c.exact = true;
+            c.known = RayCandidate::Exact;
         }
+        // Any other collider is tested only if the replay comes to need it.
         reached.push_back(c);
-        bound = std::min(bound, std::max(c.hi, c.box_entry));
-        any = true;
+        if (c.known != RayCandidate::Untested) {
+            bound = std::min(bound, std::max(c.hi, c.box_entry));
+            any = true;
+        }
         return true;
     });
 
     // The nearest-hit walk over the colliders reached.
     RayCandidate* best = nullptr;
     auto settle = [&](RayCandidate& c) {
-        if (c.exact) return;
+        if (c.known == RayCandidate::Exact) return;
         float f = 1;
         exact_hit(from, to, c.obj, f);  // a miss here keeps 1: never taken, never nearer
         c.lo = c.hi = f;
-        c.exact = true;
+        c.known = RayCandidate::Exact;
     };
     for (RayCandidate& c : reached) {
         // Tested only if its box is entered no farther than the best hit (+1e-5).
@@ -402,6 +412,7 @@ const btCollisionObject* first_ray_hit(btDbvtBroadphase& bp, const btVector3& fr
             }
         }
         // Taken if strictly nearer than the best hit (at first: nearer than the far end).
+        if (c.known == RayCandidate::Untested) settle(c);
         const float best_lo = best ? best->lo : 1, best_hi = best ? best->hi : 1;
         if (c.lo >= best_hi) continue;
         if (!(c.hi < best_lo)) {
@@ -410,7 +421,7 @@ const btCollisionObject* first_ray_hit(btDbvtBroadphase& bp, const btVector3& fr
             if (!(c.lo < (best ? best->lo : 1))) continue;
         }
         best = &c;
-        if (best->exact && best->lo == 0) break;  // where the nearest-hit walk stops
+        if (best->known == RayCandidate::Exact && best->lo == 0) break;  // where it stops
     }
     return best ? best->obj : nullptr;
 }
