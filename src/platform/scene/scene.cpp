@@ -420,9 +420,9 @@ void Scene::free_object_storage(ObjectId oid) {
     }
     if (!o->is_template_) index_remove(*o);
     if (!o->is_template_) --live_objects_;
-    ObjectSlot& s = objects_[oid.index];
-    s.obj.reset();
     if (!o->is_template_ && o->serial_ < slot_of_serial_.size()) slot_of_serial_[o->serial_] = kNoSlot;
+    ObjectSlot& s = objects_[oid.index];
+    s.obj.reset();  // `o` is gone from here on
     if (++s.gen == 0) s.gen = 1;
     free_objects_.push_back(oid.index);
 }
