@@ -24,8 +24,9 @@ bool parse_wrap(const std::string& s, WrapMode& out) {
 }
 
 void sort_keys(std::vector<Vec3Key>& keys) {
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const Vec3Key& a, const Vec3Key& b) { return a.time < b.time; });
+    auto earlier = [](const Vec3Key& a, const Vec3Key& b) { return a.time < b.time; };
+    if (std::is_sorted(keys.begin(), keys.end(), earlier)) return;  // as content writes them
+    std::stable_sort(keys.begin(), keys.end(), earlier);
 }
 
 /// Index i of the last key with time <= t (keys sorted, not empty), and the blend towards i+1.
@@ -51,9 +52,9 @@ Vec3 sample_position(const std::vector<Vec3Key>& keys, float t) {
 Quat sample_rotation(const std::vector<Vec3Key>& keys, float t) {
     float f;
     size_t i = find_segment(keys, t, f);
-    Quat a = Quat::euler(keys[i].value);
+    Quat a = keys[i].rotation();
     if (f <= 0 || i + 1 >= keys.size()) return a;
-    return slerp(a, Quat::euler(keys[i + 1].value), f);
+    return slerp(a, keys[i + 1].rotation(), f);
 }
 
 void reset(ClipState& s) {

@@ -69,6 +69,19 @@ struct Vec3Key {
         DG_FIELD(v, time);
         DG_FIELD(v, value);
     }
+    /// A rotation key's turn as a quaternion, worked out once and kept until the value
+    /// changes (sampling a clip then costs no sines per frame).
+    Quat rotation() const {
+        if (!(turn_of_ == value)) {
+            turn_ = Quat::euler(value);
+            turn_of_ = value;
+        }
+        return turn_;
+    }
+
+private:
+    mutable Quat turn_;     ///< Quat::euler(turn_of_)
+    mutable Vec3 turn_of_;  ///< the value turn_ was made from (0, 0, 0: the identity)
 };
 
 /// The keyframes of one animated transform.

@@ -132,7 +132,7 @@ void GuiSystem::draw_retained(World& w) {
             DrawCmd2D cmd;
             cmd.kind = DrawCmd2D::Kind::Text;
             cmd.rect = e.screen;
-            cmd.text = t->text;
+            cmd.text = gui_.text_of(t->text);
             cmd.font_size = std::max(1, int(std::lround(float(t->fontSize) * e.scale_y)));
             cmd.color = t->color;
             cmd.alignment = t->alignment;
@@ -242,7 +242,7 @@ void GuiSystem::ui_clicks(World& w) {
 
 void GuiSystem::gui(World& w) {
     if (!gui_.log_) gui_.log_ = [&w](std::string line) { w.log(std::move(line)); };
-    gui_.draw_list().clear();
+    gui_.clear_draw_list();
     draw_retained(w);
 
     bool down = false, up = false;

@@ -81,6 +81,22 @@ void Gui::reset() {
     skin_ = nullptr;
 }
 
+void Gui::clear_draw_list() {
+    for (DrawCmd2D& c : draw_)
+        if (c.kind == DrawCmd2D::Kind::Text) spare_texts_.push_back(std::move(c.text));
+    draw_.clear();
+}
+
+std::string Gui::text_of(std::string_view text) {
+    std::string s;
+    if (!spare_texts_.empty()) {
+        s = std::move(spare_texts_.back());
+        spare_texts_.pop_back();
+    }
+    s.assign(text);
+    return s;
+}
+
 // ---------------------------------------------------------------- helpers
 
 Vec2 Gui::mouse_position() const {
@@ -140,7 +156,7 @@ void Gui::draw_style(Rect sr, const GuiStyle& s, std::string_view text) {
     DrawCmd2D cmd;
     cmd.kind = DrawCmd2D::Kind::Text;
     cmd.rect = sr;
-    cmd.text = std::string(text);
+    cmd.text = text_of(text);
     cmd.font_size = s.font_size > 0 ? s.font_size : kDefaultFontSize;
     cmd.alignment = s.alignment;
     cmd.color = multiply(s.text_color, color_);

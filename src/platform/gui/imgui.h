@@ -130,6 +130,11 @@ public:
     void end_event();
     DrawList2D& draw_list() { return draw_; }
     const DrawList2D& draw_list() const { return draw_; }
+    /// Empties the draw list for a new frame. The texts' storage is kept for the next
+    /// frame's text commands (see text_of), so a steady frame allocates no strings.
+    void clear_draw_list();
+    /// `text` in a string for a new text command, in kept storage where there is some.
+    std::string text_of(std::string_view text);
     /// Forgets presses and drags (scene change).
     void reset();
     /// Where notices go (a bad custom style index).
@@ -164,6 +169,7 @@ private:
     Pointer pointer_;
     Vec2 drag_delta_;
     DrawList2D draw_;
+    std::vector<std::string> spare_texts_;  ///< storage of last frame's texts (clear_draw_list)
     std::vector<WindowFrame> windows_;
     std::vector<ControlKey> seen_;  ///< keys of this pass, for occurrence counting
     bool hot_set_ = false;

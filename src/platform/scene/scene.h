@@ -198,6 +198,8 @@ private:
     ComponentId alloc_component(Component* c);
     SceneObject* new_object(std::string name);
     void free_object_storage(ObjectId id);
+    /// clone()'s copy of one object and its subtree under `parent`.
+    ObjectRef copy_subtree(SceneObject& src, ObjectRef parent, bool root);
     void remove_object(ObjectId id);
     void collect_subtree(ObjectId id, std::vector<ObjectId>& out) const;
     void index_add(SceneObject& o);
@@ -247,6 +249,11 @@ private:
     std::map<std::string, ObjectId> templates_by_name_;
     std::map<uint32_t, std::vector<OutsideRef>> outside_refs_;  ///< by template root index
     FieldCopier copier_;
+    // scratch of clone(), kept so that a copy makes no maps or lists of its own: the copied
+    // objects and components by their originals' slot index, the components made
+    std::vector<std::pair<uint32_t, ObjectId>> clone_objects_;
+    std::vector<std::pair<uint32_t, ComponentId>> clone_components_;
+    std::vector<Component*> clone_made_;
 
     std::vector<Component*> update_order_;
     std::vector<Component*> late_order_;

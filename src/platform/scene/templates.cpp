@@ -6,7 +6,6 @@
 // A template's reference to an object outside it is kept as a scene path (OutsideRef) and
 // resolved each time the template is copied, by path first and then by name.
 #include <algorithm>
-#include <unordered_map>
 
 #include "platform/reflect/copy.h"
 #include "platform/reflect/registry.h"
@@ -46,19 +45,30 @@ void Scene::add_outside_ref(ObjectId root, OutsideRef r) {
 }
 
 namespace {
+/// The copy of `from` in a list of (original index, copy id) pairs sorted by index; none
+/// when the original is not part of the copied subtree.
+template <class Id>
+Id copy_of(const std::vector<std::pair<uint32_t, Id>>& map, uint32_t from) {
+    auto it = std::lower_bound(map.begin(), map.end(), from,
+                               [](const std::pair<uint32_t, Id>& e, uint32_t i) { return e.first < i; });
+    return it != map.end() && it->first == from ? it->second : Id{};
+}
+
 class RemapVisitor : public NullFieldVisitor {
 public:
-    const std::unordered_map<uint32_t, ObjectId>* objects;
-    const std::unordered_map<uint32_t, ComponentId>* comps;
+    const std::vector<std::pair<uint32_t, ObjectId>>* objects;
+    const std::vector<std::pair<uint32_t, ComponentId>>* comps;
     Scene* scene;
     void visit(const char*, ObjectRef& r, int) override {
-        auto it = objects->find(r.id().index);
-        if (!r.id().is_none() && it != objects->end()) r = ObjectRef(scene, it->second);
+        if (r.id().is_none()) return;
+        ObjectId to = copy_of(*objects, r.id().index);
+        if (!to.is_none()) r = ObjectRef(scene, to);
     }
     void visit_component(const char*, ComponentRefBase& r, bool (*)(Component*), const char*,
                          int) override {
-        auto it = comps->find(r.id().index);
-        if (!r.id().is_none() && it != comps->end()) r.reset_to(scene, it->second);
+        if (r.id().is_none()) return;
+        ComponentId to = copy_of(*comps, r.id().index);
+        if (!to.is_none()) r.reset_to(scene, to);
     }
 };
 
@@ -93,55 +103,61 @@ public:
 };
 }  // namespace
 
+ObjectRef Scene::copy_subtree(SceneObject& s, ObjectRef parent, bool root) {
+    std::string name;
+    name.reserve(s.name_.size() + 7);
+    name += s.name_;
+    if (root) name += "(Clone)";
+    ObjectRef dst = create_object(std::move(name), parent);
+    SceneObject& d = *dst;
+    if (d.tag_ != s.tag_) d.set_tag(s.tag_);
+    d.active_ = s.active_;
+    d.transform_.local_pos_ = s.transform_.local_pos_;
+    d.transform_.local_rot_ = s.transform_.local_rot_;
+    d.transform_.local_scale_ = s.transform_.local_scale_;
+    d.transform_.children_.reserve(s.transform_.children_.size());
+    d.components_.reserve(s.components_.size());
+    clone_objects_.emplace_back(s.id_.index, d.id_);
+    for (auto& c : s.components_) {
+        const ComponentRegistry::Entry* e = registry_.find(c->type_name());
+        if (!e) {
+            host_.log(std::string("cannot copy component ") + c->type_name() + ": unregistered");
+            continue;
+        }
+        std::unique_ptr<Component> fresh = e->make();
+        fresh->enabled_ = c->enabled_;
+        Component* nc = d.attach(std::move(fresh));
+        copier_.copy(*c, *nc);
+        clone_components_.emplace_back(c->id_.index, nc->id_);
+        clone_made_.push_back(nc);
+    }
+    // By index: the original's children do not change while its copy is made.
+    for (size_t i = 0; i < s.transform_.children_.size(); ++i)
+        if (SceneObject* cs = object_at(s.transform_.children_[i])) copy_subtree(*cs, dst, false);
+    return dst;
+}
+
 ObjectRef Scene::clone(SceneObject& src) {
     const bool from_template = src.is_template_ && src.transform_.parent_.is_none();
-    std::unordered_map<uint32_t, ObjectId> omap;
-    std::unordered_map<uint32_t, ComponentId> cmap;
-    std::vector<Component*> made;
-    std::function<ObjectRef(SceneObject&, ObjectRef, bool)> copy =
-        [&](SceneObject& s, ObjectRef parent, bool root) -> ObjectRef {
-        ObjectRef dst = create_object(root ? s.name_ + "(Clone)" : s.name_, parent);
-        SceneObject& d = *dst;
-        if (d.tag_ != s.tag_) d.set_tag(s.tag_);
-        d.active_ = s.active_;
-        d.transform_.local_pos_ = s.transform_.local_pos_;
-        d.transform_.local_rot_ = s.transform_.local_rot_;
-        d.transform_.local_scale_ = s.transform_.local_scale_;
-        omap[s.id_.index] = d.id_;
-        for (auto& c : s.components_) {
-            const ComponentRegistry::Entry* e = registry_.find(c->type_name());
-            if (!e) {
-                host_.log(std::string("cannot copy component ") + c->type_name() +
-                          ": unregistered");
-                continue;
-            }
-            std::unique_ptr<Component> fresh = e->make();
-            fresh->enabled_ = c->enabled_;
-            Component* nc = d.attach(std::move(fresh));
-            copier_.copy(*c, *nc);
-            cmap[c->id_.index] = nc->id_;
-            made.push_back(nc);
-        }
-        std::vector<ObjectId> children = s.transform_.children_;
-        for (ObjectId cid : children)
-            if (SceneObject* cs = object_at(cid)) copy(*cs, dst, false);
-        return dst;
-    };
+    clone_objects_.clear();
+    clone_components_.clear();
+    clone_made_.clear();
 
     begin_batch();
-    ObjectRef root = copy(src, {}, true);
+    ObjectRef root = copy_subtree(src, {}, true);
+    auto by_index = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::sort(clone_objects_.begin(), clone_objects_.end(), by_index);
+    std::sort(clone_components_.begin(), clone_components_.end(), by_index);
     RemapVisitor remap;
-    remap.objects = &omap;
-    remap.comps = &cmap;
+    remap.objects = &clone_objects_;
+    remap.comps = &clone_components_;
     remap.scene = this;
-    for (Component* c : made) c->fields(remap);
+    for (Component* c : clone_made_) c->fields(remap);
     if (from_template) {
         auto it = outside_refs_.find(src.id_.index);
         if (it != outside_refs_.end()) {
             for (const OutsideRef& r : it->second) {
-                auto ci = cmap.find(r.component.index);
-                if (ci == cmap.end()) continue;
-                Component* c = component_at(ci->second);
+                Component* c = component_at(copy_of(clone_components_, r.component.index));
                 if (!c) continue;
                 SetRefVisitor set;
                 set.field = r.field;

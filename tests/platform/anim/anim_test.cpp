@@ -153,6 +153,30 @@ TEST_F(GunFixture, AnimPosesMoveChildrenAndTimeScaleZeroFreezesThem) {
     EXPECT_EQ(barrel(), Vec3(0, 0, 0));  // the end key puts it back
 }
 
+TEST_F(GunFixture, AnimRotationKeysChangedAtRunTimeTurnTheNextPose) {
+    anim->play("Spin");
+    t.step(30);  // half a second: the middle key
+    EXPECT_NEAR(t.path("Gun/Arm")->transform().local_euler_angles().y, 90.0f, 0.1f);
+    // Game code edits the clip's keys (also unsorted) while it plays.
+    ClipTrack& track = anim->clips[4].tracks[0];
+    track.rotation[1].value = {0, 30, 0};
+    t.step(60);  // a whole loop later: the same point of the clip
+    EXPECT_NEAR(t.path("Gun/Arm")->transform().local_euler_angles().y, 30.0f, 0.1f);
+    ClipDef late;
+    late.name = "Tilt";
+    late.length = 1;
+    late.tracks.resize(1);
+    late.tracks[0].path = "Arm";
+    late.tracks[0].rotation.resize(2);
+    late.tracks[0].rotation[0].time = 1;
+    late.tracks[0].rotation[0].value = {20, 0, 0};
+    late.tracks[0].rotation[1].time = 0;
+    anim->add_clip(late);
+    anim->play("Tilt");  // replaces Spin on layer 0
+    t.step(30);
+    EXPECT_NEAR(t.path("Gun/Arm")->transform().local_euler_angles().x, 10.0f, 0.1f);
+}
+
 TEST_F(GunFixture, AnimCopyAnimatesItsOwnChildren) {
     ObjectRef copy = t->instantiate(t.find("Gun"), {5, 0, 0}, Quat::identity());
     Animation* a2 = copy->get_component<Animation>();
