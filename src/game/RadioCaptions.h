@@ -19,6 +19,7 @@ public:
     void fields(FieldVisitor& v) override { DG_FIELD(v, seconds); }
     void awake() override;
     void on_gui() override;
+    bool gui_draws_only() const override { return true; }
 
 private:
     /// Game clock when the scene came up; earlier calls are another scene's.

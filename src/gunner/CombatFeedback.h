@@ -30,6 +30,7 @@ public:
     void fields(FieldVisitor& v) override;
     void update() override;
     void on_gui() override;
+    bool gui_draws_only() const override { return true; }
 
 private:
     GameManager* gun_station();

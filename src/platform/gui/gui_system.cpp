@@ -64,22 +64,24 @@ void GuiSystem::collect_ui(World& w, std::vector<UiElement>& out) const {
     out.clear();
     const float sw = float(w.screen_width()), sh = float(w.screen_height());
     uint64_t version = w.type_version(Image::kTypeName) + w.type_version(Text::kTypeName) +
-                       w.type_version(Button::kTypeName) + w.type_version(UIRect::kTypeName);
+                       w.type_version(Button::kTypeName) + w.type_version(UIRect::kTypeName) +
+                       w.type_version(Canvas::kTypeName);
     if (ui_version_ != version) {
         ui_objects_.clear();
         size_t index = 0;
         w.walk_scene([&](SceneObject& o) {
             size_t my_index = index++;
-            if (is_ui_object(o)) ui_objects_.push_back({&o, my_index});
+            if (is_ui_object(o))
+                ui_objects_.push_back({&o, my_index, nearest<Canvas>(o), nearest<UIRect>(o)});
         });
         ui_version_ = version;
     }
-    for (auto [obj, my_index] : ui_objects_) {
-        SceneObject& o = *obj;
+    for (const UiObject& u : ui_objects_) {
+        SceneObject& o = *u.object;
         if (!o.active_in_hierarchy()) continue;
         Vec2 ref{1280, 720};
         int order = 0;
-        if (Canvas* c = nearest<Canvas>(o)) {
+        if (Canvas* c = u.canvas) {
             if (!c->enabled()) continue;
             ref = c->referenceResolution;
             order = c->sortOrder;
@@ -87,9 +89,9 @@ void GuiSystem::collect_ui(World& w, std::vector<UiElement>& out) const {
         float kx = ref.x > 0 ? sw / ref.x : 1.0f;
         float ky = ref.y > 0 ? sh / ref.y : 1.0f;
         Rect screen{0, 0, sw, sh};
-        if (UIRect* r = nearest<UIRect>(o))
+        if (UIRect* r = u.rect)
             screen = {r->rect.x * kx, r->rect.y * ky, r->rect.width * kx, r->rect.height * ky};
-        out.push_back({&o, screen, ky, order, my_index});
+        out.push_back({&o, screen, ky, order, u.scene_index});
     }
     // by sort order, ties in scene order (the order they were collected in)
     std::sort(out.begin(), out.end(), [](const UiElement& a, const UiElement& b) {
@@ -262,7 +264,8 @@ void GuiSystem::gui(World& w) {
     events[n++] = GuiEvent::Repaint;
     for (int i = 0; i < n; ++i) {
         gui_.begin_event(events[i]);
-        w.run_gui_pass([this](Component&) { gui_.begin_behaviour(); });
+        w.run_gui_pass([this](Component&) { gui_.begin_behaviour(); },
+                       events[i] == GuiEvent::Repaint);
         gui_.end_event();
     }
     last_pointer_ = p.position;

@@ -68,9 +68,16 @@ private:
         ComponentId button;  ///< none: pressed where no button was
     };
     std::vector<Press> presses_;
-    /// UI objects in scene order with their scene index, rebuilt when the scene's structure
-    /// changes (activity is checked each frame).
-    mutable std::vector<std::pair<SceneObject*, size_t>> ui_objects_;
+    /// A UI object with its scene index and its nearest Canvas and UIRect (none: null).
+    struct UiObject {
+        SceneObject* object;
+        size_t scene_index;
+        Canvas* canvas;
+        UIRect* rect;
+    };
+    /// UI objects in scene order, rebuilt when a UI or Canvas component comes or goes or an
+    /// object changes parent (activity, the canvas's switch and the rects are read each frame).
+    mutable std::vector<UiObject> ui_objects_;
     mutable uint64_t ui_version_ = 0;
     // Reused every frame, so drawing the retained UI allocates nothing once running.
     std::vector<UiElement> elems_;

@@ -266,8 +266,10 @@ public:
     /// Calls on_gui of every started, enabled component on an active object, in scene
     /// order (the GUI system runs this once per GUI event). `before_each`, when given, runs
     /// just before each on_gui (the GUI resets its per-behaviour skin and tint there).
-    void run_gui_pass(const std::function<void(Component&)>& before_each = nullptr) {
-        scene_.run_gui_pass(before_each);
+    /// Outside the repaint event (`repaint` false) behaviours that only draw are left out.
+    void run_gui_pass(const std::function<void(Component&)>& before_each = nullptr,
+                      bool repaint = true) {
+        scene_.run_gui_pass(before_each, repaint);
     }
 
     /// Changes whenever objects or components are added or removed, or objects re-parented:

@@ -59,6 +59,10 @@ public:
     virtual void update() { skip_ |= kSkipUpdate; }
     virtual void late_update() { skip_ |= kSkipLate; }
     virtual void on_gui() { skip_ |= kSkipGui; }
+    /// True for a behaviour whose on_gui only draws (labels and pictures: no controls, no
+    /// state of its own or the game's changed): the GUI runs it for the repaint event
+    /// alone, since layout and input events have nothing for it to do.
+    virtual bool gui_draws_only() const { return false; }
     virtual void on_collision(const Collision&) {}
     virtual void on_destroy() {}
 

@@ -246,11 +246,12 @@ void Scene::run_late_updates() {
     }
 }
 
-void Scene::run_gui_pass(const std::function<void(Component&)>& before_each) {
+void Scene::run_gui_pass(const std::function<void(Component&)>& before_each, bool repaint) {
     flush_order_inserts();
     for (size_t i = 0; i < gui_order_.size(); ++i) {
         Component* c = gui_order_[i];
-        if (c->live_ && c->started_ && !(c->skip_ & Component::kSkipGui)) {
+        if (c->live_ && c->started_ && !(c->skip_ & Component::kSkipGui) &&
+            (repaint || !c->gui_draws_only())) {
             if (before_each) before_each(*c);
             c->on_gui();
             if (c->skip_ & Component::kSkipGui) learn_idle(*c, Component::kSkipGui);

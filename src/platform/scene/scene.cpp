@@ -8,7 +8,10 @@ Scene::Scene(World* owner, SceneHost& host, const ComponentRegistry& registry)
     : owner_(owner), host_(host), registry_(registry) {}
 
 Scene::~Scene() {
-    // Templates go last; their components never woke, so no callbacks run.
+    // Templates go last; their components never woke, so no callbacks run. Freed in slot
+    // order, so no object keeps a pointer to a parent that may go first.
+    for (auto& slot : objects_)
+        if (slot.obj) slot.obj->transform_.parent_obj_ = nullptr;
     for (auto& slot : objects_) slot.obj.reset();
 }
 
@@ -72,6 +75,7 @@ ObjectRef Scene::create_object(std::string name, ObjectRef parent) {
     SceneObject* p = parent.get();
     if (p) {
         raw->transform_.parent_ = p->id_;
+        raw->transform_.parent_obj_ = p;
         p->transform_.children_.push_back(raw->id_);
         raw->is_template_ = p->is_template_;
     } else {
@@ -166,9 +170,11 @@ void Scene::reparent(SceneObject& o, ObjectId new_parent) {
     }
     if (np) {
         o.transform_.parent_ = np->id_;
+        o.transform_.parent_obj_ = np;
         np->transform_.children_.push_back(o.id_);
     } else {
         o.transform_.parent_ = {};
+        o.transform_.parent_obj_ = nullptr;
         roots_.push_back(o.id_);
     }
     ++o.transform_.version_;
@@ -420,6 +426,9 @@ void Scene::free_object_storage(ObjectId oid) {
     }
     if (!o->is_template_) index_remove(*o);
     if (!o->is_template_) --live_objects_;
+    // Its children go after it (the subtree is freed from the top): they no longer see it.
+    for (ObjectId cid : o->transform_.children_)
+        if (SceneObject* c = object_at(cid)) c->transform_.parent_obj_ = nullptr;
     if (!o->is_template_ && o->serial_ < slot_of_serial_.size()) slot_of_serial_[o->serial_] = kNoSlot;
     ObjectSlot& s = objects_[oid.index];
     s.obj.reset();  // `o` is gone from here on

@@ -141,8 +141,9 @@ public:
     /// Per-frame updates in update order, then scene order.
     void run_updates();
     void run_late_updates();
-    /// on_gui of every started, enabled component on an active object, in scene order.
-    void run_gui_pass(const std::function<void(Component&)>& before_each);
+    /// on_gui of every started, enabled component on an active object, in scene order;
+    /// outside the repaint event without the ones that only draw (gui_draws_only).
+    void run_gui_pass(const std::function<void(Component&)>& before_each, bool repaint = true);
 
     // ---- templates (templates.cpp) ----
     ObjectRef create_template_root(const std::string& name);

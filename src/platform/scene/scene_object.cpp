@@ -39,9 +39,9 @@ struct WorldTRS {
 };
 
 WorldTRS world_trs(const Transform& t) {
-    ObjectRef p = t.parent();
+    const Transform* p = t.parent_transform();
     if (!p) return {t.local_position(), t.local_rotation(), t.local_scale()};
-    WorldTRS pw = world_trs(p->transform());
+    WorldTRS pw = world_trs(*p);
     WorldTRS out;
     out.pos = pw.pos + pw.rot * scale(pw.scale, t.local_position());
     out.rot = pw.rot * t.local_rotation();
@@ -61,11 +61,7 @@ Vec3 Transform::lossy_scale() const { return world_trs(*this).scale; }
 
 uint64_t Transform::chain_version() const {
     uint64_t v = 0;
-    for (const Transform* t = this; t;) {
-        v += t->version_;
-        SceneObject* p = t->parent_.is_none() ? nullptr : owner_->scene().object_at(t->parent_);
-        t = p ? &p->transform() : nullptr;
-    }
+    for (const Transform* t = this; t; t = t->parent_transform()) v += t->version_;
     return v;
 }
 
@@ -198,10 +194,8 @@ void SceneObject::set_tag(std::string t) {
 
 bool SceneObject::active_in_hierarchy() const {
     const SceneObject* o = this;
-    while (o) {
+    for (; o; o = o->transform_.parent_obj_)
         if (!o->active_) return false;
-        o = o->transform_.parent_.is_none() ? nullptr : scene_->object_at(o->transform_.parent_);
-    }
     return true;
 }
 

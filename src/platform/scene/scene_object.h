@@ -54,6 +54,8 @@ public:
     Vec3 inverse_transform_point(Vec3 world) const;
 
     ObjectRef parent() const;
+    /// The parent's transform, or null at the top (a walk up the chain without look-ups).
+    const Transform* parent_transform() const;
     /// Re-parents; with `keep_world` the world position, rotation and scale stay as they were.
     void set_parent(ObjectRef parent, bool keep_world = true);
     int child_count() const { return int(children_.size()); }
@@ -79,6 +81,9 @@ private:
     Quat local_rot_;
     Vec3 local_scale_ = Vec3::one();
     ObjectId parent_;
+    /// The object parent_ names, kept with it by the Scene (a parent outlives its
+    /// children), so that walks up the chain look nothing up.
+    SceneObject* parent_obj_ = nullptr;
     std::vector<ObjectId> children_;
 };
 
@@ -182,6 +187,10 @@ private:
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };
+
+inline const Transform* Transform::parent_transform() const {
+    return parent_obj_ ? &parent_obj_->transform_ : nullptr;
+}
 
 template <class T>
 T* SceneObject::get_component_in_children(bool include_inactive) const {

@@ -19,6 +19,12 @@ public:
     }
 };
 
+/// The same, declared to only draw: it sees the repaint event alone.
+class DrawingProbe : public GuiProbe {
+public:
+    bool gui_draws_only() const override { return true; }
+};
+
 constexpr float kH = 720;
 
 /// Pointer input at a GUI point (top-left origin), as the mouse.
@@ -46,6 +52,12 @@ TEST_F(GuiFixture, EventsOfAFrameFollowThePointerAndDrawingHoldsOneFrame) {
         events.push_back(gui_event_name(g.event()));
         g.label({0, 0, 10, 10}, "x");
     });
+    std::vector<std::string> drawing_events;
+    ObjectRef drawing = t->create_object("Drawing");
+    drawing->add_component<DrawingProbe>()->draw = [&](Gui& g) {
+        drawing_events.push_back(gui_event_name(g.event()));
+        g.label({0, 20, 10, 10}, "y");
+    };
     t.step(1);  // start step; the first GUI pass runs in this frame
     struct Case {
         std::function<void(InputState&)> input;
@@ -59,11 +71,14 @@ TEST_F(GuiFixture, EventsOfAFrameFollowThePointerAndDrawingHoldsOneFrame) {
     };
     for (auto& c : cases) {
         events.clear();
+        drawing_events.clear();
         t.step(1, 1.0f / 60, c.input);
         EXPECT_EQ(events, c.expect);
+        EXPECT_EQ(drawing_events, std::vector<std::string>{"repaint"});
         // Only the repaint pass adds commands, and the list is rebuilt every frame.
-        ASSERT_EQ(list().size(), 1u);
+        ASSERT_EQ(list().size(), 2u);
         EXPECT_EQ(list()[0].text, "x");
+        EXPECT_EQ(list()[1].text, "y");
     }
 }
 

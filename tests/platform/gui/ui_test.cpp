@@ -252,6 +252,34 @@ TEST_F(UiFixture, DrawsVisibleElementsScaledToTheScreenBeforeTheImmediateGui) {
     EXPECT_EQ(report["gui"][4]["text"], "immediate");
 }
 
+TEST_F(UiFixture, ElementsFollowCanvasesAndRectsThatComeOrMoveAtRunTime) {
+    t.load(R"({"objects": [
+      {"name": "Small", "components": [{"type": "Canvas", "referenceResolution": [640, 360]}]},
+      {"name": "Label", "components": [{"type": "Text", "text": "a"}]}
+    ]})");
+    t.step(2);
+    ASSERT_EQ(list().size(), 1u);
+    EXPECT_EQ(list()[0].rect, (Rect{0, 0, 1280, 720}));  // no canvas, no rect: the screen
+    SceneObject& label = *t.find("Label");
+    label.add_component<UIRect>()->rect = {10, 10, 100, 20};
+    t.step(1);
+    EXPECT_EQ(list()[0].rect, (Rect{10, 10, 100, 20}));
+    label.transform().set_parent(t.find("Small"));  // now scaled by the small canvas
+    t.step(1);
+    EXPECT_EQ(list()[0].rect, (Rect{20, 20, 200, 40}));
+    t.find("Small")->get_component<Canvas>()->set_enabled(false);
+    t.step(1);
+    EXPECT_TRUE(list().empty());
+    // Texts that change length from frame to frame are drawn as they are now.
+    t.find("Small")->get_component<Canvas>()->set_enabled(true);
+    for (const char* text : {"a much longer label than the last", "b", "", "c again, longer"}) {
+        label.get_component<Text>()->text = text;
+        t.step(1);
+        ASSERT_EQ(list().size(), *text ? 1u : 0u) << text;
+        if (*text) EXPECT_EQ(list()[0].text, text);
+    }
+}
+
 TEST_F(UiFixture, TouchClicksButtonsOnMobile) {
     t->set_platform(Platform::Mobile);
     t.load(kTwoButtons);
