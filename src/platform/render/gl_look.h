@@ -65,6 +65,48 @@ namespace dg {
         return false;                                                                       \
     }
 
+/// Compiles a vertex and a fragment shader, each from `vn` / `fn` source parts, and links
+/// them; the program, or 0 with `error` set to the failing stage's or the link's log. `Gl` is
+/// any function table that holds the look functions (GlLookGl, the renderer's own).
+template <class Gl>
+GLuint link_program(const Gl& gl, const char* const* vs, int vn, const char* const* fs, int fn,
+                    std::string& error) {
+    auto stage = [&](GLenum type, const char* const* parts, int n) -> GLuint {
+        GLuint s = gl.CreateShader(type);
+        gl.ShaderSource(s, n, parts, nullptr);
+        gl.CompileShader(s);
+        GLint ok = 0;
+        gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (ok) return s;
+        char log[2048] = {};
+        gl.GetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("shader compile failed: ") + log;
+        gl.DeleteShader(s);
+        return 0;
+    };
+    GLuint v = stage(GL_VERTEX_SHADER, vs, vn);
+    if (!v) return 0;
+    GLuint f = stage(GL_FRAGMENT_SHADER, fs, fn);
+    if (!f) {
+        gl.DeleteShader(v);
+        return 0;
+    }
+    GLuint p = gl.CreateProgram();
+    gl.AttachShader(p, v);
+    gl.AttachShader(p, f);
+    gl.LinkProgram(p);
+    gl.DeleteShader(v);
+    gl.DeleteShader(f);
+    GLint ok = 0;
+    gl.GetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (ok) return p;
+    char log[2048] = {};
+    gl.GetProgramInfoLog(p, sizeof log, nullptr, log);
+    error = std::string("shader link failed: ") + log;
+    gl.DeleteProgram(p);
+    return 0;
+}
+
 /// The GL functions the passes call, and a program builder.
 struct GlLookGl {
 #define DG_GL_LOOK_MEMBER(type, name) type name = nullptr;

@@ -481,7 +481,6 @@ private:
     bool build_program(Program& p, const char* vs, const char* fs, bool fog, std::string& error,
                        const char* defines = "", const char* vs_defines = "");
     const Program* mesh_program(bool textured);
-    GLuint compile(GLenum type, const char* const* parts, int n, std::string& error);
     void ensure_target(int w, int h);
     GLuint texture_id(const Texture* tex);
     GLuint atlas_id(const GlyphAtlas* atlas);
@@ -550,48 +549,13 @@ private:
     std::vector<uint8_t> mip_data_[2];  ///< the last two mipmap levels made
 };
 
-GLuint GlRenderer::compile(GLenum type, const char* const* parts, int n, std::string& error) {
-    GLuint s = gl_.CreateShader(type);
-    gl_.ShaderSource(s, n, parts, nullptr);
-    gl_.CompileShader(s);
-    GLint ok = 0;
-    gl_.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        gl_.GetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = std::string("shader compile failed: ") + log;
-        gl_.DeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 bool GlRenderer::build_program(Program& p, const char* vs, const char* fs, bool fog,
                                std::string& error, const char* defines, const char* vs_defines) {
     // `defines` go to both stages, `vs_defines` to the vertex shader only
     const char* vparts[] = {kVersion, defines, vs_defines, fog ? kFog : "", vs};
     const char* fparts[] = {kVersion, defines, fs};
-    GLuint v = compile(GL_VERTEX_SHADER, vparts, 5, error);
-    if (!v) return false;
-    GLuint f = compile(GL_FRAGMENT_SHADER, fparts, 3, error);
-    if (!f) {
-        gl_.DeleteShader(v);
-        return false;
-    }
-    p.id = gl_.CreateProgram();
-    gl_.AttachShader(p.id, v);
-    gl_.AttachShader(p.id, f);
-    gl_.LinkProgram(p.id);
-    gl_.DeleteShader(v);
-    gl_.DeleteShader(f);
-    GLint ok = 0;
-    gl_.GetProgramiv(p.id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        gl_.GetProgramInfoLog(p.id, sizeof log, nullptr, log);
-        error = std::string("shader link failed: ") + log;
-        return false;
-    }
+    p.id = link_program(gl_, vparts, 5, fparts, 3, error);
+    if (!p.id) return false;
     auto loc = [&](const char* n) { return gl_.GetUniformLocation(p.id, n); };
     p.viewproj = loc("u_viewproj");
     p.view = loc("u_view");
