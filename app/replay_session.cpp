@@ -12,18 +12,10 @@
 #include "platform/prefs/prefs.h"
 #include "platform/render/render_frame.h"
 
-#ifndef DG_VERSION
-#define DG_VERSION "0"
-#endif
-#ifndef DG_BUILD_COMMIT
-#define DG_BUILD_COMMIT "unknown"
-#endif
 
 namespace dg {
 
 namespace fs = std::filesystem;
-
-const char* build_version() { return DG_VERSION " " DG_BUILD_COMMIT; }
 
 namespace {
 /// Local date and time for a saved replay's name: "2026-12-23-172429".

@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 
+#include "build_version.h"
 #include "options.h"
 #include "platform/replay/player.h"
 #include "platform/replay/recorder.h"
@@ -25,9 +26,6 @@ namespace dg {
 
 class World;
 struct RenderFrame;
-
-/// The program's build, as replay headers name it: "<version> <commit>".
-const char* build_version();
 
 class ReplaySession {
 public:
