@@ -5,8 +5,9 @@
 #   scripts/web-deps.sh            prints the prefix (building it first when it is missing)
 #
 # The prefix lives in the user's cache folder, keyed on the versions of the packages it was
-# made from (SDL2, Bullet, emscripten), so only a cold machine pays for SDL2's long configure
-# step (about 2.5 minutes; it runs its checks one after another). The source packages need a
+# made from (SDL2, Bullet, emscripten), so only a cold machine builds them (under three
+# minutes on two cores: SDL2's configure checks come answered from sdl2-wasm-checks.cmake,
+# where they would take minutes one after another). The source packages need a
 # deb-src entry: it is made from the machine's own deb entries the first time (as root).
 # Everything it says goes to stderr; stdout is the prefix alone.
 set -euo pipefail
@@ -35,6 +36,7 @@ if [ "$(readlink -f "$(command -v node)")" != /usr/bin/nodejs ] && [ -d /usr/sha
   export NODE_PATH=/usr/share/nodejs           # a node that is not Debian's finds Debian's acorn
 fi
 jobs="${DG_JOBS:-$(nproc)}"
+DG_SCRIPTS="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 # ---- the source packages ----
 src_list=/etc/apt/sources.list.d/doorgunner-deb-src.sources
@@ -84,12 +86,31 @@ bullet_src="$(find "$work" -maxdepth 1 -type d -name 'bullet-*' | head -1)"
 [ -d "$sdl_src" ] && [ -d "$bullet_src" ] || { say "unpacked sources not found in $work"; exit 1; }
 
 t0=$SECONDS
-say "building SDL2 for wasm (the configure step takes a few minutes)"
-emcmake cmake -S "$sdl_src" -B "$work/sdl-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+# SDL2's configure checks come answered from scripts/sdl2-wasm-checks.cmake when it was
+# recorded for these versions; otherwise they all run and a record of them is left beside the
+# libraries (to be copied to scripts/ so the next cold machine skips them).
+checks="$DG_SCRIPTS/sdl2-wasm-checks.cmake"
+sdl_preset=()
+if grep -qxF "# versions: libsdl2=$sdl_ver emscripten=$emsdk_ver" "$checks" 2>/dev/null; then
+  sdl_preset=(-C "$checks")
+  say "building SDL2 for wasm (its configure checks answered from $(basename "$checks"))"
+else
+  say "building SDL2 for wasm (every configure check runs: a few minutes; no record in $checks for these versions)"
+fi
+emcmake cmake "${sdl_preset[@]}" -S "$sdl_src" -B "$work/sdl-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_INSTALL_PREFIX="$stage" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
   -DSDL_THREADS=OFF > "$work/sdl.log" 2>&1 \
   && ninja -C "$work/sdl-build" -j "$jobs" install >> "$work/sdl.log" 2>&1 \
   || { tail -30 "$work/sdl.log" >&2; say "SDL2 build failed"; exit 1; }
+if [ ${#sdl_preset[@]} -eq 0 ]; then
+  {
+    sed -n '1,/^# versions: /{/^# versions: /!p}' "$checks" 2>/dev/null
+    echo "# versions: libsdl2=$sdl_ver emscripten=$emsdk_ver"
+    sed -nE 's/^(HAVE_[A-Za-z0-9_]*|LIBC_IS_GLIBC|STDC_HEADERS):INTERNAL=(.*)$/set(\1 "\2" CACHE INTERNAL "")/p' \
+      "$work/sdl-build/CMakeCache.txt"
+  } > "$stage/sdl2-wasm-checks.cmake"
+  say "SDL2's configure checks recorded in $stage/sdl2-wasm-checks.cmake"
+fi
 say "SDL2 done in $((SECONDS - t0)) s"
 
 t0=$SECONDS
