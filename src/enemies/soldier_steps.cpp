@@ -117,6 +117,9 @@ bool attack(World& w, Parts& parts, SceneObject& own, ObjectRef model, const Cli
     }
     SceneObject* first = met.get();
     if (!first || !first->compare_tag("Player")) return false;
+    // While time stands still (the pause, fail and win panels) play is frozen: the ray
+    // still meets the player, but no game time passes in which to be hurt.
+    if (!(w.time_scale() > 0)) return false;
     match(w).MAX_HEALTH -= damage;
     parts.combat_log(w).note_damage(w.time_precise(), from);  // the HUD points at the shooter
     return true;

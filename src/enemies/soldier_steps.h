@@ -123,7 +123,9 @@ bool find_player_and_aim_point(World& w, Parts& parts, ObjectRef& target,
 ///  3. the own object's animation cross-fades to `idleAnim` over 0.2 s, then `idleAnim` is
 ///     stopped on `model`;
 ///  4. a ray of unlimited length from the own position towards `checkHitByEnemy`; when the
-///     first collider it meets is tagged "Player", the player loses `damage` health.
+///     first collider it meets is tagged "Player", the player loses `damage` health, unless
+///     time stands still (time scale 0: the pause, fail and win panels freeze play, so a
+///     player who pauses under fire is not worn down behind the panel).
 /// A missing animation component skips the rest; a missing flash template or muzzle point
 /// only means no flash. Returns whether the ray counted as a hit.
 bool attack(World& w, Parts& parts, SceneObject& own, ObjectRef model, const ClipRef& attackAnim,

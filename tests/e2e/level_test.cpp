@@ -66,6 +66,36 @@ TEST(Level, WithNoInputThePlayerIsShotDownAndTheFailPanelShows) {
     EXPECT_EQ(j["adverts"].size(), 1u);
 }
 
+TEST(Level, AMinuteBehindThePausePanelCostsNoHealth) {
+    // Escape at 30 s with the camp's soldiers firing; the minute behind the pause panel
+    // leaves the health as it was, and the fire counts again once play resumes.
+    auto r = run_binary({"--headless", "--scene", "2", "--level", "1", "--seconds", "95", "--seed", "3",
+                         "--prefs-dir", dg::test::temp_dir("pause_fire_prefs")},
+                        "30 key escape down\n30.05 key escape up\n31 dump early\n89 dump late\n"
+                        "90 key escape down\n90.05 key escape up\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const json& j = r.report;
+    ASSERT_TRUE(j.is_object());
+    ASSERT_EQ(j["snapshots"].size(), 2u);
+    auto health_at = [&](const json& snap) {
+        const json* cam = snapshot_object(snap, "Helicopter/Player/Main Camera");
+        if (!cam) return 0.0;
+        for (const auto& c : (*cam)["components"])
+            if (c["type"] == "GameManager") return c["fields"]["MAX_HEALTH"].get<double>();
+        return 0.0;
+    };
+    const json& early = j["snapshots"][0];
+    const json& late = j["snapshots"][1];
+    EXPECT_EQ(early["time_scale"], 0.0);
+    EXPECT_EQ(late["time_scale"], 0.0);
+    const double paused = health_at(early);
+    EXPECT_GT(paused, 0.0);
+    EXPECT_LT(paused, 1000.0) << "the soldiers had been firing before the pause";
+    EXPECT_EQ(health_at(late), paused);
+    EXPECT_LT(j["statics"]["GameManager.MAX_HEALTH"].get<double>(), paused) << "fire again after resuming";
+    EXPECT_EQ(j["statics"]["GameInner.gameOver"], false);
+}
+
 TEST(Level, ScreenshotAtTwentySecondsShowsTheCamp) {
     std::string dir = dg::test::temp_dir("level_shot");
     std::string png = dir + "/level.png";

@@ -156,6 +156,25 @@ TEST(SoldierAI, PauseFreezesMovementAnimationAndDamage) {
     }
 }
 
+TEST(SoldierAI, StoppedTimeHoldsTheDamageAndRestartedTimeBringsItBack) {
+    // The level's panels stop time with the soldiers still in their stance.
+    for (const Kind& k : kKinds) {
+        SCOPED_TRACE(k.type);
+        TestWorld t;
+        load_camp(t, k.type, 2.0f);
+        t.step(5);
+        ASSERT_NEAR(health(t), 1000.0f - 5 * k.damage, 1e-3f);
+        t->set_time_scale(0);
+        float h = health(t);
+        t.step(120);
+        EXPECT_EQ(health(t), h);
+        EXPECT_TRUE(body(t, "S").frozen()) << "still in its stance";
+        t->set_time_scale(1);
+        t.step(3);
+        EXPECT_NEAR(health(t), h - 3 * k.damage, 1e-3f);
+    }
+}
+
 TEST(SoldierAI, AShotSoldierInRangeKeepsFiringButOnlySomeDeathClipsStopTheFlash) {
     struct Case {
         const char* clip;  // "" none
