@@ -76,11 +76,10 @@ TEST(ClassicMenu, SwitchesShareAndTheQuitConfirmation) {
     const json& snaps = j["snapshots"];
     ASSERT_EQ(snaps.size(), 3u);
     auto is_quit = [](const json& snap) {
-        for (const auto& o : snap["objects"])
-            for (const auto& c : o["components"])
-                if (c["type"] == "Menu") return c["fields"]["isQuit"].get<bool>();
-        return true;
+        const json menu = dg::test::snapshot_fields(snap, "ClassicMenu", "Menu");
+        return menu.is_object() && menu["isQuit"].get<bool>();
     };
+    ASSERT_TRUE(dg::test::snapshot_fields(snaps[0], "ClassicMenu", "Menu").is_object());
     EXPECT_FALSE(is_quit(snaps[0]));
     EXPECT_TRUE(is_quit(snaps[1]));
     EXPECT_FALSE(is_quit(snaps[2]));

@@ -40,14 +40,6 @@ void expect_rect(const json& draw, float x, float y, float w, float h) {
     EXPECT_NEAR(r[3].get<float>(), h, 0.01f) << draw.dump();
 }
 
-json fields_of(const json& snap, const std::string& path, const std::string& type) {
-    for (const auto& o : snap["objects"])
-        if (o["path"] == path)
-            for (const auto& c : o["components"])
-                if (c["type"] == type) return c["fields"];
-    return nullptr;
-}
-
 }  // namespace
 
 TEST(Hud, TheShippedLevelLaysItsHudOutFromTheScreenSize) {
@@ -110,7 +102,7 @@ TEST(Hud, SniperViewByPlatformAndInput) {
         const json& j = r.report;
         ASSERT_TRUE(j.is_object());
         EXPECT_EQ(j["statics"]["GameManager.isSnipper"], c.zoomed);
-        const json cam = fields_of(j["snapshots"][0], kStation, "Camera");
+        const json cam = dg::test::snapshot_fields(j["snapshots"][0], kStation, "Camera");
         ASSERT_TRUE(cam.is_object());
         EXPECT_FLOAT_EQ(cam["fieldOfView"].get<float>(), c.zoomed ? 10.0f : 40.0f);
         // Zoomed: the scope over the whole screen and the button again over it; no cross-hair.
@@ -137,9 +129,9 @@ TEST(Hud, TheSniperButtonDoesNothingDuringTheReloadLockOut) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const json& snaps = r.report["snapshots"];
     ASSERT_EQ(snaps.size(), 2u);
-    const json locked = fields_of(snaps[0], kStation, "GameManager");
+    const json locked = dg::test::snapshot_fields(snaps[0], kStation, "GameManager");
     ASSERT_TRUE(locked.is_object());
     EXPECT_EQ(locked["timeReload"], 5);
     EXPECT_EQ(locked["isSnipper"], false);
-    EXPECT_EQ(fields_of(snaps[1], kStation, "GameManager")["isSnipper"], true);
+    EXPECT_EQ(dg::test::snapshot_fields(snaps[1], kStation, "GameManager")["isSnipper"], true);
 }

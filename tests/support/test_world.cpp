@@ -131,6 +131,15 @@ std::string slurp(const std::string& path) {
     return ss.str();
 }
 
+nlohmann::json snapshot_fields(const nlohmann::json& snapshot, const std::string& path,
+                               const std::string& type) {
+    for (const auto& o : snapshot["objects"])
+        if (o["path"] == path)
+            for (const auto& c : o["components"])
+                if (c["type"] == type) return c["fields"];
+    return nullptr;
+}
+
 static std::string quote(const std::string& s) {
     std::string q = "'";
     for (char c : s) {

@@ -84,4 +84,9 @@ std::string temp_dir(const std::string& name);
 /// The whole file as bytes; empty when it cannot be read.
 std::string slurp(const std::string& path);
 
+/// The fields of the first component of `type` on the object at `path` in one of a report's
+/// "snapshots"; null when there is no such object or component.
+nlohmann::json snapshot_fields(const nlohmann::json& snapshot, const std::string& path,
+                               const std::string& type);
+
 }  // namespace dg::test
