@@ -74,6 +74,24 @@ void Animation::fields(FieldVisitor& v) {
     v.field("states", states_, kPrivate);
 }
 
+Animation::KeptStorage Animation::take_storage() {
+    KeptStorage k{std::move(clips), std::move(states_), std::move(ended_), std::move(bindings_),
+                  std::move(scratch_)};
+    k.states.clear();
+    k.ended.clear();
+    k.bindings.clear();
+    k.scratch.clear();
+    return k;
+}
+
+void Animation::adopt_storage(KeptStorage&& k) {
+    clips = std::move(k.clips);
+    states_ = std::move(k.states);
+    ended_ = std::move(k.ended);
+    bindings_ = std::move(k.bindings);
+    scratch_ = std::move(k.scratch);
+}
+
 void Animation::sync_states() const {
     // Clips added to `clips` since the last call get their states; the definition order
     // and the state order stay the same.

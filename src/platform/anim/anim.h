@@ -215,6 +215,24 @@ private:
         Quat rest_rotation;
         bool bound = false;
     };
+
+public:
+    /// Storage kept when a recycled copy's player is made afresh (ComponentRegistry::Remake).
+    /// The run-time lists keep their capacity only. `clips` is kept whole: a recycled
+    /// component is only ever given out to a copy, whose field copy then writes every clip,
+    /// track and key over it (all of them public fields), so nothing of the old values can
+    /// show, and a soldier's clips are copied without making their strings and lists anew.
+    struct KeptStorage {
+        std::vector<ClipDef> clips;
+        std::vector<ClipState> states;
+        std::vector<ClipState*> ended;
+        std::vector<Binding> bindings;
+        std::vector<Contribution> scratch;
+    };
+    KeptStorage take_storage();
+    void adopt_storage(KeptStorage&& kept);
+
+private:
     void sync_states() const;
     void stop_layer_except(int layer, const ClipState* keep);
     void apply_poses();

@@ -114,6 +114,14 @@ public:
     /// Emits and moves particles by `dt` scaled seconds (the system calls this).
     void advance(float dt, Random& rng);
 
+    /// The particle storage, emptied, kept when a recycled copy's system is made afresh
+    /// (see ComponentRegistry::Remake).
+    std::vector<LiveParticle> take_storage() {
+        particles_.clear();
+        return std::move(particles_);
+    }
+    void adopt_storage(std::vector<LiveParticle>&& storage) { particles_ = std::move(storage); }
+
 private:
     void emit(int n, Random& rng);
     std::vector<LiveParticle> particles_;

@@ -16,16 +16,23 @@ class Component;
 class ComponentRegistry {
 public:
     using Make = std::unique_ptr<Component> (*)();
+    /// Makes the component afresh in its own storage (as `make` would: every member as
+    /// constructed) and returns it; the old one is gone. A type may keep the storage of its
+    /// lists across this, emptied, by declaring `take_storage()` and
+    /// `adopt_storage(take_storage())`: capacity only, nothing of what they held.
+    using Remake = Component* (*)(Component&);
     struct Entry {
         Make make;
+        Remake remake;
     };
     template <class T>
     void add() {
         entries_[T::kTypeName] =
-            Entry{[]() -> std::unique_ptr<Component> { return std::make_unique<T>(); }};
+            Entry{[]() -> std::unique_ptr<Component> { return std::make_unique<T>(); },
+                  [](Component& c) -> Component* { return remake_in_place(static_cast<T&>(c)); }};
     }
     const Entry* find(std::string_view name) const {
-        auto it = entries_.find(std::string(name));
+        auto it = entries_.find(name);  // by view: no key string made per look-up
         return it == entries_.end() ? nullptr : &it->second;
     }
     std::vector<std::string> names() const {
@@ -35,7 +42,20 @@ public:
     }
 
 private:
-    std::map<std::string, Entry> entries_;
+    template <class T>
+    static Component* remake_in_place(T& old) {
+        if constexpr (requires(T& t) { t.adopt_storage(t.take_storage()); }) {
+            auto kept = old.take_storage();
+            std::destroy_at(&old);
+            T* fresh = std::construct_at(&old);
+            fresh->adopt_storage(std::move(kept));
+            return fresh;
+        } else {
+            std::destroy_at(&old);
+            return std::construct_at(&old);
+        }
+    }
+    std::map<std::string, Entry, std::less<>> entries_;
 };
 
 }  // namespace dg

@@ -59,19 +59,23 @@ Component* Scene::component_at(ComponentId id) const {
 
 // ---------------------------------------------------------------- objects
 
-SceneObject* Scene::new_object(std::string name) {
-    auto o = std::make_unique<SceneObject>();
+SceneObject* Scene::new_object(std::unique_ptr<SceneObject> o) {
     SceneObject* raw = o.get();
     raw->world_ = owner_;
     raw->scene_ = this;
-    raw->name_ = std::move(name);
     raw->transform_.owner_ = raw;
     raw->id_ = alloc_object(std::move(o));
     return raw;
 }
 
 ObjectRef Scene::create_object(std::string name, ObjectRef parent) {
-    SceneObject* raw = new_object(std::move(name));
+    SceneObject* raw = new_object(std::make_unique<SceneObject>());
+    raw->name_ = std::move(name);
+    return place_new_object(*raw, parent);
+}
+
+ObjectRef Scene::place_new_object(SceneObject& o, ObjectRef parent) {
+    SceneObject* raw = &o;
     SceneObject* p = parent.get();
     if (p) {
         raw->transform_.parent_ = p->id_;
@@ -87,6 +91,7 @@ ObjectRef Scene::create_object(std::string name, ObjectRef parent) {
         slot_of_serial_.push_back(raw->id_.index);
     } else {
         --live_objects_;  // templates are not scene objects
+        drop_pools();     // a template's shape changes
     }
     if (batch_depth_ > 0) to_wake_.push_back(raw->id_);
     mark_structure_dirty();
@@ -179,6 +184,7 @@ void Scene::reparent(SceneObject& o, ObjectId new_parent) {
     }
     ++o.transform_.version_;
     mark_structure_dirty();
+    if (o.is_template_) drop_pools();
     order_dirty_ = true;
     ++hierarchy_version_;
     ++find_epoch_;
@@ -200,6 +206,7 @@ void Scene::attach_component(SceneObject& o, std::unique_ptr<Component> c) {
     ++tv->second;
     o.components_.push_back(std::move(c));
     mark_structure_dirty();
+    if (o.is_template_) drop_pools();
     if (!o.is_template_ && !order_dirty_) {
         // A component on the newest top-level tree is last in scene order: it can join the
         // walk lists in place. Anywhere else the lists are rebuilt before the next walk.
@@ -394,13 +401,14 @@ void Scene::remove_object(ObjectId id) {
             if (it != roots_.rend()) roots_.erase(std::next(it).base());
         }
     }
-    for (ObjectId oid : tree) free_object_storage(oid);
+    CopyPool* pool = parking_pool(tree);
+    for (ObjectId oid : tree) free_object_storage(oid, pool);
     mark_structure_dirty();
     tree.clear();
     subtree_scratch_.swap(tree);
 }
 
-void Scene::free_object_storage(ObjectId oid) {
+void Scene::free_object_storage(ObjectId oid, CopyPool* pool) {
     SceneObject* o = object_at(oid);
     if (!o) return;
     if (!o->components_.empty()) {
@@ -431,7 +439,8 @@ void Scene::free_object_storage(ObjectId oid) {
         if (SceneObject* c = object_at(cid)) c->transform_.parent_obj_ = nullptr;
     if (!o->is_template_ && o->serial_ < slot_of_serial_.size()) slot_of_serial_[o->serial_] = kNoSlot;
     ObjectSlot& s = objects_[oid.index];
-    s.obj.reset();  // `o` is gone from here on
+    if (pool) park(std::move(s.obj), *pool);
+    else s.obj.reset();  // `o` is gone from here on
     if (++s.gen == 0) s.gen = 1;
     free_objects_.push_back(oid.index);
 }
@@ -478,6 +487,7 @@ void Scene::clear() {
     host_.scene_cleared();
     mark_structure_dirty();
     order_dirty_ = true;
+    drop_pools();
 }
 
 }  // namespace dg

@@ -14,6 +14,14 @@
 //   comes); remove_now() is for loaders undoing a refused file.
 // - Templates (templates.cpp): stored objects outside the scene, copied into it with the
 //   references inside the copy pointing into the copy.
+// - Recycled copies (copy_pool.cpp): a removed copy of a template goes, whole, to that
+//   template's pool instead of being freed, and the next copy of it is made in that
+//   storage. It is made exactly as a fresh one: every object and component is constructed
+//   afresh in place (only the capacity of names and lists is kept), then takes new slots,
+//   creation numbers, index entries and fields in the same order as a new copy would. A
+//   parked copy is not in the scene: nothing that walks, counts, finds or dumps objects sees
+//   it. Only copies of the template's shape (the same objects and component types) are
+//   parked; any change to a template's structure empties the pools.
 //
 // The Scene knows nothing of the frame loop. What it needs of its owner (the systems hear
 // of removals, the scheduler keeps the components' calls by name and routines) goes through
@@ -197,8 +205,12 @@ private:
 
     ObjectId alloc_object(std::unique_ptr<SceneObject> o);
     ComponentId alloc_component(Component* c);
-    SceneObject* new_object(std::string name);
-    void free_object_storage(ObjectId id);
+    SceneObject* new_object(std::unique_ptr<SceneObject> blank);
+    /// The slot, parent and indexes of an object new_object made (create_object's rest).
+    ObjectRef place_new_object(SceneObject& raw, ObjectRef parent);
+    struct CopyPool;
+    /// Frees an object's storage, or with `pool` parks it there made afresh.
+    void free_object_storage(ObjectId id, CopyPool* pool = nullptr);
     /// clone()'s copy of one object and its subtree under `parent`.
     ObjectRef copy_subtree(SceneObject& src, ObjectRef parent, bool root);
     void remove_object(ObjectId id);
@@ -255,6 +267,37 @@ private:
     std::vector<std::pair<uint32_t, ObjectId>> clone_objects_;
     std::vector<std::pair<uint32_t, ComponentId>> clone_components_;
     std::vector<Component*> clone_made_;
+
+    // copy_pool.cpp
+    struct CopyPool {
+        ObjectId origin;        ///< the template its copies were made from
+        size_t tree_size = 0;   ///< objects in one copy
+        /// Parked copies, each a run of tree_size objects in scene order (depth first).
+        std::vector<std::unique_ptr<SceneObject>> objects;
+    };
+    /// Copies parked per template at most; more are freed.
+    static constexpr size_t kMaxParkedCopies = 64;
+    CopyPool* pool_of(ObjectId origin);
+    /// The pool the removed tree `tree` (from remove_object, topped by `top`) goes to whole;
+    /// null when it is not a copy of a template's shape or the pool is full.
+    CopyPool* parking_pool(const std::vector<ObjectId>& tree);
+    /// Whether `copy` has the shape of `proto` (objects, components by type, children);
+    /// with `tree`, also that its objects are tree[k...] in scene order.
+    bool same_shape(const SceneObject& copy, const SceneObject& proto,
+                    const std::vector<ObjectId>* tree, size_t& k) const;
+    void park(std::unique_ptr<SceneObject> o, CopyPool& pool);
+    /// Before clone() copies `src`: starts taking the objects of a parked copy when there is
+    /// one of its template's shape. Returns its template (none when it copies nothing of it).
+    ObjectId begin_taking(const SceneObject& src);
+    void end_taking();
+    /// The next object of the parked copy being taken, or a new one.
+    std::unique_ptr<SceneObject> blank_object();
+    void drop_pools() { pools_.clear(); }
+    std::vector<CopyPool> pools_;
+    CopyPool* taking_ = nullptr;
+    size_t take_at_ = 0, take_end_ = 0;
+    /// A recycled object's components while its copy is made (copy_subtree).
+    std::vector<std::unique_ptr<Component>> parked_components_;
 
     std::vector<Component*> update_order_;
     std::vector<Component*> late_order_;

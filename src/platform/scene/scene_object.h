@@ -182,6 +182,9 @@ private:
     bool pending_destroy_ = false;
     uint32_t serial_ = ~0u;
     double destroy_at_ = -1;  ///< game clock of a timed destroy; < 0 none
+    /// The template a copy root was made from, directly or as a copy of such a copy; none
+    /// for everything else (the Scene recycles these copies, see scene.h).
+    ObjectId pool_origin_;
     uint32_t name_slot_ = 0;  ///< position in the Scene's by-name index list
     uint32_t tag_slot_ = 0;   ///< position in the Scene's by-tag index list
     Transform transform_;

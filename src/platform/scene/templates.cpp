@@ -14,8 +14,10 @@
 namespace dg {
 
 ObjectRef Scene::create_template_root(const std::string& name) {
-    SceneObject* raw = new_object(name);
+    SceneObject* raw = new_object(std::make_unique<SceneObject>());
+    raw->name_ = name;
     raw->is_template_ = true;
+    drop_pools();
     --live_objects_;  // templates are not scene objects
     template_roots_.push_back(raw->id_);
     templates_by_name_[name] = raw->id_;
@@ -37,6 +39,7 @@ void Scene::drop_template(const std::string& name) {
     outside_refs_.erase(root.index);
     std::vector<ObjectId> tree;
     collect_subtree(root, tree);
+    drop_pools();
     for (ObjectId id : tree) free_object_storage(id);
 }
 
@@ -104,18 +107,23 @@ public:
 }  // namespace
 
 ObjectRef Scene::copy_subtree(SceneObject& s, ObjectRef parent, bool root) {
-    std::string name;
-    name.reserve(s.name_.size() + 7);
-    name += s.name_;
-    if (root) name += "(Clone)";
-    ObjectRef dst = create_object(std::move(name), parent);
-    SceneObject& d = *dst;
+    SceneObject& d = *new_object(blank_object());
+    d.name_.reserve(s.name_.size() + 7);
+    d.name_ += s.name_;
+    if (root) d.name_ += "(Clone)";
+    ObjectRef dst = place_new_object(d, parent);
     if (d.tag_ != s.tag_) d.set_tag(s.tag_);
     d.active_ = s.active_;
     d.transform_.local_pos_ = s.transform_.local_pos_;
     d.transform_.local_rot_ = s.transform_.local_rot_;
     d.transform_.local_scale_ = s.transform_.local_scale_;
     d.transform_.children_.reserve(s.transform_.children_.size());
+    // A recycled object brings its components, made afresh and in the original's order;
+    // they join it one by one below, as new ones would.
+    parked_components_.clear();
+    for (auto& c : d.components_) parked_components_.push_back(std::move(c));
+    d.components_.clear();
+    size_t parked = 0;
     d.components_.reserve(s.components_.size());
     clone_objects_.emplace_back(s.id_.index, d.id_);
     for (auto& c : s.components_) {
@@ -124,7 +132,9 @@ ObjectRef Scene::copy_subtree(SceneObject& s, ObjectRef parent, bool root) {
             host_.log(std::string("cannot copy component ") + c->type_name() + ": unregistered");
             continue;
         }
-        std::unique_ptr<Component> fresh = e->make();
+        std::unique_ptr<Component> fresh = parked < parked_components_.size()
+                                               ? std::move(parked_components_[parked++])
+                                               : e->make();
         fresh->enabled_ = c->enabled_;
         Component* nc = d.attach(std::move(fresh));
         copier_.copy(*c, *nc);
@@ -144,7 +154,10 @@ ObjectRef Scene::clone(SceneObject& src) {
     clone_made_.clear();
 
     begin_batch();
+    const ObjectId origin = begin_taking(src);
     ObjectRef root = copy_subtree(src, {}, true);
+    end_taking();
+    root->pool_origin_ = origin;
     auto by_index = [](const auto& a, const auto& b) { return a.first < b.first; };
     std::sort(clone_objects_.begin(), clone_objects_.end(), by_index);
     std::sort(clone_components_.begin(), clone_components_.end(), by_index);
