@@ -35,11 +35,13 @@ void StairSoldierAI::update() {
 }
 
 bool StairSoldierAI::on_shot_walking() {
-    // The shot climber falls off: gravity, and a push every frame it is still up.
+    // The shot climber falls off: gravity, and a push every frame it is still up. While
+    // time stands still no physics step takes the pushes, so none are added: they would
+    // pile up behind a pause panel and fling the body off at once when play resumes.
     RigidBody* b = parts_.model_body(model);
     if (!b) return false;
     b->set_use_gravity(true);
-    b->add_force({-10, 0, 0});
+    if (world().time_scale() > 0) b->add_force({-10, 0, 0});
     return true;
 }
 

@@ -2,7 +2,8 @@
 // within `attackDist` of its goal point, then switches on the SoldierAI of the same soldier,
 // which takes over the firing. A climber that is shot while still climbing ("Daying_on_belt",
 // "Daying_squat" or "Daying_on_back") gets gravity and a sideways push every frame of its
-// death clip, so it falls off.
+// death clip, so it falls off; frames in which time stands still (a pause or result panel)
+// add no push, since no physics step would take it until play resumes.
 #pragma once
 
 #include "enemies/RifleSoldier.h"

@@ -74,5 +74,23 @@ TEST(StairSoldierAI, AShotClimberGetsGravityAndAPushEveryFrame) {
     }
 }
 
+TEST(StairSoldierAI, PushesDoNotPileUpWhileTimeStandsStill) {
+    TestWorld t;
+    load_stairs(t);
+    t.run_for(1.0f);
+    shoot(anim(t, "C"), "Daying_on_belt");
+    t.run_for(0.25f);
+    RigidBody& b = body(t, "C");
+    const float before = b.velocity().x;
+    t->set_time_scale(0);
+    t.step(120);
+    EXPECT_EQ(b.velocity().x, before);
+    t->set_time_scale(1);
+    t.step(3);
+    // Three frames of push (0.6 units per second here), not the 120 frozen ones as well.
+    EXPECT_LT(b.velocity().x, before);
+    EXPECT_GT(b.velocity().x, before - 2.0f);
+}
+
 }  // namespace
 }  // namespace dg
