@@ -77,12 +77,9 @@ TEST(Level, AMinuteBehindThePausePanelCostsNoHealth) {
     const json& j = r.report;
     ASSERT_TRUE(j.is_object());
     ASSERT_EQ(j["snapshots"].size(), 2u);
-    auto health_at = [&](const json& snap) {
-        const json* cam = snapshot_object(snap, "Helicopter/Player/Main Camera");
-        if (!cam) return 0.0;
-        for (const auto& c : (*cam)["components"])
-            if (c["type"] == "GameManager") return c["fields"]["MAX_HEALTH"].get<double>();
-        return 0.0;
+    auto health_at = [](const json& snap) {
+        json f = dg::test::snapshot_fields(snap, "Helicopter/Player/Main Camera", "GameManager");
+        return f.is_object() ? f["MAX_HEALTH"].get<double>() : 0.0;
     };
     const json& early = j["snapshots"][0];
     const json& late = j["snapshots"][1];
