@@ -209,7 +209,9 @@ int run_game(const Options& options, World& w) {
         if (!o.size_given && !o.fullscreen)
             remembered_window(wo.prefs_path, wc.width, wc.height, wc.fullscreen);
         wc.mobile = o.platform == Platform::Mobile;
-        window = Window::create(wc, error);
+        // The GL context and renderer are made on the window's render thread while the
+        // scene loads below; their errors are told once the scene is loaded.
+        window = Window::open(wc, error);
         if (!window) return fail(error);
         w.set_screen_size(window->width(), window->height());
     }
@@ -230,7 +232,9 @@ int run_game(const Options& options, World& w) {
     else w.input().set_pointer_capture_on(capture.enabled(w));
     if (o.level > 0) match(w).Levelselected = o.level;
     if (o.debug_draw) use_debug_draw(w).set_enabled(true);
-    if (!replay.resumes() && !w.load_scene_now(o.scene, error)) return fail(error);
+    const bool scene_loaded = replay.resumes() || w.load_scene_now(o.scene, error);
+    if (std::string gl_error; window && !window->ready(gl_error)) return fail(gl_error);
+    if (!scene_loaded) return fail(error);
     if (o.prefs_dir.empty()) o.prefs_dir = fs::path(wo.prefs_path).parent_path().string();
     if (!replay.start(w, o, wo.seed, window != nullptr, error)) {
         if (!replay.playing()) return fail(error);
@@ -253,12 +257,15 @@ int run_game(const Options& options, World& w) {
         else w.log("screenshots are not available: " + no_pictures);
     }
     RenderFrame frame;
-    auto draw = [&] {
-        if (!gpu) return;
+    auto build = [&] {
         DG_PROFILE_ZONE(w.profiler(), "draw");
         gpu->set_quality(quality_setting(w));  // read every frame: the settings may change it
         build_render_frame(w, frame);
         if (window) replay.draw_notice(frame, window->width(), window->height());
+    };
+    auto draw = [&] {
+        if (!gpu) return;
+        build();
         gpu->draw(frame);
     };
     auto shoot = [&](const std::string& path, std::string& err) {
@@ -355,11 +362,13 @@ int run_game(const Options& options, World& w) {
         if (window) {
             if (!replay.playing() && w.input().key_down("f9")) replay.save_recent(w);
             replay.update_save_button(w);
-            draw();
+            build();
             {
-                // llvmpipe rasterises at the swap: this zone is the raster threads' share
+                // The render thread draws and swaps this frame while the next one is made:
+                // this zone is the wait for the frame before it (llvmpipe's raster share
+                // beyond the game's own frame).
                 DG_PROFILE_ZONE(w.profiler(), "present");
-                window->present();
+                window->show(frame);
             }
             if (replay.playing()) {
                 replay_due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(

@@ -2,18 +2,20 @@
 // page's canvas with a WebGL2 (OpenGL ES 3.0) context; see the __EMSCRIPTEN__ parts: the
 // canvas backing store follows the element's size times the device pixel ratio, within a
 // render-pixel cap, and frames are paced by the browser (frame_limiter.cpp).
-// On the desktop create() leaves the renderer drawing a warm-up frame on a worker thread
-// (shaders compile on their first draw in a software driver), so that the caller's content
-// loading overlaps it; every call that needs the renderer or the context waits for it.
+// On the desktop the GL context lives on a render thread of its own (render_thread.h): open()
+// returns as soon as the window is there, while the thread makes the context and the
+// renderer and draws a warm-up frame (shaders compile on their first draw in a software
+// driver), so that the caller's content loading overlaps it; ready() hands back the errors.
+// From then on every frame is drawn and swapped there while the caller builds the next one
+// (show()), and every other renderer call waits for the frame in flight and runs there.
+// SDL's events stay on the caller's thread. In the browser there are no threads: the same
+// calls draw inline.
 #include <SDL.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #ifdef __EMSCRIPTEN__
@@ -22,8 +24,8 @@
 #include <emscripten/html5.h>
 #endif
 
-#include "platform/render/display_lost.h"
 #include "platform/render/gl_internal.h"
+#include "platform/render/render_thread.h"
 #include "platform/render/window.h"
 
 namespace dg {
@@ -63,40 +65,109 @@ void* gl_proc(const char* name) { return SDL_GL_GetProcAddress(name); }
 struct Window::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
+    /// Made, used and released on the render thread (inline in the browser).
     std::unique_ptr<GlRendererBase> renderer;
     SdlInput input;
     std::vector<SDL_GameController*> controllers;
-    bool vsync = false;
+    bool vsync = false;  ///< written by the GL set-up
     bool focus = true;
     bool captured = false;
     bool fullscreen = false;
     int width = 0, height = 0;
     int windowed_w = 0, windowed_h = 0;  ///< client size outside fullscreen
-    /// The renderer's warm-up frame (create() until the renderer is first needed); the GL
-    /// context is current on that thread meanwhile.
-    std::thread warm_up;
-    std::atomic<bool> warmed{false};
+#ifndef __EMSCRIPTEN__
+    std::unique_ptr<RenderThread> gl_thread;
+#else
+    std::string gl_error;  ///< the inline GL set-up's
+#endif
 
-    /// Waits for the warm-up and takes the context back: before any use of the renderer.
-    /// A display lost under the warm-up parks that thread: this one then ends the run.
-    void ready() {
-        if (!warm_up.joinable()) return;
-        while (!warmed) {
-            if (display_lost_elsewhere()) end_for_lost_display();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    /// What renderer() hands out: each call runs where the context is current, after the
+    /// frame in flight; the level of detail goes with the next frame drawn.
+    struct Front final : RenderBackend {
+        Impl& impl;
+        RenderQuality quality = RenderQuality::High;
+        explicit Front(Impl& i) : impl(i) {}
+        void draw(const RenderFrame& frame) override {
+            impl.on_gl([&] {
+                if (!impl.renderer) return;
+                impl.renderer->set_quality(quality);
+                impl.renderer->draw(frame);
+            });
         }
-        warm_up.join();
-        SDL_GL_MakeCurrent(window, context);
+        bool read_pixels(std::vector<uint8_t>& rgba, int& width, int& height) override {
+            bool ok = false;
+            impl.on_gl([&] { ok = impl.renderer && impl.renderer->read_pixels(rgba, width, height); });
+            return ok;
+        }
+        RenderStats stats() const override {
+            RenderStats s;
+            impl.on_gl([&] {
+                if (impl.renderer) s = impl.renderer->stats();
+            });
+            return s;
+        }
+        void invalidate_texture(const Texture* tex) override {
+            impl.on_gl([&] {
+                if (impl.renderer) impl.renderer->invalidate_texture(tex);
+            });
+        }
+        void set_quality(RenderQuality q) override { quality = q; }
+        void finish() override {
+            impl.on_gl([&] {
+                if (impl.renderer) impl.renderer->finish();
+            });
+        }
+        std::string name() const override {
+            std::string n = "gl";
+            impl.on_gl([&] {
+                if (impl.renderer) n = impl.renderer->name();
+            });
+            return n;
+        }
+    };
+    Front front{*this};
+
+    /// Runs `fn` where the context is current, once the frames handed over are drawn.
+    template <class F>
+    void on_gl(F&& fn) {
+#ifdef __EMSCRIPTEN__
+        fn();
+#else
+        gl_thread->run(fn);
+#endif
+    }
+    /// Makes the context current on the calling thread and sets up the renderer for a
+    /// drawable of `w` x `h`; "" or the one-line error.
+    std::string set_up_gl(int w, int h, bool want_vsync);
+    /// Draws `frame` at `quality` and swaps (on the render thread on the desktop).
+    void draw_and_swap(const RenderFrame& frame, RenderQuality quality) {
+        if (!renderer) return;
+        renderer->set_quality(quality);
+        renderer->draw(frame);
+        SDL_GL_SwapWindow(window);
+    }
+    /// Waits for the GL set-up; false with its error.
+    bool ready(std::string& error) {
+#ifdef __EMSCRIPTEN__
+        error = gl_error;
+        return error.empty();
+#else
+        return gl_thread->ready(error);
+#endif
     }
     ~Impl() {
-        ready();
+#ifdef __EMSCRIPTEN__
         renderer.reset();  // GL objects go while the context still exists
-        for (SDL_GameController* c : controllers) SDL_GameControllerClose(c);
         if (context) SDL_GL_DeleteContext(context);
+#else
+        gl_thread.reset();  // draws what was handed over, then releases the renderer and context
+#endif
+        for (SDL_GameController* c : controllers) SDL_GameControllerClose(c);
         if (window) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
     }
-    void update_size() {
+    /// Reads the window's sizes (no GL).
+    void measure_size() {
         SDL_GL_GetDrawableSize(window, &width, &height);
         int ww = 0, wh = 0;
         SDL_GetWindowSize(window, &ww, &wh);
@@ -106,7 +177,13 @@ struct Window::Impl {
             windowed_w = ww;
             windowed_h = wh;
         }
-        renderer->set_present_size(width, height);
+    }
+    void update_size() {
+        measure_size();
+        const int w = width, h = height;
+        on_gl([&] {
+            if (renderer) renderer->set_present_size(w, h);
+        });
     }
     void set_fullscreen(bool on) {
         if (on == fullscreen) return;
@@ -132,6 +209,38 @@ struct Window::Impl {
     }
 #endif
 };
+
+namespace {
+const char* const kHeadlessHint = " (run with --headless to play without a display)";
+}  // namespace
+
+std::string Window::Impl::set_up_gl(int w, int h, bool want_vsync) {
+    context = SDL_GL_CreateContext(window);  // current on this thread from here on
+    if (!context)
+        return std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError() +
+               kHeadlessHint;
+#ifdef __EMSCRIPTEN__
+    (void)want_vsync;
+    vsync = true;  // the browser paces frames with the display (frame_limiter.cpp)
+#else
+    vsync = want_vsync && SDL_GL_SetSwapInterval(1) == 0;
+    if (!vsync) SDL_GL_SetSwapInterval(0);
+#endif
+    std::string gl_error;
+    renderer = create_gl_renderer(&gl_proc, true, gl_error);
+    if (!renderer) return "cannot set up OpenGL rendering: " + gl_error + kHeadlessHint;
+    int depth_bits = 0;
+    if (SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth_bits) == 0)
+        renderer->set_window_has_depth(depth_bits >= 16);
+    renderer->set_present_size(w, h);
+#ifndef __EMSCRIPTEN__
+    // llvmpipe compiles each shader for its GL state on the first draw that uses it, which
+    // would make the first frame slow: a warm-up frame gets that done while the caller
+    // loads the content.
+    renderer->warm_up();
+#endif
+    return "";
+}
 
 namespace {
 
@@ -164,8 +273,8 @@ bool offscreen_driver() {
 
 }  // namespace
 
-std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& error) {
-    const char* hint = " (run with --headless to play without a display)";
+std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& error) {
+    const char* hint = kHeadlessHint;
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");  // the back key arrives as a key event
     if (config.mobile) SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     bool x_only = false;
@@ -224,58 +333,57 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& 
         error = std::string("cannot open a window: ") + SDL_GetError() + hint;
         return nullptr;
     }
-    impl->context = SDL_GL_CreateContext(impl->window);
-    if (!impl->context) {
-        error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError() + hint;
-        return nullptr;
-    }
-    SDL_GL_MakeCurrent(impl->window, impl->context);
-#ifdef __EMSCRIPTEN__
-    impl->vsync = true;  // the browser paces frames with the display (frame_limiter.cpp)
-#else
-    impl->vsync = config.vsync && SDL_GL_SetSwapInterval(1) == 0;
-    if (!impl->vsync) SDL_GL_SetSwapInterval(0);
-#endif
-    std::string gl_error;
-    impl->renderer = create_gl_renderer(&gl_proc, true, gl_error);
-    if (!impl->renderer) {
-        error = "cannot set up OpenGL rendering: " + gl_error + hint;
-        return nullptr;
-    }
-    int depth_bits = 0;
-    if (SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth_bits) == 0)
-        impl->renderer->set_window_has_depth(depth_bits >= 16);
     impl->input.config().mobile = config.mobile;
     impl->fullscreen = config.fullscreen;
     impl->windowed_w = config.width;
     impl->windowed_h = config.height;
-    impl->update_size();
-#ifndef __EMSCRIPTEN__
-    // llvmpipe compiles each shader for its GL state on the first draw that uses it, which
-    // would make the first frame slow; a warm-up frame on a worker thread gets that done
-    // while the caller loads the content. The context moves to it until ready().
-    SDL_GL_MakeCurrent(impl->window, nullptr);
-    impl->warm_up = std::thread([raw = impl.get()] {
-        SDL_GL_MakeCurrent(raw->window, raw->context);
-        raw->renderer->warm_up();
-        SDL_GL_MakeCurrent(raw->window, nullptr);
-        raw->warmed = true;
-    });
+    impl->measure_size();
+#ifdef __EMSCRIPTEN__
+    impl->gl_error = impl->set_up_gl(impl->width, impl->height, config.vsync);
+#else
+    // The context is made on the render thread and stays current there. The raw pointer
+    // holds: the thread ends in ~Impl, before anything it reads goes.
+    Impl* raw = impl.get();
+    RenderThread::Hooks hooks;
+    hooks.start = [raw, dw = impl->width, dh = impl->height, vsync = config.vsync] {
+        return raw->set_up_gl(dw, dh, vsync);
+    };
+    hooks.draw = [raw](const RenderFrame& frame, uint32_t quality) {
+        raw->draw_and_swap(frame, RenderQuality(quality));
+    };
+    hooks.stop = [raw] {
+        raw->renderer.reset();  // GL objects go while the context still exists
+        if (raw->context) {
+            SDL_GL_MakeCurrent(raw->window, nullptr);
+            SDL_GL_DeleteContext(raw->context);
+            raw->context = nullptr;
+        }
+    };
+    impl->gl_thread = std::make_unique<RenderThread>(std::move(hooks));
 #endif
     return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
+
+std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& error) {
+    std::unique_ptr<Window> win = open(config, error);
+    if (win && !win->ready(error)) win.reset();
+    return win;
+}
+
+bool Window::ready(std::string& error) { return impl_->ready(error); }
 
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Window::~Window() = default;
 
 int Window::width() const { return impl_->width; }
 int Window::height() const { return impl_->height; }
-bool Window::vsync() const { return impl_->vsync; }
-bool Window::has_focus() const { return impl_->focus; }
-RenderBackend& Window::renderer() {
-    impl_->ready();
-    return *impl_->renderer;
+bool Window::vsync() const {
+    std::string ignored;  // without a context there is no swap interval either
+    impl_->ready(ignored);
+    return impl_->vsync;
 }
+bool Window::has_focus() const { return impl_->focus; }
+RenderBackend& Window::renderer() { return impl_->front; }
 SdlInput& Window::input_backend() { return impl_->input; }
 
 void Window::set_title(const std::string& title) { SDL_SetWindowTitle(impl_->window, title.c_str()); }
@@ -297,16 +405,12 @@ bool Window::set_pointer_captured(bool on, InputState& input) {
 }
 
 bool Window::pointer_captured() const { return impl_->captured; }
-void Window::set_fullscreen(bool on) {
-    impl_->ready();
-    impl_->set_fullscreen(on);
-}
+void Window::set_fullscreen(bool on) { impl_->set_fullscreen(on); }
 bool Window::fullscreen() const { return impl_->fullscreen; }
 int Window::windowed_width() const { return impl_->windowed_w; }
 int Window::windowed_height() const { return impl_->windowed_h; }
 
 void Window::poll_events(InputState& input, WindowEvents& events) {
-    impl_->ready();  // a resize sets the renderer's size
 #ifdef __EMSCRIPTEN__
     impl_->fit_canvas();
 #endif
@@ -357,8 +461,15 @@ void Window::poll_events(InputState& input, WindowEvents& events) {
 }
 
 void Window::present() {
-    impl_->ready();
-    SDL_GL_SwapWindow(impl_->window);
+    impl_->on_gl([&] { SDL_GL_SwapWindow(impl_->window); });
+}
+
+void Window::show(RenderFrame& frame) {
+#ifdef __EMSCRIPTEN__
+    impl_->draw_and_swap(frame, impl_->front.quality);
+#else
+    impl_->gl_thread->hand_over(frame, uint32_t(impl_->front.quality));
+#endif
 }
 
 }  // namespace dg

@@ -2,14 +2,24 @@
 // context for headless screenshots. Both hand out a RenderBackend (renderer.h), which draws into
 // its own framebuffer of the frame's size; the window copies that to the screen on present.
 //
+// On the desktop the window's GL context lives on a render thread of its own
+// (render_thread.h): show() hands a frame over and returns while it is drawn, so the caller
+// builds the next frame meanwhile (one frame in flight). Every other renderer call waits for
+// that frame and runs on the render thread, so a picture read back is the frame drawn last.
+// open() returns once the window is there and the context and renderer are being made on
+// that thread (the caller loads its content meanwhile); ready() waits and reports their
+// errors. In the browser everything runs inline on the caller's thread.
+//
 // Typical window loop:
 //   std::string err;
-//   auto win = Window::create({.width = 1280, .height = 720}, err);
+//   auto win = Window::open({.width = 1280, .height = 720}, err);
 //   if (!win) { print(err); return 2; }          // err suggests --headless
+//   load_content(win->width(), win->height());
+//   if (!win->ready(err)) { print(err); return 2; }
 //   FrameLimiter limiter(win->vsync() ? 0 : 60);
 //   for (;;) { input.begin_frame(); WindowEvents ev; win->poll_events(input, ev);
-//              if (ev.quit_requested) break; ...; win->renderer().draw(frame);
-//              win->present(); limiter.wait(); }
+//              if (ev.quit_requested) break; ...; build(frame); win->show(frame);
+//              limiter.wait(); }
 #pragma once
 
 #include <chrono>
@@ -48,6 +58,13 @@ public:
     /// Opens the window and its GL context; nullptr with a one-line `error` (naming the
     /// cause and suggesting --headless) when that is impossible.
     static std::unique_ptr<Window> create(const WindowConfig& config, std::string& error);
+    /// Opens the window and leaves its GL context and renderer being made on the render
+    /// thread; nullptr with a one-line `error` when no window opens. Sizes, events and the
+    /// like work at once; call ready() before drawing, to hear whether the GL set-up failed.
+    static std::unique_ptr<Window> open(const WindowConfig& config, std::string& error);
+    /// Waits for the GL set-up begun by open(); false with the one-line `error` create()
+    /// would have given (the window then draws nothing).
+    bool ready(std::string& error);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -56,12 +73,20 @@ public:
     int height() const;               ///< drawable height, pixels
     bool vsync() const;               ///< true when the driver accepted swap interval 1
     bool has_focus() const;
+    /// Each call waits for the frame in flight and runs where the context is current; the
+    /// level of detail set here goes with the next frame drawn or shown. A texture's pixels
+    /// may change in place only once finish() (or any other call) has returned.
     RenderBackend& renderer();
     /// Drains SDL's queue: input events into `input` (see sdl_input.h; call
     /// input.begin_frame() first), window events into `events`.
     void poll_events(InputState& input, WindowEvents& events);
     /// Copies the last drawn frame to the screen and swaps buffers.
     void present();
+    /// Draws `frame` and shows it (present() included). On the desktop the render thread
+    /// does that while the caller goes on: this returns once the frame shown before it is
+    /// done, and `frame` comes back holding that older frame's lists, to be cleared before
+    /// the next one is built (build_render_frame() does). Inline in the browser.
+    void show(RenderFrame& frame);
     void set_title(const std::string& title);
     /// Runs `save` when the connection to the display is lost (the X server went away),
     /// then ends the process with status 2: no window call can work after that. An empty
@@ -96,6 +121,9 @@ public:
     ~OffscreenContext();
     OffscreenContext(const OffscreenContext&) = delete;
     OffscreenContext& operator=(const OffscreenContext&) = delete;
+    /// Each call waits for the frame in flight and runs where the context is current; the
+    /// level of detail set here goes with the next frame drawn or shown. A texture's pixels
+    /// may change in place only once finish() (or any other call) has returned.
     RenderBackend& renderer();
     /// Makes this context current again (after another context was used on this thread).
     void make_current();

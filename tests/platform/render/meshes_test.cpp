@@ -96,6 +96,11 @@ TEST(WindowTest, OpensDrawsAndReportsEvents) {
     ASSERT_TRUE(win->renderer().read_pixels(px, w, h));
     EXPECT_EQ(px[1], 255);
     win->present();
+    // A frame shown is drawn while this thread goes on; the renderer's next call waits for
+    // it, and the frame handed back is an older one (none was shown before).
+    win->show(f);
+    EXPECT_TRUE(f.cameras.empty());
+    EXPECT_EQ(win->renderer().stats().frames, 2);
     InputState in;
     WindowEvents ev;
     win->poll_events(in, ev);

@@ -1,0 +1,117 @@
+// The render thread's hand-over, without GL: hooks that record what they are given.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/render/render_thread.h"
+
+namespace dg {
+namespace {
+
+/// What the hooks saw, in order, with the thread each ran on.
+struct Seen {
+    std::mutex m;
+    std::vector<std::string> events;
+    std::thread::id start_thread, draw_thread, stop_thread;
+    void add(std::string e) {
+        std::lock_guard<std::mutex> lock(m);
+        events.push_back(std::move(e));
+    }
+};
+
+RenderThread::Hooks recording(Seen& seen, std::string start_error = "") {
+    RenderThread::Hooks h;
+    h.start = [&seen, start_error] {
+        seen.start_thread = std::this_thread::get_id();
+        seen.add("start");
+        return start_error;
+    };
+    h.draw = [&seen](const RenderFrame& f, uint32_t settings) {
+        seen.draw_thread = std::this_thread::get_id();
+        seen.add("draw " + std::to_string(f.width) + " " + std::to_string(settings));
+    };
+    h.stop = [&seen] {
+        seen.stop_thread = std::this_thread::get_id();
+        seen.add("stop");
+    };
+    return h;
+}
+
+TEST(RenderThreadTest, FramesAreDrawnInOrderOnTheThreadAndTheCallerGetsTheOlderFrameBack) {
+    Seen seen;
+    {
+        RenderThread rt(recording(seen));
+        std::string error;
+        ASSERT_TRUE(rt.ready(error)) << error;
+        RenderFrame frame;
+        frame.width = 1;
+        frame.meshes.resize(40);
+        rt.hand_over(frame, 7);
+        EXPECT_EQ(frame.width, 1280) << "the thread's own frame came back (a default one)";
+        EXPECT_TRUE(frame.meshes.empty());
+        frame.width = 2;
+        rt.hand_over(frame, 8);
+        EXPECT_EQ(frame.width, 1) << "the first frame came back, drawn";
+        EXPECT_EQ(frame.meshes.capacity(), 40u) << "with its lists' room kept";
+        frame.width = 3;
+        rt.hand_over(frame, 9);
+        bool ran = false;
+        rt.run([&] { ran = true; });  // after the frames handed over
+        EXPECT_TRUE(ran);
+        seen.add("run");
+    }
+    EXPECT_EQ(seen.events, (std::vector<std::string>{"start", "draw 1 7", "draw 2 8", "draw 3 9",
+                                                     "run", "stop"}));
+    EXPECT_NE(seen.draw_thread, std::this_thread::get_id());
+    EXPECT_EQ(seen.start_thread, seen.draw_thread);
+    EXPECT_EQ(seen.stop_thread, seen.draw_thread);
+}
+
+TEST(RenderThreadTest, AtMostOneFrameIsInFlight) {
+    std::atomic<bool> release{false};
+    std::atomic<int> drawn{0};
+    RenderThread::Hooks h;
+    h.draw = [&](const RenderFrame&, uint32_t) {
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ++drawn;
+    };
+    RenderThread rt(std::move(h));
+    RenderFrame frame;
+    rt.hand_over(frame);  // returns at once: nothing was in flight
+    std::atomic<bool> second_returned{false};
+    std::thread caller([&] {
+        rt.hand_over(frame);
+        second_returned = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(second_returned) << "the second frame waits while the first is drawn";
+    release = true;
+    caller.join();
+    EXPECT_TRUE(second_returned);
+    rt.wait();
+    EXPECT_EQ(drawn, 2);
+}
+
+TEST(RenderThreadTest, AStartErrorComesBackAsAValueAndLaterCallsStillRun) {
+    Seen seen;
+    {
+        RenderThread rt(recording(seen, "cannot create a context: none here"));
+        std::string error;
+        EXPECT_FALSE(rt.ready(error));
+        EXPECT_EQ(error, "cannot create a context: none here");
+        int calls = 0;
+        rt.run([&] { ++calls; });
+        EXPECT_EQ(calls, 1);
+        RenderFrame frame;
+        frame.width = 5;
+        rt.hand_over(frame);
+    }  // the frame handed over is still given to draw before the thread stops
+    EXPECT_EQ(seen.events, (std::vector<std::string>{"start", "draw 5 0", "stop"}));
+}
+
+}  // namespace
+}  // namespace dg
