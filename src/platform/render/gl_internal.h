@@ -1,6 +1,7 @@
 // Between the GL renderer and the contexts that make it (window, offscreen). No GL types.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,13 @@ public:
     /// pixels do not, so call it before the first frame. Needs the context current.
     virtual void warm_up() = 0;
 };
+
+/// The clear middle of a `w` x `h` RGBA picture (rows top to bottom): grown from the centre
+/// texel while whole rows and columns of fully clear texels (alpha 0) border it, then one
+/// texel taken off each side, so that a bilinear read anywhere inside it meets clear texels
+/// only. Writes u0, v0, u1, v1 (0..1, v down) to `core` and returns true when something is
+/// left; false for a picture whose centre is not clear.
+bool clear_core_uv(const uint8_t* rgba, int w, int h, float core[4]);
 
 /// Needs a current OpenGL 3.3 core (or later) context. nullptr with `error` set on failure
 /// (missing functions, shader errors).

@@ -166,6 +166,19 @@ private:
     GLint viewproj_ = -1, strength_ = -1, cam_pos_ = -1, fog_ = -1;
     /// Per shape kind, the distinct positions of its coarsest level of detail.
     std::vector<Vec3> corners_[kMeshKindCount];
+    /// What a caster's outline was made from: compared bytewise, so all of 4-byte fields.
+    struct OutlineKey {
+        uint32_t mesh;
+        float m[12];  ///< the world matrix's first three columns and its translation
+        float slide_x, slide_z, ground_y;
+    };
+    struct Outline {
+        bool valid = false;
+        OutlineKey key{};
+        std::vector<float> xz;  ///< the hull's corners, x, z pairs; fewer than 3: none
+    };
+    /// The last outline made for each place in the frame's mesh list.
+    std::vector<Outline> outlines_;
     // reused per frame (no allocation in the steady state)
     std::vector<float> points_;     ///< x, z on the ground plane per vertex
     std::vector<uint32_t> indices_;

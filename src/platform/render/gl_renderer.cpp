@@ -7,14 +7,16 @@
 // detail, texture, lit, mirrored, rim) and near to far inside a batch (so the depth test
 // spares what lies behind); for a colour-clearing camera at Medium and High the ground
 // shadows and the sky (gl_look.h) where nothing was drawn; transparent meshes far to near
-// merged where neighbours share a key,
-// all trails in one call, all particles in one call (premultiplied alpha, so additive and
-// covering particles share it); then the 2D list over the whole screen, batched by texture
-// (a picture or a glyph atlas) and clip, where plain fills join whatever batch is open, so
-// a HUD of plates and words goes out in a few calls (each costs a software rasteriser its
-// set-up over every tile it touches, and the browser's a few tenths of a millisecond). Round shapes take the coarsest level of detail whose outline stays within the
-// quality's tolerance at their size on screen. Frames are drawn into an FBO of the frame's
-// size, or straight into the window when it has that size and a depth buffer.
+// merged where neighbours share a key, all trails in one call, all particles in one call
+// (premultiplied alpha, so additive and covering particles share it); then the 2D list over
+// the whole screen, batched by texture (a picture or a glyph atlas) and clip, where plain
+// fills (and pictures without a texture) join whatever batch is open, so a HUD of plates
+// and words goes out in a few calls (each costs a software rasteriser its set-up over every
+// tile it touches, and the browser's a few tenths of a millisecond). A magnified picture
+// with a clear middle (the hurt vignette) goes out as the band round that middle. Round
+// shapes take the coarsest level of detail whose outline stays within the quality's
+// tolerance at their size on screen. Frames are drawn into an FBO of the frame's size, or
+// straight into the window when it has that size and a depth buffer.
 #include <GL/glcorearb.h>
 
 #include <algorithm>
@@ -352,6 +354,9 @@ struct TextureEntry {
     GLuint id = 0;
     int width = 0, height = 0;
     const uint8_t* data = nullptr;
+    /// A clear middle (clear_core_uv), drawn over magnified as nothing; u0, v0, u1, v1.
+    bool clear_core = false;
+    float core[4] = {};
 };
 
 struct MeshKey {
@@ -872,6 +877,7 @@ GLuint GlRenderer::texture_id(const Texture* tex) {
     e.width = tex->width;
     e.height = tex->height;
     e.data = tex->rgba.data();
+    e.clear_core = tex->tile <= 0 && clear_core_uv(tex->rgba.data(), tex->width, tex->height, e.core);
     ++stats_.textures_uploaded;
     return e.id;
 }
@@ -1324,11 +1330,33 @@ void GlRenderer::draw_2d(const RenderFrame& f) {
         // Texture and Fill: (x, y) + (u, v) * (width, height); a negative size mirrors
         float fill = std::clamp(cmd.fill_amount, 0.0f, 1.0f);
         if (fill <= 0 || cmd.rect.width == 0 || cmd.rect.height == 0) continue;
-        const bool picture = cmd.kind == DrawCmd2D::Kind::Texture;
-        batch_for(picture ? texture_id(cmd.texture) : 0, cmd.clip);
+        // A picture without one (or an empty one) draws white times its tint: a plain fill,
+        // which joins whatever batch is open.
+        const GLuint tex = cmd.kind == DrawCmd2D::Kind::Texture ? texture_id(cmd.texture) : 0;
+        const bool picture = tex != 0 && tex != white_;
+        batch_for(picture ? tex : 0, cmd.clip);
         const Rect& r = cmd.rect;
-        quad(r.x, r.y, r.x + r.width * fill, r.y + r.height, 0, 0, fill, 1, cmd.color,
-             picture ? kMode2dPicture : kMode2dFill);
+        const float mode = picture ? kMode2dPicture : kMode2dFill;
+        const TextureEntry* e = picture ? &textures_[cmd.texture] : nullptr;
+        if (!e || !e->clear_core || std::fabs(r.width) < float(e->width) || std::fabs(r.height) < float(e->height)) {
+            quad(r.x, r.y, r.x + r.width * fill, r.y + r.height, 0, 0, fill, 1, cmd.color, mode);
+            continue;
+        }
+        // A magnified picture with a clear middle (a vignette, a frame) goes out as the band
+        // round that middle: the clear texels would leave the pixels under them as they are,
+        // and a full-screen blend is a full pass over the frame for a software rasteriser.
+        // Magnified, only the full-size level is read, two texels wide at most.
+        auto part = [&](float u0, float v0, float u1, float v1) {
+            u1 = std::min(u1, fill);
+            if (u1 <= u0 || v1 <= v0) return;
+            quad(r.x + r.width * u0, r.y + r.height * v0, r.x + r.width * u1, r.y + r.height * v1, u0, v0, u1,
+                 v1, cmd.color, mode);
+        };
+        const float* c = e->core;  // u0, v0, u1, v1
+        part(0, 0, fill, c[1]);
+        part(0, c[3], fill, 1);
+        part(0, c[1], c[0], c[3]);
+        part(c[2], c[1], fill, c[3]);
     }
     if (ui_data_.empty()) return;
 
@@ -1391,6 +1419,33 @@ bool GlRenderer::read_pixels(std::vector<uint8_t>& rgba, int& width, int& height
 }
 
 }  // namespace
+
+bool clear_core_uv(const uint8_t* rgba, int w, int h, float core[4]) {
+    if (!rgba || w < 3 || h < 3) return false;
+    auto clear = [&](int x0, int y0, int x1, int y1) {  // texels [x0, x1] x [y0, y1]
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (rgba[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3] != 0) return false;
+        return true;
+    };
+    int x0 = w / 2, x1 = x0, y0 = h / 2, y1 = y0;
+    if (!clear(x0, y0, x1, y1)) return false;
+    // one texel on each side in turn, so the middle grows evenly up to the first coloured one
+    for (bool grew = true; grew;) {
+        grew = false;
+        if (x0 > 0 && clear(x0 - 1, y0, x0 - 1, y1)) --x0, grew = true;
+        if (x1 < w - 1 && clear(x1 + 1, y0, x1 + 1, y1)) ++x1, grew = true;
+        if (y0 > 0 && clear(x0, y0 - 1, x1, y0 - 1)) --y0, grew = true;
+        if (y1 < h - 1 && clear(x0, y1 + 1, x1, y1 + 1)) ++y1, grew = true;
+    }
+    // A bilinear read at u * w touches texels floor(u * w - 0.5) and the one after: keeping
+    // to [x0 + 1, x1] in texel units reads texels x0 .. x1 only.
+    core[0] = float(x0 + 1) / float(w);
+    core[1] = float(y0 + 1) / float(h);
+    core[2] = float(x1) / float(w);
+    core[3] = float(y1) / float(h);
+    return core[2] > core[0] && core[3] > core[1];
+}
 
 void GlRenderer::warm_up() {
     // One of each: plain, textured and see-through meshes, the sky and a ground shadow, a

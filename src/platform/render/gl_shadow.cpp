@@ -9,9 +9,12 @@
 // The stencil buffer, cleared with depth by the camera, lets each pixel be darkened once,
 // so overlapping shadows do not stack; the depth test hides a shadow behind whatever stands
 // in front of it. Round shapes use their coarsest level of detail, with each position once
-// (a shadow has no normals). Fog fades shadows as it fades the ground.
+// (a shadow has no normals). Fog fades shadows as it fades the ground. A caster's outline
+// is kept from frame to frame while its matrix, the light and the ground stay the same (the
+// camp stands still), so only moving shapes are flattened again.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/render/gl_look.h"
 #include "platform/render/mesh_internal.h"
@@ -152,7 +155,9 @@ ShadowPassStats GlShadowPass::draw(const RenderFrame& f, const RenderCamera& cam
     const float stretch = 1.0f / -light.y;
     points_.clear();
     indices_.clear();
-    for (const MeshDraw& d : f.meshes) {
+    if (outlines_.size() < f.meshes.size()) outlines_.resize(f.meshes.size());
+    for (size_t mi = 0; mi < f.meshes.size(); ++mi) {
+        const MeshDraw& d = f.meshes[mi];
         if (!(cam.culling_mask & (1u << (d.layer & 31))) || !casts_ground_shadow(d)) continue;
         float radius = shape_radius(d);
         const auto& m = d.world.m;
@@ -164,22 +169,34 @@ ShadowPassStats GlShadowPass::draw(const RenderFrame& f, const RenderCamera& cam
         if (frustum.outside(at, r)) continue;
         if (f.fog.enabled && (at - cam.position).length() - r > f.fog.end) continue;  // fogged out
 
-        const std::vector<Vec3>& corners = corners_[int(d.mesh)];
-        float xz[2 * kMaxHullPoints];
-        size_t n = 0;
-        for (const Vec3& p : corners) {
-            float x = m[0][0] * p.x + m[1][0] * p.y + m[2][0] * p.z + m[3][0];
-            float y = m[0][1] * p.x + m[1][1] * p.y + m[2][1] * p.z + m[3][1];
-            float z = m[0][2] * p.x + m[1][2] * p.y + m[2][2] * p.z + m[3][2];
-            float up = y - gs.ground_y;
-            xz[2 * n] = x + up * slide_x;
-            xz[2 * n + 1] = z + up * slide_z;
-            ++n;
+        // The outline stays while the caster, the light and the ground do (the camp's
+        // buildings and props stand still): kept per place in the frame's mesh list.
+        Outline& o = outlines_[mi];
+        const OutlineKey key{uint32_t(d.mesh), {m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0], m[2][1],
+                                      m[2][2], m[3][0], m[3][1], m[3][2]},
+                             slide_x, slide_z, gs.ground_y};
+        if (!o.valid || std::memcmp(&o.key, &key, sizeof key) != 0) {
+            o.key = key;
+            o.valid = true;
+            const std::vector<Vec3>& corners = corners_[int(d.mesh)];
+            float xz[2 * kMaxHullPoints];
+            size_t n = 0;
+            for (const Vec3& p : corners) {
+                float x = m[0][0] * p.x + m[1][0] * p.y + m[2][0] * p.z + m[3][0];
+                float y = m[0][1] * p.x + m[1][1] * p.y + m[2][1] * p.z + m[3][1];
+                float z = m[0][2] * p.x + m[1][2] * p.y + m[2][2] * p.z + m[3][2];
+                float up = y - gs.ground_y;
+                xz[2 * n] = x + up * slide_x;
+                xz[2 * n + 1] = z + up * slide_z;
+                ++n;
+            }
+            n = convex_hull_2d(xz, n);
+            o.xz.assign(xz, xz + 2 * n);
         }
-        n = convex_hull_2d(xz, n);
+        const size_t n = o.xz.size() / 2;
         if (n < 3) continue;  // seen edge-on along the light: no area
         const auto base = uint32_t(points_.size() / 2);
-        points_.insert(points_.end(), xz, xz + 2 * n);
+        points_.insert(points_.end(), o.xz.begin(), o.xz.end());
         for (uint32_t i = 1; i + 1 < n; ++i) indices_.insert(indices_.end(), {base, base + i, base + i + 1});
         ++out.casters;
     }

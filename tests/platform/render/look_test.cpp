@@ -91,6 +91,35 @@ TEST_F(LookTest, AShapeCastsItsShadowAlongTheLightOntoTheGroundOnce) {
     EXPECT_GT(none.grey(column(1.5f), y), 240);
 }
 
+TEST_F(LookTest, AShadowFollowsItsCasterAndTheLightFromFrameToFrame) {
+    // The outline of a caster that stands still is kept between frames: it must still be
+    // made again when the caster or the light moves, or when another shape takes its
+    // place in the list. A box from 0.25 to 1.25 m up: with the light towards +x its
+    // shadow runs from 0.25 m behind its middle to 1.75 m past it.
+    RenderFrame f = ground();
+    f.meshes.push_back(box({-2, 0.75f, 0}));
+    const int y = 64;
+    auto shaded = [&](const Pixels& p, float x) { return p.grey(column(x), y) < 200; };
+    Pixels still = render(f);
+    EXPECT_TRUE(shaded(still, -0.9f));
+    EXPECT_TRUE(shaded(render(f), -0.9f)) << "the kept outline";
+
+    f.meshes[1].world = Mat4::trs({1, 0.75f, 0}, Quat::identity(), Vec3::one());
+    Pixels moved = render(f);
+    EXPECT_FALSE(shaded(moved, -0.9f)) << "not where the box was";
+    EXPECT_TRUE(shaded(moved, 2.2f));
+
+    f.light.direction = {-1, -1, 0};
+    Pixels turned = render(f);
+    EXPECT_FALSE(shaded(turned, 2.2f)) << "the light now slants the other way";
+    EXPECT_TRUE(shaded(turned, -0.3f));
+    EXPECT_FALSE(shaded(turned, -2.3f));
+
+    f.meshes[1].mesh = MeshKind::Sphere;  // another shape at the same place in the list
+    f.meshes[1].world = Mat4::trs({0, 0.75f, 0}, Quat::identity(), {4, 1, 1});
+    EXPECT_TRUE(shaded(render(f), -2.3f)) << "the sphere's shadow reaches further";
+}
+
 TEST(ShadowOutline, TheConvexHullOfTheFlattenedCornersCounterClockwise) {
     struct Case {
         const char* what;

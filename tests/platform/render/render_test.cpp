@@ -1,6 +1,7 @@
 // The GL renderer drawn offscreen (EGL surfaceless): what a player would see in a screenshot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -333,11 +334,100 @@ TEST_F(Render2DTest, PlatesJoinTheCallsOfPicturesAndWordsAndKeepTheirOrder) {
     EXPECT_GT(white, 50) << "the words over their plate";
     EXPECT_GT(red, 1000);
 
-    // words after the picture need their atlas: a third call; the next plate rides along
+    // words after the picture need their atlas: a third call; the next plate rides along,
+    // and so does a picture without a texture (drawn as a plain quad of its tint)
     f.draw2d.push_back(words);
     f.draw2d.push_back(fill({0, 220, 10, 10}, Color::red()));
-    render(f);
+    DrawCmd2D plain;
+    plain.kind = DrawCmd2D::Kind::Texture;
+    plain.rect = {20, 220, 10, 10};
+    plain.color = Color::green();
+    f.draw2d.push_back(plain);
+    f.draw2d.push_back(words);
+    Image last = render(f);
     EXPECT_EQ(r().stats().draw_calls, 3);
+    EXPECT_TRUE(last.near(25, 225, 0, 255, 0, 3)) << "the plain picture";
+}
+
+TEST(ClearCore, TheClearMiddleOfAPictureLessOneTexelEachSide) {
+    // 16 x 8, opaque but for the clear texels [4, 11] x [2, 5]
+    std::vector<uint8_t> rgba(16 * 8 * 4, 255);
+    auto clear = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) rgba[(y * 16 + x) * 4 + 3] = 0;
+    };
+    float c[4];
+    EXPECT_FALSE(clear_core_uv(rgba.data(), 16, 8, c)) << "all opaque";
+    clear(8, 4, 8, 4);
+    EXPECT_FALSE(clear_core_uv(rgba.data(), 16, 8, c)) << "one clear texel leaves nothing";
+    clear(4, 2, 11, 5);
+    clear(0, 0, 15, 0);  // a clear top row, not joined to the middle by clear columns
+    ASSERT_TRUE(clear_core_uv(rgba.data(), 16, 8, c));
+    EXPECT_FLOAT_EQ(c[0], 5.0f / 16);
+    EXPECT_FLOAT_EQ(c[1], 3.0f / 8);
+    EXPECT_FLOAT_EQ(c[2], 11.0f / 16);
+    EXPECT_FLOAT_EQ(c[3], 5.0f / 8);
+    rgba[(5 * 16 + 11) * 4 + 3] = 1;  // the faintest texel at a corner stops that side
+    ASSERT_TRUE(clear_core_uv(rgba.data(), 16, 8, c));
+    EXPECT_LT(c[2], 11.0f / 16);
+    EXPECT_FALSE(clear_core_uv(nullptr, 16, 8, c));
+}
+
+TEST_F(Render2DTest, APictureWithAClearMiddleLooksTheSameDrawnAsItsBand) {
+    // A vignette: clear in the middle, red towards the edges. Drawn over a pattern, it must
+    // leave the same pixels as the same picture whose centre texel is not quite clear (so
+    // drawn whole), but for where that one texel reaches.
+    Texture vignette;
+    vignette.width = 32;
+    vignette.height = 16;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) {
+            float e = std::max(std::fabs(x / 31.0f - 0.5f), std::fabs(y / 15.0f - 0.5f)) * 2;
+            auto a = uint8_t(std::clamp((e - 0.6f) / 0.4f, 0.0f, 1.0f) * 255);
+            vignette.rgba.insert(vignette.rgba.end(), {220, uint8_t(x * 8), 10, a});
+        }
+    Texture whole = vignette;
+    whole.rgba[(8 * 32 + 16) * 4 + 3] = 1;
+    struct Case {
+        const char* what;
+        Rect rect;
+        float fill;
+    };
+    const Case cases[] = {
+        {"the whole screen", {0, 0, 320, 240}, 1},
+        {"mirrored both ways", {300, 230, -280, -200}, 1},
+        {"a part of it filled", {10, 20, 300, 200}, 0.7f},
+        {"smaller than the picture (minified)", {100, 100, 24, 12}, 1},
+    };
+    for (const Case& c : cases) {
+        auto draw = [&](const Texture* t) {
+            RenderFrame f = blank();
+            for (int i = 0; i < 8; ++i)
+                f.draw2d.push_back(fill({i * 40.0f, 0, 40, 240}, {i / 8.0f, 0.5f, 1 - i / 8.0f, 1}));
+            DrawCmd2D d;
+            d.kind = DrawCmd2D::Kind::Texture;
+            d.texture = t;
+            d.rect = c.rect;
+            d.fill_amount = c.fill;
+            d.color = {1, 1, 1, 0.8f};
+            f.draw2d.push_back(d);
+            return render(f);
+        };
+        Image band = draw(&vignette), full = draw(&whole);
+        // the centre texel's reach: within two texels of its middle
+        float cx = c.rect.x + c.rect.width * 16.5f / 32, cy = c.rect.y + c.rect.height * 8.5f / 16;
+        float rx = std::fabs(c.rect.width) * 2 / 32, ry = std::fabs(c.rect.height) * 2 / 16;
+        int off = 0;
+        for (int y = 0; y < band.h; ++y)
+            for (int x = 0; x < band.w; ++x) {
+                if (std::fabs(x + 0.5f - cx) < rx && std::fabs(y + 0.5f - cy) < ry) continue;
+                const uint8_t *p = band.at(x, y), *q = full.at(x, y);
+                off += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 1;
+            }
+        EXPECT_EQ(off, 0) << c.what;
+        EXPECT_TRUE(band.near(int(c.rect.x + c.rect.width * 0.05f), int(c.rect.y + c.rect.height * 0.5f), 220, 0, 0, 120))
+            << c.what << ": the red edge is drawn";
+    }
 }
 
 TEST_F(RenderTest, CamerasDrawByDepthIntoTheirViewports) {
