@@ -689,25 +689,26 @@ def enemy_helicopter():
         part("TailBladeA", "Box", (0.12, 0.12, 0.12), (0, 0, 0), (0.05, 1.8, 0.18)),
         part("TailBladeB", "Box", (0.12, 0.12, 0.12), (0, 0, 0), (0.05, 0.18, 1.8)),
     ])
-    def shell(name, shape, color, pos, scale):
+    def shell(name, shape, color, pos, scale, **extra):
         # the hull stops bullets: the troopers inside can be hit only through the open door
-        p = part(name, shape, color, pos, scale)
+        p = part(name, shape, color, pos, scale, **extra)
         p["components"].append(box_collider((1, 1, 1)))
         return p
 
+    camo = tex("camo")  # the hull and nose in the camp's camouflage, as the trucks
     hull = obj("Hull", None, None, None, None, [
-        shell("Roof", "Box", OLIVE, (0, 2.45, 0), (2.0, 0.25, 2.8)),
-        shell("Nose", "Sphere", OLIVE, (0, 1.45, 1.9), (2.0, 1.9, 2.4)),
+        shell("Roof", "Box", OLIVE, (0, 2.45, 0), (2.0, 0.25, 2.8), **camo),
+        shell("Nose", "Sphere", OLIVE, (0, 1.45, 1.9), (2.0, 1.9, 2.4), **camo),
         part("Glass", "Sphere", GLASS, (0, 1.75, 2.35), (1.7, 1.2, 1.6)),
-        shell("Belly", "Box", OLIVE, (0, 0.3, 0), (2.0, 0.5, 3.0)),
-        shell("WallLeft", "Box", OLIVE, (-1.0, 1.45, 0), (0.08, 2.0, 2.8)),
-        shell("BackWall", "Box", OLIVE, (0, 1.45, -1.45), (2.0, 2.0, 0.1)),
+        shell("Belly", "Box", OLIVE, (0, 0.3, 0), (2.0, 0.5, 3.0), **camo),
+        shell("WallLeft", "Box", OLIVE, (-1.0, 1.45, 0), (0.08, 2.0, 2.8), **camo),
+        shell("BackWall", "Box", OLIVE, (0, 1.45, -1.45), (2.0, 2.0, 0.1), **camo),
         part("Engine", "Box", DARK_OLIVE, (0, 2.75, -0.5), (1.2, 0.5, 1.9)),
         part("Mast", "Cylinder", GUNMETAL, (0, 2.95, 0.1), (0.2, 0.15, 0.2)),
         obj("TailBoom", (0, 1.7, -3.4), None, None, None, [
             part("Boom", "Cylinder", OLIVE, (0, 0, 0), (0.45, 2.1, 0.45), (90, 0, 0)),
-            part("Fin", "Box", OLIVE, (0, 0.55, -2.1), (0.1, 1.2, 0.7), (-20, 0, 0)),
-            part("Stabiliser", "Box", OLIVE, (0, 0, -1.6), (1.6, 0.07, 0.4)),
+            part("Fin", "Box", OLIVE, (0, 0.55, -2.1), (0.1, 1.2, 0.7), (-20, 0, 0), **camo),
+            part("Stabiliser", "Box", OLIVE, (0, 0, -1.6), (1.6, 0.07, 0.4), **camo),
             tail_rotor,
         ]),
         part("SkidL", "Box", GUNMETAL, (-0.9, -0.05, 0.2), (0.1, 0.1, 3.4)),
