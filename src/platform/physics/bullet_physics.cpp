@@ -6,7 +6,9 @@
 // step allocates nothing once the scene is loaded. A collider is either a "follower" (its
 // own static btCollisionObject, moved to its object's pose when that changes) or part of
 // the shape of the rigid body on its object. A body with one centred collider uses that
-// collider's shape directly; otherwise a compound holds its colliders.
+// collider's shape directly; otherwise a compound holds its colliders. Frames with many
+// first-hit rays take them through a ray grid (ray_grid.h) built from the broadphase
+// leaves' boxes; a counter of changes to Bullet's boxes tells when it is out of date.
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 
 #include "platform/loop/world.h"
 #include "platform/physics/physics.h"
+#include "platform/physics/ray_grid.h"
 
 namespace dg {
 
@@ -344,6 +347,64 @@ bool exact_hit(const btVector3& from, const btVector3& to, btCollisionObject* ob
     return one.hasHit();
 }
 
+/// What the first-hit searches learn of each collider a ray reaches: it passes over
+/// triggers and colliders the ray starts inside, gives a plain box entry its span, tests
+/// one entered before any span's hit at once, and leaves the rest untested. `bound`: no
+/// hit lies beyond a reached collider's entry and known hit (once `any` is set).
+struct RayReach {
+    const btVector3& from;
+    const btVector3& to;
+    float length;
+    std::vector<RayCandidate>& reached;
+    ClosestHit filter{from, to};
+    float bound = 1;
+    bool any = false;
+    float span_lo = 1;  // the nearest a reached plain box's hit can be
+
+    RayReach(const btVector3& f, const btVector3& t, float len, std::vector<RayCandidate>& r)
+        : from(f), to(t), length(len), reached(r) {
+        reached.clear();
+    }
+
+    void reach(btCollisionObject* obj, float at) {
+        if (!filter.needsCollision(obj->getBroadphaseHandle())) return;
+        const btCollisionShape* shape = obj->getCollisionShape();
+        if (starts_inside(shape, obj->getWorldTransform(), from)) return;
+        RayCandidate c{obj, at, 0, 1, RayCandidate::Untested};
+        BoxEntry box;
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+            plain_box_entry(*static_cast<const btBoxShape*>(shape), obj->getWorldTransform(),
+                            from, to, length, box)) {
+            c.lo = box.t - box.slack;
+            c.hi = box.t + box.slack;
+            c.known = RayCandidate::Span;
+            span_lo = std::min(span_lo, c.lo);
+        } else if (at <= span_lo + 1e-5f) {
+            // Entered before any plain box's hit can lie: most likely needed, so tested
+            // now (and its hit bounds the walk).
+            float f;
+            if (!exact_hit(from, to, obj, f)) return;
+            c.lo = c.hi = f;
+            c.known = RayCandidate::Exact;
+        }
+        // Any other collider is tested only if the search comes to need it.
+        reached.push_back(c);
+        if (c.known != RayCandidate::Untested) {
+            bound = std::min(bound, std::max(c.hi, c.box_entry));
+            any = true;
+        }
+    }
+};
+
+/// Settles a candidate's hit with the exact test (a miss keeps 1: never taken, never nearer).
+void settle(const btVector3& from, const btVector3& to, RayCandidate& c) {
+    if (c.known == RayCandidate::Exact) return;
+    float f = 1;
+    exact_hit(from, to, c.obj, f);
+    c.lo = c.hi = f;
+    c.known = RayCandidate::Exact;
+}
+
 /// The collider nearest_ray_hit() would report, found with as few exact tests as can be.
 /// The walk is the same, near boxes first, but it prunes only beyond what no hit can lie
 /// beyond, so it reaches every collider the nearest-hit walk tests, in the same order.
@@ -355,53 +416,16 @@ const btCollisionObject* first_ray_hit(btDbvtBroadphase& bp, const btVector3& fr
                                        const btVector3& to, float length,
                                        btAlignedObjectArray<RayNode>& stack,
                                        std::vector<RayCandidate>& reached) {
-    const ClosestHit filter(from, to);
-    // No hit lies beyond a reached plain box's entry and span: the nearest-hit walk's best
-    // hit is never farther than this.
-    float bound = 1;
-    bool any = false;
-    float span_lo = 1;  // the nearest a reached plain box's hit can be
-    auto beyond = [&](float t) { return t > 1 || (any && t > bound + 1e-5f); };
-    reached.clear();
+    RayReach r(from, to, length, reached);
+    auto beyond = [&](float t) { return t > 1 || (r.any && t > r.bound + 1e-5f); };
     walk_near_first(bp, RaySlabs(from, to), stack, beyond, [&](btCollisionObject* obj, float at) {
-        if (!filter.needsCollision(obj->getBroadphaseHandle())) return true;
-        const btCollisionShape* shape = obj->getCollisionShape();
-        if (starts_inside(shape, obj->getWorldTransform(), from)) return true;
-        RayCandidate c{obj, at, 0, 1, RayCandidate::Untested};
-        BoxEntry box;
-        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE &&
-            plain_box_entry(*static_cast<const btBoxShape*>(shape), obj->getWorldTransform(),
-                            from, to, length, box)) {
-            c.lo = box.t - box.slack;
-            c.hi = box.t + box.slack;
-            c.known = RayCandidate::Span;
-            span_lo = std::min(span_lo, c.lo);
-        } else if (at <= span_lo + 1e-5f) {
-            // Entered before any plain box's hit can lie: the replay will most likely test
-            // it, so it is tested now (and its hit bounds the walk).
-            float f;
-            if (!exact_hit(from, to, obj, f)) return true;
-            c.lo = c.hi = f;
-            c.known = RayCandidate::Exact;
-        }
-        // Any other collider is tested only if the replay comes to need it.
-        reached.push_back(c);
-        if (c.known != RayCandidate::Untested) {
-            bound = std::min(bound, std::max(c.hi, c.box_entry));
-            any = true;
-        }
+        r.reach(obj, at);
         return true;
     });
 
     // The nearest-hit walk over the colliders reached.
     RayCandidate* best = nullptr;
-    auto settle = [&](RayCandidate& c) {
-        if (c.known == RayCandidate::Exact) return;
-        float f = 1;
-        exact_hit(from, to, c.obj, f);  // a miss here keeps 1: never taken, never nearer
-        c.lo = c.hi = f;
-        c.known = RayCandidate::Exact;
-    };
+    auto settle = [&](RayCandidate& c) { dg::settle(from, to, c); };
     for (RayCandidate& c : reached) {
         // Tested only if its box is entered no farther than the best hit (+1e-5).
         if (best) {
@@ -424,6 +448,73 @@ const btCollisionObject* first_ray_hit(btDbvtBroadphase& bp, const btVector3& fr
         if (best->known == RayCandidate::Exact && best->lo == 0) break;  // where it stops
     }
     return best ? best->obj : nullptr;
+}
+
+/// The collider first_ray_hit() reports, found through the grid of the ray's
+/// surroundings, or false when the grid cannot tell it apart for certain (then the tree
+/// walk answers). The grid reaches colliders in an order of its own, so it decides only
+/// where the order cannot matter: the nearest hit is strictly nearer than every other
+/// collider the ray enters within `guard` beyond it, and no nearer than its own box's entry
+/// (-1e-5), so that the tree's nearest-hit walk tests it whatever it met before. What
+/// lies beyond the guard is taken to be hit no nearer than its box's entry minus the
+/// guard, which is many times the exact test's spread (see plain_box_entry).
+bool grid_first_hit(RayGrid& grid, const std::vector<btCollisionObject*>& objects,
+                    const btVector3& from, const btVector3& to, float length,
+                    std::vector<RayCandidate>& reached, const btCollisionObject*& out) {
+    const float guard = (0.5f + 0.01f * length) / length;
+    RayReach r(from, to, length, reached);
+    const float f[3] = {from.x(), from.y(), from.z()}, t[3] = {to.x(), to.y(), to.z()};
+    grid.walk(
+        f, t, [&] { return (r.any ? r.bound : 1.0f) + guard; },
+        [&](int id, float at) { r.reach(objects[size_t(id)], at); });
+    constexpr float kMiss = 2;  // a settled candidate that the exact test did not hit
+    auto settle_one = [&](RayCandidate& c) {
+        settle(from, to, c);
+        if (c.lo >= 1) c.lo = c.hi = kMiss;
+    };
+    for (;;) {
+        // The nearest a known hit can lie beyond; the contenders are entered within the
+        // guard of it (untested ones included: they may be hit nearer).
+        RayCandidate* w = nullptr;
+        for (RayCandidate& c : reached)
+            if (c.known != RayCandidate::Untested && c.hi < kMiss && (!w || c.hi < w->hi)) w = &c;
+        if (!w) {
+            bool untested = false;
+            for (RayCandidate& c : reached)
+                if (c.known == RayCandidate::Untested) {
+                    settle_one(c);
+                    untested = true;
+                }
+            if (untested) continue;
+            // Nothing is hit. Unless a known hit pruned the walk (and then proved a miss),
+            // it reached every collider the ray enters, as the tree walk does.
+            out = nullptr;
+            return !r.any;
+        }
+        const float reach_to = w->hi + guard;
+        int contenders = 0;
+        bool all_exact = true;
+        for (RayCandidate& c : reached)
+            if (c.lo < kMiss && c.box_entry <= reach_to) {
+                ++contenders;
+                all_exact = all_exact && c.known == RayCandidate::Exact;
+            }
+        if (contenders > 1 && !all_exact) {
+            for (RayCandidate& c : reached)
+                if (c.lo < kMiss && c.box_entry <= reach_to) settle_one(c);
+            continue;
+        }
+        if (contenders > 1) {
+            // All exact: the nearest must be the only one at its fraction.
+            for (RayCandidate& c : reached)
+                if (&c != w && c.lo == w->lo) return false;
+        }
+        // The walk reached everything entered within the guard of it, and the tree's walk
+        // tests it whatever it met before.
+        if (w->hi > r.bound || w->hi < w->box_entry - 1e-5f) return false;
+        out = w->obj;
+        return true;
+    }
 }
 
 struct AllHits : btCollisionWorld::AllHitsRayResultCallback {
@@ -506,11 +597,54 @@ struct Physics::Impl {
     btAlignedObjectArray<RayNode> ray_stack;                     ///< kept between rays
     std::vector<RayCandidate> ray_reached;                       ///< kept between rays
 
+    // The grid for frames with many first-hit rays (see use_ray_grid).
+    RayGrid ray_grid;
+    std::vector<GridBox> grid_boxes;
+    std::vector<btCollisionObject*> grid_objects;
+    uint64_t changes = 0;                     ///< bumped whenever a Bullet box may change
+    uint64_t grid_changes = ~uint64_t(0);     ///< `changes` when the grid was built
+    uint64_t ray_frame = ~uint64_t(0);
+    int rays_in_frame = 0;
+
     Impl() {
         world.setGravity(bt(gravity));
         // Static colliders get their boxes refreshed only when they move.
         world.setForceUpdateAllAabbs(false);
         world.getPairCache()->setOverlapFilterCallback(&rig_filter);
+    }
+
+    /// Whether this first-hit ray goes through the grid: from the 65th such ray of a frame
+    /// on, when a rebuild of the grid costs less than the tree walks it saves (a level's
+    /// few soldiers never get there; a camp of thousands does). The grid is rebuilt when
+    /// a Bullet box may have changed since it was built.
+    bool use_ray_grid(uint64_t frame) {
+        constexpr int kTreeRays = 64;
+        if (frame != ray_frame) {
+            ray_frame = frame;
+            rays_in_frame = 0;
+        }
+        if (++rays_in_frame <= kTreeRays) return false;
+        if (grid_changes != changes) {
+            grid_changes = changes;
+            grid_boxes.clear();
+            grid_objects.clear();
+            const ClosestHit filter(btVector3(0, 0, 0), btVector3(0, 0, 1));
+            const btCollisionObjectArray& all = world.getCollisionObjectArray();
+            for (int i = 0; i < all.size(); ++i) {
+                btCollisionObject* o = all[i];
+                btBroadphaseProxy* p = o->getBroadphaseHandle();
+                if (!p || !filter.needsCollision(p)) continue;
+                // The box of its leaf in the broadphase tree, which may be wider than the
+                // collider's own: the tree walk tests a collider when the ray enters that
+                // box, and the exact test may report a hit outside the collider's own box.
+                const btDbvtVolume& v = static_cast<btDbvtProxy*>(p)->leaf->volume;
+                const btVector3 lo = v.Mins(), hi = v.Maxs();
+                grid_boxes.push_back({{lo.x(), lo.y(), lo.z()}, {hi.x(), hi.y(), hi.z()}});
+                grid_objects.push_back(o);
+            }
+            ray_grid.build(grid_boxes);
+        }
+        return true;
     }
 
     // ---- shapes and poses ----
@@ -911,6 +1045,7 @@ size_t Physics::collider_count() const {
 void Physics::add_collider(Collider& c) {
     Impl& m = *impl_;
     if (c.slot_ >= 0) return;
+    ++m.changes;
     int slot;
     if (!m.free_colliders.empty()) {
         slot = m.free_colliders.back();
@@ -943,6 +1078,7 @@ void Physics::add_collider(Collider& c) {
 void Physics::remove_collider(Collider& c) {
     Impl& m = *impl_;
     if (c.slot_ < 0) return;
+    ++m.changes;
     int slot = c.slot_;
     ColliderRec& r = m.colliders[slot];
     if (r.body >= 0) {
@@ -963,6 +1099,7 @@ void Physics::remove_collider(Collider& c) {
 void Physics::add_body(RigidBody& rb) {
     Impl& m = *impl_;
     if (rb.slot_ >= 0) return;
+    ++m.changes;
     int slot;
     if (!m.free_bodies.empty()) {
         slot = m.free_bodies.back();
@@ -1005,6 +1142,7 @@ void Physics::add_body(RigidBody& rb) {
 void Physics::remove_body(RigidBody& rb) {
     Impl& m = *impl_;
     if (rb.slot_ < 0) return;
+    ++m.changes;
     int slot = rb.slot_;
     BodyRec& b = m.bodies[slot];
     if (b.in_world) m.world.removeRigidBody(b.body.get());
@@ -1028,6 +1166,7 @@ void Physics::remove_body(RigidBody& rb) {
 
 void Physics::sync_transforms(World& w) {
     Impl& m = *impl_;
+    ++m.changes;
     if (m.rigs_dirty) m.refresh_rigs();
     for (int s : m.followers) m.sync_follower(m.colliders[s]);
     // Index loop: a reshape may re-add a body, never changing the list itself.
@@ -1037,6 +1176,7 @@ void Physics::sync_transforms(World& w) {
 
 void Physics::fixed_step(World& w, float dt) {
     Impl& m = *impl_;
+    ++m.changes;
     if (m.rigs_dirty) m.refresh_rigs();
     for (int s : m.followers) m.sync_follower(m.colliders[s]);
     for (size_t i = 0; i < m.live_bodies.size(); ++i) {
@@ -1130,8 +1270,10 @@ ObjectRef Physics::raycast_object(World& w, Vec3 origin, Vec3 dir, float max_dis
     btVector3 from, to;
     float length = 0;
     if (!m.ray_segment(origin, dir, max_distance, from, to, length)) return {};
-    const btCollisionObject* o =
-        first_ray_hit(m.broadphase, from, to, length, m.ray_stack, m.ray_reached);
+    const btCollisionObject* o = nullptr;
+    if (!m.use_ray_grid(w.frame_count()) ||
+        !grid_first_hit(m.ray_grid, m.grid_objects, from, to, length, m.ray_reached, o))
+        o = first_ray_hit(m.broadphase, from, to, length, m.ray_stack, m.ray_reached);
     return o ? m.object_of(o) : ObjectRef{};
 }
 

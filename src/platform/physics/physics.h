@@ -54,6 +54,12 @@
 //   meets squarely and far from its edges needs no exact test then, unless another
 //   collider lies within the exact test's spread of it along the ray (the soldiers' damage
 //   rays, which only ask whether the player is hit first, all end in such a box).
+// - Many first-hit rays in one frame (a camp of thousands of attackers): from the 65th
+//   raycast_object of a frame on, the ray walks a grid of the colliders' broadphase boxes
+//   over the ground (ray_grid.h, rebuilt at most once per frame and step) instead of the
+//   broadphase tree. The answer is the same object: the grid decides only where the
+//   nearest hit stands clear of every other collider the ray enters near it, and leaves
+//   ties and near-ties to the tree walk.
 #pragma once
 
 #include <limits>

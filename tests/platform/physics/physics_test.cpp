@@ -297,6 +297,63 @@ TEST(PhysicsRay, RaycastObjectAgreesWithRaycastInACrowdOfBoxes) {
     EXPECT_GT(hits, 1500);
 }
 
+TEST(PhysicsRay, RaycastObjectAgreesWithRaycastOverACampOfManySoldiers) {
+    // Frames with hundreds of rays, as a camp's attackers cast them: soldiers' capsules on
+    // bodies (walking ones move between frames), the player's station overhead with its aim
+    // capsule just inside, a plate whose face lies in the station's underside, a beam just
+    // below it, and soldiers switched off between rays of one frame.
+    PhysicsWorld t;
+    World& w = t.world();
+    auto box = [&](const std::string& name, Vec3 at, Vec3 size) {
+        ObjectRef o = w.create_object(name);
+        o->transform().set_position(at);
+        o->add_component<BoxCollider>()->size = size;
+        return o;
+    };
+    box("Player", {0, 60, 0}, {12, 2, 12})->set_tag("Player");
+    ObjectRef aim = w.create_object("Capsule");
+    aim->transform().set_position({0, 60, 0});
+    aim->add_component<CapsuleCollider>()->radius = 0.3f;
+    box("Twin", {9, 59.5f, 0}, {6, 1, 6});   // its underside in the station's underside plane
+    box("Beam", {0, 58.7f, -4}, {12, 0.2f, 0.5f});
+    box("Ground", {0, -1, 0}, {400, 1, 400});
+    std::vector<ObjectRef> soldiers;
+    for (int i = 0; i < 24; ++i)
+        for (int j = 0; j < 24; ++j) {
+            ObjectRef s = w.create_object("S");
+            s->transform().set_position({float(i) * 2 - 24, 0.9f, float(j) * 2 - 24});
+            s->set_tag("Enemy1");
+            auto* c = s->add_component<CapsuleCollider>();
+            c->radius = 0.3f;
+            c->height = 1.8f;
+            auto* rb = s->add_component<RigidBody>();
+            rb->useGravity = false;
+            if ((i + j) % 3 == 0) rb->set_freeze_all(true);
+            else rb->set_velocity({0.5f, 0, 0.25f});
+            soldiers.push_back(s);
+        }
+    int hits = 0, checked = 0;
+    for (int frame = 0; frame < 4; ++frame) {
+        t.steps(1);
+        for (size_t k = 0; k < soldiers.size(); ++k) {
+            if (frame == 2 && k == soldiers.size() / 2)
+                for (size_t q = 0; q < 40; ++q) soldiers[q * 7]->set_active(false);
+            SceneObject* s = soldiers[k].get();
+            if (!s->active_in_hierarchy()) continue;
+            const Vec3 from = s->transform().position();
+            const Vec3 targets[] = {{0, 60, 0}, {5.99f, 59, 1}, {3, 59, -4}, {6, 59.001f, 2}};
+            const Vec3 to = targets[k % 4];
+            RayHit h = t.cast(from, to - from);
+            ASSERT_EQ(raycast_object(w, from, to - from), h.object)
+                << "frame " << frame << " soldier " << k;
+            hits += h.tag() == "Player";
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 2000);
+    EXPECT_GT(hits, 500);
+}
+
 // ---------------------------------------------------------------- following and leaving
 
 TEST(PhysicsFollow, ColliderMovesTurnsAndScalesWithItsParent) {
