@@ -366,8 +366,9 @@ struct RayReach {
         reached.clear();
     }
 
-    void reach(btCollisionObject* obj, float at) {
-        if (!filter.needsCollision(obj->getBroadphaseHandle())) return;
+    /// `filtered`: the collider is known to pass the ray's filter (no trigger).
+    void reach(btCollisionObject* obj, float at, bool filtered = false) {
+        if (!filtered && !filter.needsCollision(obj->getBroadphaseHandle())) return;
         const btCollisionShape* shape = obj->getCollisionShape();
         if (starts_inside(shape, obj->getWorldTransform(), from)) return;
         RayCandidate c{obj, at, 0, 1, RayCandidate::Untested};
@@ -458,6 +459,7 @@ const btCollisionObject* first_ray_hit(btDbvtBroadphase& bp, const btVector3& fr
 /// (-1e-5), so that the tree's nearest-hit walk tests it whatever it met before. What
 /// lies beyond the guard is taken to be hit no nearer than its box's entry minus the
 /// guard, which is many times the exact test's spread (see plain_box_entry).
+/// `objects` are the grid's boxes' colliders, each one that passes the rays' filter.
 bool grid_first_hit(RayGrid& grid, const std::vector<btCollisionObject*>& objects,
                     const btVector3& from, const btVector3& to, float length,
                     std::vector<RayCandidate>& reached, const btCollisionObject*& out) {
@@ -466,7 +468,7 @@ bool grid_first_hit(RayGrid& grid, const std::vector<btCollisionObject*>& object
     const float f[3] = {from.x(), from.y(), from.z()}, t[3] = {to.x(), to.y(), to.z()};
     grid.walk(
         f, t, [&] { return (r.any ? r.bound : 1.0f) + guard; },
-        [&](int id, float at) { r.reach(objects[size_t(id)], at); });
+        [&](int id, float at) { r.reach(objects[size_t(id)], at, true); });
     constexpr float kMiss = 2;  // a settled candidate that the exact test did not hit
     auto settle_one = [&](RayCandidate& c) {
         settle(from, to, c);
@@ -599,8 +601,7 @@ struct Physics::Impl {
 
     // The grid for frames with many first-hit rays (see use_ray_grid).
     RayGrid ray_grid;
-    std::vector<GridBox> grid_boxes;
-    std::vector<btCollisionObject*> grid_objects;
+    std::vector<btCollisionObject*> grid_objects;  ///< the collider of each grid box
     uint64_t changes = 0;                     ///< bumped whenever a Bullet box may change
     uint64_t grid_changes = ~uint64_t(0);     ///< `changes` when the grid was built
     uint64_t ray_frame = ~uint64_t(0);
@@ -626,7 +627,8 @@ struct Physics::Impl {
         if (++rays_in_frame <= kTreeRays) return false;
         if (grid_changes != changes) {
             grid_changes = changes;
-            grid_boxes.clear();
+            std::vector<GridBox>& boxes = ray_grid.boxes();
+            boxes.clear();
             grid_objects.clear();
             const ClosestHit filter(btVector3(0, 0, 0), btVector3(0, 0, 1));
             const btCollisionObjectArray& all = world.getCollisionObjectArray();
@@ -639,10 +641,10 @@ struct Physics::Impl {
                 // box, and the exact test may report a hit outside the collider's own box.
                 const btDbvtVolume& v = static_cast<btDbvtProxy*>(p)->leaf->volume;
                 const btVector3 lo = v.Mins(), hi = v.Maxs();
-                grid_boxes.push_back({{lo.x(), lo.y(), lo.z()}, {hi.x(), hi.y(), hi.z()}});
+                boxes.push_back({{lo.x(), lo.y(), lo.z()}, {hi.x(), hi.y(), hi.z()}});
                 grid_objects.push_back(o);
             }
-            ray_grid.build(grid_boxes);
+            ray_grid.build();
         }
         return true;
     }

@@ -17,8 +17,7 @@ bool finite_box(const GridBox& b) {
 }
 }  // namespace
 
-void RayGrid::build(const std::vector<GridBox>& boxes) {
-    boxes_ = boxes;
+void RayGrid::build() {
     big_.clear();
     stamp_.assign(boxes_.size(), 0u);
     query_ = 0;

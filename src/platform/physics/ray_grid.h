@@ -35,8 +35,11 @@ struct GridBox {
 
 class RayGrid {
 public:
-    /// Rebuilds the grid from `boxes`; the ids walk() reports are indices into it.
-    void build(const std::vector<GridBox>& boxes);
+    /// The boxes the grid is built from: fill (or change) them, then build(). The ids
+    /// walk() reports are indices into this list.
+    std::vector<GridBox>& boxes() { return boxes_; }
+    /// Rebuilds the grid from boxes().
+    void build();
 
     /// Calls visit(id, entry) once for each box the segment from -> to enters, where
     /// `entry` is the fraction of the segment at which it enters (0 when it starts inside).

@@ -61,7 +61,8 @@ TEST(RayGrid, ReportsEachBoxTheSegmentEntersOnceWithItsEntry) {
     Lcg rnd;
     std::vector<GridBox> boxes = camp(rnd);
     RayGrid grid;
-    grid.build(boxes);
+    grid.boxes() = boxes;
+    grid.build();
     EXPECT_EQ(grid.box_count(), boxes.size());
     EXPECT_GE(grid.big_count(), 4u);  // ground, station, wall, the endless one
     EXPECT_LT(grid.big_count(), 40u);
@@ -104,7 +105,8 @@ TEST(RayGrid, StopsOnceTheLimitShrinksBelowTheNextColumn) {
     std::vector<GridBox> boxes;
     for (int i = 0; i < 50; ++i) boxes.push_back(box_at(float(i) * 2, 0, 0, 0.3f, 0.3f, 0.3f));
     RayGrid grid;
-    grid.build(boxes);
+    grid.boxes() = boxes;
+    grid.build();
     const float from[3] = {-5, 0, 0}, to[3] = {105, 0, 0};
     float limit = 1;
     std::vector<int> seen;
@@ -119,13 +121,14 @@ TEST(RayGrid, StopsOnceTheLimitShrinksBelowTheNextColumn) {
 
 TEST(RayGrid, EmptyAndAllBigGridsStillReportTheirBoxes) {
     RayGrid grid;
-    grid.build({});
+    grid.build();
     const float from[3] = {0, 0, 0}, to[3] = {0, 0, 10};
     int n = 0;
     grid.walk(from, to, [] { return 1.0f; }, [&](int, float) { ++n; });
     EXPECT_EQ(n, 0);
     const float inf = std::numeric_limits<float>::infinity();
-    grid.build({{{-inf, -1, -inf}, {inf, 1, inf}}, box_at(0, 0, 5, 1, 1, 1)});
+    grid.boxes() = {{{-inf, -1, -inf}, {inf, 1, inf}}, box_at(0, 0, 5, 1, 1, 1)};
+    grid.build();
     grid.walk(from, to, [] { return 1.0f; }, [&](int, float) { ++n; });
     EXPECT_EQ(n, 2);
 }
