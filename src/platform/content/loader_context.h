@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 #include <nlohmann/json.hpp>
 
@@ -63,6 +64,14 @@ struct LoadContext {
     std::vector<ObjectRef> tops;  ///< top-level objects of this file
     ObjectRef template_root;      ///< set when loading a template
     std::string error;
+    /// The scene's top-level objects by name, for references: the first in scene order and
+    /// how many carry the name. Made once per load, again only when the scene changed.
+    struct RootName {
+        ObjectRef first;
+        int count = 0;
+    };
+    std::unordered_map<std::string, RootName> root_names;
+    uint64_t root_names_version = 0;  ///< the structure version they were made at; 0 none
     bool failed() const { return !error.empty(); }
     /// The error of a template that failed to load: a passed limit unchanged, anything else
     /// as the reason in parentheses.

@@ -28,7 +28,24 @@ ObjectRef resolve_path(LoadContext& ctx, const std::string& path, bool& ambiguou
         }
         level = {ctx.template_root};
     } else {
-        level = ctx.world.roots();
+        // The first name among the scene's top-level objects through the context's index
+        // (a level has many of them and many references: no search of them all per one).
+        if (ctx.root_names_version != ctx.world.structure_version()) {
+            ctx.root_names.clear();
+            for (ObjectRef& o : ctx.world.roots()) {
+                auto& e = ctx.root_names[o->name()];
+                if (!e.first) e.first = o;
+                ++e.count;
+            }
+            ctx.root_names_version = ctx.world.structure_version();
+        }
+        auto it = ctx.root_names.find(parts[0]);
+        if (it == ctx.root_names.end() || !it->second.first) return {};
+        if (it->second.count > 1) {
+            ambiguous = true;
+            return {};
+        }
+        level = {it->second.first};
     }
     ObjectRef cur;
     for (size_t i = 0; i < parts.size(); ++i) {

@@ -17,22 +17,50 @@ Scheduler::~Scheduler() {
 bool Scheduler::invoke(Component& c, std::string_view method, double now, float delay,
                        float interval, bool repeat) {
     const MethodTable* t = c.methods();
-    if (!t || !t->find(method)) return false;
+    const Method* m = t ? t->find(method) : nullptr;
+    if (!m) return false;
     const double due = now + double(std::max(delay, 0.0f));
-    std::vector<Key>& keys = by_target_[target_key(c.id())];
+    std::vector<Key>& keys = keys_of(target_key(c.id()));
     if (!repeat && due > now) {
         for (const Key& k : keys) {
             Call& call = queue_.at(k);
-            if (k.due == due && !call.repeat && call.method == method) {
+            if (k.due == due && !call.repeat && method == call.method) {
                 ++call.count;
                 return true;
             }
         }
     }
     Key key{due, ++seq_};
-    queue_.emplace(key, Call{c.id(), std::string(method), interval, repeat, 1});
+    const Call call{c.id(), m->name, interval, repeat, 1};
+    if (spare_calls_.empty()) {
+        queue_.emplace(key, call);
+    } else {
+        Queue::node_type node = std::move(spare_calls_.back());
+        spare_calls_.pop_back();
+        node.key() = key;
+        node.mapped() = call;
+        queue_.insert(std::move(node));
+    }
     keys.push_back(key);
     return true;
+}
+
+std::vector<Scheduler::Key>& Scheduler::keys_of(uint64_t target) {
+    auto it = by_target_.find(target);
+    if (it != by_target_.end()) return it->second;
+    if (spare_targets_.empty()) return by_target_[target];
+    Targets::node_type node = std::move(spare_targets_.back());
+    spare_targets_.pop_back();
+    node.key() = target;
+    return by_target_.insert(std::move(node)).position->second;
+}
+
+void Scheduler::erase_call(Queue::iterator it) { spare_calls_.push_back(queue_.extract(it)); }
+
+void Scheduler::erase_target(Targets::iterator it) {
+    Targets::node_type node = by_target_.extract(it);
+    node.mapped().clear();
+    spare_targets_.push_back(std::move(node));
 }
 
 void Scheduler::forget(ComponentId target, const Key& key) {
@@ -40,7 +68,7 @@ void Scheduler::forget(ComponentId target, const Key& key) {
     if (it == by_target_.end()) return;
     auto& keys = it->second;
     keys.erase(std::remove(keys.begin(), keys.end(), key), keys.end());
-    if (keys.empty()) by_target_.erase(it);
+    if (keys.empty()) erase_target(it);
 }
 
 void Scheduler::cancel(const Component& c, std::string_view method) {
@@ -52,11 +80,11 @@ void Scheduler::cancel(const Component& c, std::string_view method) {
                                   auto q = queue_.find(k);
                                   DG_ASSERT(q != queue_.end(), "every listed call is queued");
                                   if (!method.empty() && q->second.method != method) return false;
-                                  queue_.erase(q);
+                                  erase_call(q);
                                   return true;
                               }),
                keys.end());
-    if (keys.empty()) by_target_.erase(it);
+    if (keys.empty()) erase_target(it);
 }
 
 bool Scheduler::is_invoking(const Component& c, std::string_view method) const {
@@ -81,10 +109,10 @@ void Scheduler::run_due(double now) {
             Component* c = scene_.component_at(call.target);
             if (!c) {
                 forget(call.target, it->first);
-                queue_.erase(it);
+                erase_call(it);
                 break;
             }
-            std::string method = call.method;
+            const char* method = call.method;
             bool again = false;
             if (call.repeat) {
                 double step = std::max(double(call.interval), 1e-4);
@@ -99,7 +127,7 @@ void Scheduler::run_due(double now) {
                 again = true;
             } else {
                 forget(call.target, it->first);
-                queue_.erase(it);
+                erase_call(it);
             }
             c->call(method);
             if (!again) break;
@@ -183,8 +211,9 @@ void Scheduler::drop(const std::vector<ComponentId>& ids) {
     for (ComponentId id : ids) {
         auto it = by_target_.find(target_key(id));
         if (it == by_target_.end()) continue;
-        for (const Key& k : it->second) queue_.erase(k);
-        by_target_.erase(it);
+        for (const Key& k : it->second)
+            if (auto q = queue_.find(k); q != queue_.end()) erase_call(q);
+        erase_target(it);
     }
     if (routines_.empty()) return;
     // An object has a handful of components: a plain search beats a set (and allocates

@@ -13,6 +13,10 @@
 // Within one due time, the calls of such an entry run one after another at the place of
 // the first request.
 //
+// A running level asks for calls every frame; their queue entries and per-component lists
+// are kept for reuse when they go, and a call holds its method's name as the component's
+// method table spells it (tables are static), so asking allocates nothing once warm.
+//
 // Routines belong to the component that started them and end with it. The World owns the
 // scheduler, gives it the clock, and tells it when components go (drop()).
 #pragma once
@@ -70,7 +74,7 @@ private:
     };
     struct Call {
         ComponentId target;
-        std::string method;
+        const char* method;  ///< the name in the component's (static) method table
         float interval;
         bool repeat;
         uint32_t count;  ///< times asked for (one-shot calls); a repeating call is 1
@@ -82,12 +86,22 @@ private:
     };
     static uint64_t target_key(ComponentId id) { return (uint64_t(id.index) << 32) | id.gen; }
     void forget(ComponentId target, const Key& key);
+    using Queue = std::map<Key, Call>;
+    using Targets = std::unordered_map<uint64_t, std::vector<Key>>;
+    /// The target's list of keys, made (from a spare entry when there is one) when missing.
+    std::vector<Key>& keys_of(uint64_t target);
+    /// Removes a queue entry, keeping its node for the next call.
+    void erase_call(Queue::iterator it);
+    /// Removes a target's entry, keeping its node (and its list's capacity).
+    void erase_target(Targets::iterator it);
     void erase_killed_routines();
 
     World* owner_;
     const Scene& scene_;
-    std::map<Key, Call> queue_;
-    std::unordered_map<uint64_t, std::vector<Key>> by_target_;
+    Queue queue_;
+    Targets by_target_;
+    std::vector<Queue::node_type> spare_calls_;
+    std::vector<Targets::node_type> spare_targets_;
     std::vector<Key> due_;  ///< reused by run_due
     uint64_t seq_ = 0;
     std::vector<RoutineSlot> routines_;

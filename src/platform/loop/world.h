@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -245,13 +246,21 @@ public:
     T* add_system(std::unique_ptr<T> s) {
         T* raw = s.get();
         systems_.push_back(std::move(s));
+        system_cache_.clear();
         return raw;
     }
+    /// The first system that is a T, or null. Found by a cast search once per type, then
+    /// remembered (until the next add_system), since game code asks for it every frame.
     template <class T>
     T* system() const {
+        const std::type_info* type = &typeid(T);
+        for (const auto& [t, found] : system_cache_)
+            if (t == type) return static_cast<T*>(found);
+        T* found = nullptr;
         for (auto& s : systems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
+            if ((found = dynamic_cast<T*>(s.get()))) break;
+        system_cache_.emplace_back(type, static_cast<void*>(found));
+        return found;
     }
     const std::vector<std::unique_ptr<System>>& systems() const { return systems_; }
 
@@ -314,6 +323,8 @@ private:
     Random random_;
     Resources resources_;
     std::vector<std::unique_ptr<System>> systems_;
+    /// system<T>()'s answers by type.
+    mutable std::vector<std::pair<const std::type_info*, void*>> system_cache_;
     std::unique_ptr<SharedState> shared_state_;
     Profiler profiler_;
 

@@ -227,8 +227,11 @@ void Scene::attach_component(SceneObject& o, std::unique_ptr<Component> c) {
 // ---------------------------------------------------------------- scene order and search
 
 void Scene::walk(const std::function<void(SceneObject&)>& fn) const {
-    // Explicit stack, depth first, children in order.
-    std::vector<ObjectId> stack(roots_.rbegin(), roots_.rend());
+    // Explicit stack, depth first, children in order. The stack is the spare one, lent for
+    // the walk (a walk from inside a walk makes its own).
+    std::vector<ObjectId> stack;
+    stack.swap(walk_scratch_);
+    stack.assign(roots_.rbegin(), roots_.rend());
     while (!stack.empty()) {
         ObjectId id = stack.back();
         stack.pop_back();
@@ -238,6 +241,7 @@ void Scene::walk(const std::function<void(SceneObject&)>& fn) const {
         const auto& ch = o->transform_.children_;
         for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(*it);
     }
+    if (stack.capacity() > walk_scratch_.capacity()) walk_scratch_.swap(stack);
 }
 
 std::vector<ObjectRef> Scene::roots() const {

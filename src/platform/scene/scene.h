@@ -222,6 +222,7 @@ private:
     void sibling_path(ObjectId id, std::vector<uint32_t>& out) const;
     // scratch of before_in_scene_order, kept so that comparing allocates nothing
     mutable std::vector<uint32_t> order_scratch_a_, order_scratch_b_;
+    mutable std::vector<ObjectId> walk_scratch_;  ///< spare stack of walk()
 
     // lifecycle.cpp
     void wake_components(SceneObject& o);

@@ -267,3 +267,25 @@ TEST_F(LifecycleTest, UpdateOrderRunsLowerPrioritiesFirst) {
     EXPECT_EQ(take(), (V{"early.update", "a.update", "early.late", "a.late"}));
 }
 }  // namespace
+
+namespace {
+struct Radar : System {
+    const char* name() const override { return "radar"; }
+};
+struct Sonar : System {
+    const char* name() const override { return "sonar"; }
+};
+struct LongRangeRadar : Radar {};
+}  // namespace
+
+TEST(Systems, FoundByTypeAndAnAnswerOfNoneDoesNotOutliveTheSystemsArrival) {
+    World w;
+    EXPECT_EQ(w.system<Radar>(), nullptr);
+    Sonar* sonar = w.add_system(std::make_unique<Sonar>());
+    EXPECT_EQ(w.system<Radar>(), nullptr);
+    LongRangeRadar* radar = w.add_system(std::make_unique<LongRangeRadar>());
+    EXPECT_EQ(w.system<Radar>(), radar) << "a system is found by a base type too";
+    EXPECT_EQ(w.system<Radar>(), radar);
+    EXPECT_EQ(w.system<Sonar>(), sonar);
+    EXPECT_EQ(w.system<LongRangeRadar>(), radar);
+}
