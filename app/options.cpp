@@ -70,6 +70,13 @@ bool parse_options(int argc, const char* const* argv, Options& o, std::string& e
             v = argv[++i];
             return true;
         };
+        // A file or folder option given an empty name would quietly act as if it were
+        // left out (no report, no script, the shipped content): refused instead.
+        auto named = [&](const char* name, const char* what) {
+            if (*name) return true;
+            error = a + " needs " + what + ", got an empty name";
+            return false;
+        };
         const char* v = nullptr;
         long n = 0;
         if (a == "--headless") o.headless = true;
@@ -119,26 +126,25 @@ bool parse_options(int argc, const char* const* argv, Options& o, std::string& e
             o.seed = s;
             o.seed_given = true;
         } else if (a == "--prefs-dir") {
-            if (!value(v)) return false;
-            if (!*v) return error = "--prefs-dir needs a folder, got an empty name", false;
+            if (!value(v) || !named(v, "a folder")) return false;
             o.prefs_dir = v;
         } else if (a == "--content") {
-            if (!value(v)) return false;
+            if (!value(v) || !named(v, "a folder")) return false;
             o.content_dir = v;
         } else if (a == "--script") {
-            if (!value(v)) return false;
+            if (!value(v) || !named(v, "a file")) return false;
             o.script = v;
         } else if (a == "--report") {
-            if (!value(v)) return false;
+            if (!value(v) || !named(v, "a file")) return false;
             o.report = v;
         } else if (a == "--screenshot") {
-            if (!value(v)) return false;
+            if (!value(v) || !named(v, "a file")) return false;
             o.screenshot = v;
         } else if (a == "--record") {
-            if (!value(v)) return false;
+            if (!value(v) || !named(v, "a file")) return false;
             o.record = v;
         } else if (a == "--replay") {
-            if (!value(v)) return false;
+            if (!value(v) || !named(v, "a file")) return false;
             o.replay = v;
         } else {
             error = "unknown option \"" + a + "\" (see --help)";

@@ -118,23 +118,28 @@ int fail(const std::string& msg) {
     return 2;
 }
 
+/// False with "cannot write the <what> <file>: folder <dir> does not exist" when `file`
+/// names a folder that is not there.
+bool folder_exists(const std::string& file, const char* what, std::string& error) {
+    if (file.empty()) return true;
+    std::error_code ec;
+    fs::path dir = fs::path(file).parent_path();
+    if (dir.empty() || fs::is_directory(dir, ec)) return true;
+    error = std::string("cannot write the ") + what + " " + file + ": folder " + dir.string() +
+            " does not exist";
+    return false;
+}
+
 /// Refuses, before anything runs, what would only fail at the end: a preference folder that
-/// is a file, a screenshot into a folder that does not exist.
-bool check_paths(const std::string& prefs_dir, const std::string& screenshot, std::string& error) {
+/// is a file, a screenshot or report into a folder that does not exist.
+bool check_paths(const std::string& prefs_dir, const Options& o, std::string& error) {
     std::error_code ec;
     if (fs::exists(prefs_dir, ec) && !fs::is_directory(prefs_dir, ec)) {
         error = "preference folder " + prefs_dir + " is not a folder";
         return false;
     }
-    if (!screenshot.empty()) {
-        fs::path dir = fs::path(screenshot).parent_path();
-        if (!dir.empty() && !fs::is_directory(dir, ec)) {
-            error = "cannot write the screenshot " + screenshot + ": folder " + dir.string() +
-                    " does not exist";
-            return false;
-        }
-    }
-    return true;
+    return folder_exists(o.screenshot, "screenshot", error) &&
+           folder_exists(o.report, "report", error);
 }
 
 }  // namespace
@@ -155,7 +160,7 @@ int run_game(const Options& options, World& w) {
     WorldOptions wo;
     wo.content_dir = o.content_dir.empty() ? default_content_dir() : o.content_dir;
     const std::string prefs_dir = o.prefs_dir.empty() ? default_prefs_dir() : o.prefs_dir;
-    if (!check_paths(prefs_dir, o.screenshot, error)) return fail(error);
+    if (!check_paths(prefs_dir, o, error)) return fail(error);
     wo.prefs_path = prefs_dir + "/prefs.json";
     wo.seed = o.seed_given ? o.seed
                            : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());

@@ -162,6 +162,12 @@ TEST(HostileInput, CommandLineValuesThatCannotWork) {
         {{"--prefs-dir", ""}, "--prefs-dir needs a folder"},
         {{"--prefs-dir", dir + "/a-file"}, "is not a folder"},
         {{"--screenshot", dir + "/missing/shot.png"}, "does not exist"},
+        // Refused before the run, not after it when the report has nowhere to go.
+        {{"--report", dir + "/missing/report.json"}, "cannot write the report"},
+        {{"--report", ""}, "--report needs a file, got an empty name"},
+        {{"--script", ""}, "--script needs a file"},
+        {{"--content", ""}, "--content needs a folder"},
+        {{"--screenshot", ""}, "--screenshot needs a file"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"--headless", "--scene", "1"};

@@ -22,6 +22,18 @@ bool whole(const std::string& s, int& out) {
     out = int(d);
     return true;
 }
+/// What follows the time and the command on a line, blanks inside kept and the ends
+/// trimmed: a dump label or a file name may hold blanks.
+std::string rest_of(const std::string& line) {
+    const char* blanks = " \t\r\f\v";
+    size_t at = line.find_first_not_of(blanks);
+    for (int word = 0; word < 2; ++word) {
+        at = line.find_first_of(blanks, at);
+        at = line.find_first_not_of(blanks, at);
+    }
+    size_t end = line.find_last_not_of(blanks);
+    return line.substr(at, end + 1 - at);
+}
 }  // namespace
 
 bool parse_script(const std::string& text, const std::string& label,
@@ -107,13 +119,13 @@ bool parse_script(const std::string& text, const std::string& label,
             e.kind = ScriptEvent::Kind::Click;
             if (!coord(w[2], e.x) || !coord(w[3], e.y)) return false;
         } else if (cmd == "dump") {
-            if (!args(1, "dump <label>")) return false;
+            if (argc == 0) return bad("expected \"dump <label>\"");
             e.kind = ScriptEvent::Kind::Dump;
-            e.text = w[2];
+            e.text = rest_of(line);
         } else if (cmd == "screenshot") {
-            if (!args(1, "screenshot <file>")) return false;
+            if (argc == 0) return bad("expected \"screenshot <file>\"");
             e.kind = ScriptEvent::Kind::Screenshot;
-            e.text = w[2];
+            e.text = rest_of(line);
         } else if (cmd == "quit") {
             if (!args(0, "quit")) return false;
             e.kind = ScriptEvent::Kind::Quit;

@@ -8,7 +8,8 @@
 //   button left|right|middle down|up          wheel <dy>
 //   touch <id> begin|move|end <x> <y>         click <x> <y> (GUI point, top-left origin)
 //   dump <label>              screenshot <file>              quit
-// A malformed line is refused with the file and line number. Events are applied in time
+// A dump label or a screenshot file is the rest of the line, blanks inside kept ("dump after
+// the win"). A malformed line is refused with the file and line number. Events are applied in time
 // order (lines with equal times in file order) at the start of the first frame whose real
 // time has reached them. A click presses in one frame and releases in the next, as a finger
 // or mouse does; on the phone platform it is a touch.

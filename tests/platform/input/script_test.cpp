@@ -29,6 +29,20 @@ TEST(Script, ParsesEveryCommandInTimeOrder) {
     EXPECT_FALSE(ev[9].down);
 }
 
+TEST(Script, ALabelOrFileNameIsTheRestOfTheLine) {
+    std::vector<ScriptEvent> ev;
+    std::string err;
+    ASSERT_TRUE(parse_script("1 dump after  the win   # comment\n"
+                             "2\tscreenshot\tshots/level one.png\r\n"
+                             "3 dump one\n",
+                             "s.txt", ev, err))
+        << err;
+    ASSERT_EQ(ev.size(), 3u);
+    EXPECT_EQ(ev[0].text, "after  the win");
+    EXPECT_EQ(ev[1].text, "shots/level one.png");
+    EXPECT_EQ(ev[2].text, "one");
+}
+
 TEST(Script, RefusesMalformedLinesNamingFileAndLine) {
     struct Case {
         const char* text;
@@ -46,6 +60,7 @@ TEST(Script, RefusesMalformedLinesNamingFileAndLine) {
         {"1 touch 0 hover 1 2", "s.txt:1: touch phase must be begin, move or end"},
         {"1 click 1", "s.txt:1: expected \"click <x> <y>\""},
         {"1 dump", "s.txt:1: expected \"dump <label>\""},
+        {"1 screenshot # no file", "s.txt:1: expected \"screenshot <file>\""},
         {"1 quit now", "s.txt:1: expected \"quit\""},
         {"1 pad z down", "s.txt:1: pad button must be a, b, x, y, leftshoulder, rightshoulder, "
                          "start, back, dpup, dpdown, dpleft or dpright"},
