@@ -118,28 +118,32 @@ int fail(const std::string& msg) {
     return 2;
 }
 
-/// False with "cannot write the <what> <file>: folder <dir> does not exist" when `file`
-/// names a folder that is not there.
-bool folder_exists(const std::string& file, const char* what, std::string& error) {
+/// False with "cannot write the <what> <file>: ..." when `file` is a folder or lies in a
+/// folder that is not there.
+bool writable_place(const std::string& file, const char* what, std::string& error) {
     if (file.empty()) return true;
     std::error_code ec;
+    const std::string head = std::string("cannot write the ") + what + " " + file + ": ";
+    if (fs::is_directory(file, ec)) {
+        error = head + "it is a folder";
+        return false;
+    }
     fs::path dir = fs::path(file).parent_path();
     if (dir.empty() || fs::is_directory(dir, ec)) return true;
-    error = std::string("cannot write the ") + what + " " + file + ": folder " + dir.string() +
-            " does not exist";
+    error = head + "folder " + dir.string() + " does not exist";
     return false;
 }
 
 /// Refuses, before anything runs, what would only fail at the end: a preference folder that
-/// is a file, a screenshot or report into a folder that does not exist.
+/// is a file, a screenshot or report that is a folder or lies in one that does not exist.
 bool check_paths(const std::string& prefs_dir, const Options& o, std::string& error) {
     std::error_code ec;
     if (fs::exists(prefs_dir, ec) && !fs::is_directory(prefs_dir, ec)) {
         error = "preference folder " + prefs_dir + " is not a folder";
         return false;
     }
-    return folder_exists(o.screenshot, "screenshot", error) &&
-           folder_exists(o.report, "report", error);
+    return writable_place(o.screenshot, "screenshot", error) &&
+           writable_place(o.report, "report", error);
 }
 
 }  // namespace

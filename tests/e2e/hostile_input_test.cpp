@@ -164,6 +164,7 @@ TEST(HostileInput, CommandLineValuesThatCannotWork) {
         {{"--screenshot", dir + "/missing/shot.png"}, "does not exist"},
         // Refused before the run, not after it when the report has nowhere to go.
         {{"--report", dir + "/missing/report.json"}, "cannot write the report"},
+        {{"--report", dir}, "cannot write the report " + dir + ": it is a folder"},
         {{"--report", ""}, "--report needs a file, got an empty name"},
         {{"--script", ""}, "--script needs a file"},
         {{"--content", ""}, "--content needs a folder"},
