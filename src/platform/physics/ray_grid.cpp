@@ -75,38 +75,30 @@ void RayGrid::build() {
     cell_start_.assign(cells + 1, 0u);
     cell_ylo_.assign(cells, std::numeric_limits<float>::infinity());
     cell_yhi_.assign(cells, -std::numeric_limits<float>::infinity());
-    auto range = [&](const GridBox& b, int& ix0, int& ix1, int& iz0, int& iz1) {
-        ix0 = std::clamp(int(std::floor((b.lo[0] - kPad - x0_) / cell_)), 0, nx_ - 1);
-        ix1 = std::clamp(int(std::floor((b.hi[0] + kPad - x0_) / cell_)), 0, nx_ - 1);
-        iz0 = std::clamp(int(std::floor((b.lo[2] - kPad - z0_) / cell_)), 0, nz_ - 1);
-        iz1 = std::clamp(int(std::floor((b.hi[2] + kPad - z0_) / cell_)), 0, nz_ - 1);
+    // Calls fn(cell) for each cell a box on the grid overlaps.
+    auto each_cell = [&](const GridBox& b, auto fn) {
+        auto at = [&](float v, float origin, int n) {
+            return std::clamp(int(std::floor((v - origin) / cell_)), 0, n - 1);
+        };
+        const int ix0 = at(b.lo[0] - kPad, x0_, nx_), ix1 = at(b.hi[0] + kPad, x0_, nx_);
+        const int iz0 = at(b.lo[2] - kPad, z0_, nz_), iz1 = at(b.hi[2] + kPad, z0_, nz_);
+        for (int iz = iz0; iz <= iz1; ++iz)
+            for (int ix = ix0; ix <= ix1; ++ix) fn(size_t(iz) * size_t(nx_) + size_t(ix));
     };
     for (const GridBox& b : boxes_) {
         if (!small(b)) continue;
-        int ix0, ix1, iz0, iz1;
-        range(b, ix0, ix1, iz0, iz1);
-        for (int iz = iz0; iz <= iz1; ++iz)
-            for (int ix = ix0; ix <= ix1; ++ix) {
-                size_t c = size_t(iz) * size_t(nx_) + size_t(ix);
-                ++cell_start_[c + 1];
-                cell_ylo_[c] = std::min(cell_ylo_[c], b.lo[1] - kPad);
-                cell_yhi_[c] = std::max(cell_yhi_[c], b.hi[1] + kPad);
-            }
+        each_cell(b, [&](size_t c) {
+            ++cell_start_[c + 1];
+            cell_ylo_[c] = std::min(cell_ylo_[c], b.lo[1] - kPad);
+            cell_yhi_[c] = std::max(cell_yhi_[c], b.hi[1] + kPad);
+        });
     }
     for (size_t c = 0; c < cells; ++c) cell_start_[c + 1] += cell_start_[c];
     cell_boxes_.resize(cell_start_[cells]);
-    std::vector<uint32_t>& fill = fill_;
-    fill.assign(cells, 0u);
+    fill_.assign(cells, 0u);
     for (uint32_t i = 0; i < boxes_.size(); ++i) {
-        const GridBox& b = boxes_[i];
-        if (!small(b)) continue;
-        int ix0, ix1, iz0, iz1;
-        range(b, ix0, ix1, iz0, iz1);
-        for (int iz = iz0; iz <= iz1; ++iz)
-            for (int ix = ix0; ix <= ix1; ++ix) {
-                size_t c = size_t(iz) * size_t(nx_) + size_t(ix);
-                cell_boxes_[cell_start_[c] + fill[c]++] = i;
-            }
+        if (!small(boxes_[i])) continue;
+        each_cell(boxes_[i], [&](size_t c) { cell_boxes_[cell_start_[c] + fill_[c]++] = i; });
     }
 }
 
