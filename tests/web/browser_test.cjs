@@ -11,7 +11,7 @@
 'use strict';
 
 const { chromium } = require('playwright-core');
-const { spawnSync } = require('child_process');
+const { execFile } = require('child_process');
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
@@ -155,7 +155,16 @@ function check(cond, what) {
 
 // ---- the cases ----
 const cases = [];
-const test = (name, context, fn) => cases.push({ name, context, fn });
+// test(name, context, fn, { lane }): lane N > 0 runs the case beside the others (see below).
+const test = (name, context, fn, options = {}) => cases.push({ name, context, fn, ...options });
+
+/** Runs the native program without blocking the other cases: { status, stderr }. */
+function runNative(args) {
+  return new Promise((resolve) => {
+    execFile(NATIVE, args, { encoding: 'utf8', timeout: 120000 }, (err, stdout, stderr) =>
+      resolve({ status: err ? (typeof err.code === 'number' ? err.code : -1) : 0, stderr }));
+  });
+}
 
 test('phone: taps go from the splash through the menu into level 1, with sound after the first tap', PHONE,
   async ({ ctx, base }) => {
@@ -212,7 +221,7 @@ test('phone: the autopilot wins level 1 and the win is saved across a reload', P
     const again = await report(page);
     check(again.prefs.unlockedLevels >= 1, `after the reload unlockedLevels is ${again.prefs.unlockedLevels}`);
     return page;
-  });
+  }, { lane: 2 });
 
 test('desktop: SAVE REPLAY on the win panel downloads an autopilot win that plays back natively to the same win', DESKTOP,
   async ({ ctx, base }) => {
@@ -239,8 +248,7 @@ test('desktop: SAVE REPLAY on the win panel downloads an autopilot win that play
     await screenshot(page, path.join(outDir, 'desktop-replay-saved.png'));
 
     const played = path.join(outDir, 'browser-win-played.json');
-    const run = spawnSync(NATIVE, ['--headless', '--replay', file, '--report', played],
-      { encoding: 'utf8', timeout: 120000 });
+    const run = await runNative(['--headless', '--replay', file, '--report', played]);
     const said = (run.stderr || '').trim();
     // The same frame times and input: the same decisions, and no desync at any check (the
     // game's floats agree across the two C++ libraries, see math.cpp and random.cpp).
@@ -252,7 +260,7 @@ test('desktop: SAVE REPLAY on the win panel downloads an autopilot win that play
       `results ${JSON.stringify(back.results)} natively, ${JSON.stringify(won.results)} in the browser`);
     console.log(`  won in ${won.results.seconds} s; the replay played ${back.frames} frames natively`);
     return page;
-  });
+  }, { lane: 1 });
 
 test('phone: a corrupt stored preference file is set aside and the game starts on defaults', PHONE,
   async ({ ctx, base }) => {
@@ -440,38 +448,49 @@ test('desktop: the mouse and keys play by the desktop rules', DESKTOP, async ({ 
 });
 
 // ---- running them ----
+// A case runs in a fresh context of its lane's browser, one case after another. The cases
+// that play a whole level out (as long as the level, whatever the machine) have lanes of
+// their own beside the rest, each with its own browser: a page of the same browser would
+// cover theirs and stop its animation frames.
+async function runCase(browser, c, base, server, tally) {
+  const t0 = Date.now();
+  const ctx = await browser.newContext(c.context);
+  let page = null;
+  try {
+    page = await c.fn({ ctx, base, server });
+    if (page && page.problems.length) throw new Error('the page reported: ' + page.problems.join(' | '));
+    ++tally.passed;
+    console.log(`PASS ${c.name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
+  } catch (e) {
+    ++tally.failed;
+    console.log(`FAIL ${c.name} (${((Date.now() - t0) / 1000).toFixed(1)} s): ${e.message.split('\n')[0]}`);
+  }
+  const pages = ctx.pages();
+  const shot = page && !page.isClosed() ? page : pages[pages.length - 1];
+  if (shot) {
+    const file = c.name.replace(/[^a-z0-9]+/gi, '-').replace(/^-|-$/g, '').toLowerCase().slice(0, 60);
+    await screenshot(shot, path.join(outDir, file + '.png'))
+      .catch((e) => console.log(`  (no screenshot: ${e.message.split('\n')[0]})`));
+  }
+  await ctx.close().catch(() => {});
+}
+
 (async () => {
   const server = await startServer();
   const base = `http://127.0.0.1:${server.address().port}`;
-  const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS, timeout: 60000 });
-  let passed = 0, failed = 0;
-  for (const c of cases) {
-    if (filter && !c.name.includes(filter)) continue;
-    const t0 = Date.now();
-    const ctx = await browser.newContext(c.context);
-    let page = null;
-    try {
-      page = await c.fn({ ctx, base, server });
-      if (page && page.problems.length) throw new Error('the page reported: ' + page.problems.join(' | '));
-      ++passed;
-      console.log(`PASS ${c.name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
-    } catch (e) {
-      ++failed;
-      console.log(`FAIL ${c.name} (${((Date.now() - t0) / 1000).toFixed(1)} s): ${e.message.split('\n')[0]}`);
-    }
-    const pages = ctx.pages();
-    const shot = page && !page.isClosed() ? page : pages[pages.length - 1];
-    if (shot) {
-      const file = c.name.replace(/[^a-z0-9]+/gi, '-').replace(/^-|-$/g, '').toLowerCase().slice(0, 60);
-      await screenshot(shot, path.join(outDir, file + '.png'))
-        .catch((e) => console.log(`  (no screenshot: ${e.message.split('\n')[0]})`));
-    }
-    await ctx.close().catch(() => {});
-  }
-  await browser.close();
+  const chosen = cases.filter((c) => !filter || c.name.includes(filter));
+  const laneNumbers = [...new Set(chosen.map((c) => c.lane || 0))];
+  const lanes = laneNumbers.map((n) => chosen.filter((c) => (c.lane || 0) === n));
+  const tally = { passed: 0, failed: 0 };
+  const browsers = await Promise.all(lanes.map(() =>
+    chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS, timeout: 60000 })));
+  await Promise.all(lanes.map(async (lane, i) => {
+    for (const c of lane) await runCase(browsers[i], c, base, server, tally);
+  }));
+  await Promise.all(browsers.map((b) => b.close()));
   server.close();
-  console.log(`browser: ${passed} passed, ${failed} failed`);
-  process.exit(failed ? 1 : 0);
+  console.log(`browser: ${tally.passed} passed, ${tally.failed} failed`);
+  process.exit(tally.failed ? 1 : 0);
 })().catch((e) => {
   console.log(`browser: could not run: ${e.message}`);
   process.exit(1);
