@@ -3,7 +3,9 @@
 # It runs on every build (CMakeLists.txt, target dg_build_commit), so the name follows HEAD
 # without a new configure step. The file is written only when its text changes: the one
 # translation unit that includes it (app/build_version.cpp) is compiled again after a new
-# commit or a change of the tree's dirty state, and nothing else is.
+# commit, and nothing else is. Uncommitted edits do not change the name: a build started
+# while the suite runs (./play in the end-to-end tests) must not relink the program under
+# the running tests because a file outside the build was touched.
 # Outside a git checkout (a source tarball) the commit is "unknown".
 if(NOT SOURCE_DIR OR NOT OUTPUT)
   message(FATAL_ERROR "build_commit.cmake needs -DSOURCE_DIR=... and -DOUTPUT=...")
@@ -11,7 +13,7 @@ endif()
 find_package(Git QUIET)
 set(commit "")
 if(GIT_FOUND)
-  execute_process(COMMAND ${GIT_EXECUTABLE} describe --always --dirty
+  execute_process(COMMAND ${GIT_EXECUTABLE} describe --always
     WORKING_DIRECTORY ${SOURCE_DIR} OUTPUT_VARIABLE commit
     OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)

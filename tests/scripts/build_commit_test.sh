@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The build's commit stamp (cmake/build_commit.cmake): it names HEAD, follows a new commit and
-# a dirty tree, says "unknown" outside a checkout, and leaves the header untouched (same
-# modification time) when nothing changed, so that an unchanged build recompiles nothing.
+# The build's commit stamp (cmake/build_commit.cmake): it names HEAD and follows a new commit,
+# says "unknown" outside a checkout, and leaves the header untouched (same modification time)
+# when the commit is the same, uncommitted edits included, so that such a build relinks nothing.
 #   build_commit_test.sh <source dir>
 set -euo pipefail
 script="$1/cmake/build_commit.cmake"
@@ -25,7 +25,7 @@ stamp "$repo" "$out"
 
 echo two > "$repo/f"
 stamp "$repo" "$out"
-[ "$(named "$out")" = "$(g rev-parse --short HEAD)-dirty" ] || fail "dirty tree: $(cat "$out")"
+[ "$(stat -c %Y "$out")" = "$(date -d '2001-01-01' +%s)" ] || fail "rewritten for an uncommitted edit"
 g commit -qam two
 stamp "$repo" "$out"
 [ "$(named "$out")" = "$(g rev-parse --short HEAD)" ] || fail "new commit: $(cat "$out")"
