@@ -107,6 +107,7 @@ void Animation::sync_states() const {
         s.length = d.length > 0 ? d.length : 0;
         parse_wrap(d.wrapMode, s.wrap);
         states_.push_back(std::move(s));
+        ++clips_version_;
     }
 }
 
@@ -162,6 +163,7 @@ void Animation::add_clip(ClipDef def) {
     for (size_t i = 0; i < clips.size(); ++i) {
         if (clips[i].name != def.name) continue;
         clips[i] = std::move(def);
+        ++clips_version_;
         for (ClipTrack& t : clips[i].tracks) {
             sort_keys(t.position);
             sort_keys(t.rotation);

@@ -193,6 +193,10 @@ public:
 
     /// Adds (or replaces, by name) a clip at run time.
     void add_clip(ClipDef def);
+    /// Counts the changes the component makes to `clips` (add_clip, and sorting the keys
+    /// of clips it meets for the first time): the replay's state check keeps the clips'
+    /// field hashes while this and the array's storage stay as they were.
+    uint32_t clips_version() const { return clips_version_; }
 
     /// Advances the clips by `dt` scaled seconds and applies their poses (the system calls
     /// this in the animation step; tests may call it directly).
@@ -249,6 +253,7 @@ private:
     /// so a frame compares one path per track instead of searching the bindings.
     std::vector<std::vector<int>> track_bindings_;
     bool listed_ = false;  ///< in the system's walk list
+    mutable uint32_t clips_version_ = 0;
     friend class AnimationSystem;
 };
 
