@@ -277,7 +277,7 @@ void ReplayRecorder::note(World& w, StateObject& o, Memo& m, int pseudo, bool fr
         changed_.push_back(uint32_t(j));
     }
     if (changed_.empty()) return;
-    if (pseudo < 0) state_.describe(w, o, changed_);
+    if (pseudo < 0) state_.describe(w, o, changed_, false);  // the memo has the key
     else state_.describe_pseudo(w, pseudo, changed_);
     changes_ += "state ";
     append_quoted(changes_, m.key);

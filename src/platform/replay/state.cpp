@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/anim/anim.h"
 #include "platform/loop/world.h"
 #include "platform/replay/number_text.h"
 #include "platform/replay/replay_file.h"
@@ -29,6 +30,12 @@ uint64_t hash_bytes(const char* p, size_t size, uint64_t h) {
     std::memcpy(&v, p, n);
     h = (h ^ v ^ (uint64_t(size) << 56)) * kMul;  // the length ends every text
     return h ^ (h >> 32);
+}
+
+/// Asks for the cache lines of [p, p + size) ahead of their use.
+void prefetch_lines(const void* p, size_t size) {
+    const char* c = static_cast<const char*>(p);
+    for (size_t off = 0; off < size; off += 64) __builtin_prefetch(c + off);
 }
 
 uint32_t text_hash(std::string_view v) { return uint32_t(hash_bytes(v.data(), v.size(), kSeed) >> 32); }
@@ -92,7 +99,8 @@ uint64_t path_hash(const SceneObject& o) {
 /// Hash of where a scene object sits: its name under its parent's number. Every object is
 /// in the snapshot, so its place pins down its whole path without walking up to the top.
 uint64_t place_hash(const SceneObject& o) {
-    const SceneObject* p = o.transform().parent().get();
+    const Transform* pt = o.transform().parent_transform();
+    const SceneObject* p = pt ? &pt->object() : nullptr;
     uint64_t h = (kSeed ^ (p ? uint64_t(p->serial()) + 1 : 0)) * kMul;
     return hash_bytes(o.name().data(), o.name().size(), h);
 }
@@ -100,6 +108,16 @@ uint64_t place_hash(const SceneObject& o) {
 /// What a reference hashes as: a scene object by its number, a template by its path.
 uint64_t ref_hash(const SceneObject& o) {
     return o.is_template() ? path_hash(o) : (kSeed ^ o.serial()) * kMul;
+}
+
+/// The clip definitions' guard (Content in state.h): where they live, how many there are,
+/// and the component's count of its own changes to them. Nothing of the clips is read:
+/// they are most of an Animation's memory, scattered over the heap.
+uint64_t clips_guard(const Animation& a) {
+    uint64_t h = (kSeed ^ reinterpret_cast<uintptr_t>(a.clips.data())) * kMul;
+    h = (h ^ a.clips.size()) * kMul;
+    h = (h ^ a.clips_version()) * kMul;
+    return h ^ (h >> 29);
 }
 
 std::string_view name_or_none(const std::string* name) {
@@ -117,6 +135,12 @@ public:
         : o_(o), scratch_(scratch), only_(only) {}
 
     void set_prefix(std::string_view p) { path_.assign(p); }
+    /// Hashes only: the next top-level "clips" array is an Animation's clip definitions
+    /// with guard `guard`; `c` says at what slot and with what guard they were visited last.
+    void expect_clips(StateObject::Content& c, uint64_t guard) {
+        content_ = &c;
+        content_guard_ = guard;
+    }
     /// A value that is its own text.
     void put(const char* n, std::string_view v) {
         size_t j = next(n);
@@ -208,6 +232,19 @@ public:
         }
         // the length itself is state too
         o_.hashes[j] = bits_hash(3, uint64_t(count));
+        if constexpr (!kText) {
+            if (content_ && depth_ == 0 && std::strcmp(n, "clips") == 0) {
+                StateObject::Content& c = *content_;
+                content_ = nullptr;
+                if (c.slot == j && c.guard == content_guard_ && j < o_.ends.size() && o_.ends[j] > j &&
+                    o_.ends[j] <= o_.hashes.size()) {
+                    o_.count = o_.ends[j];  // the slots hold this very content's hashes
+                    return false;
+                }
+                c.slot = uint32_t(j);
+                c.guard = content_guard_;
+            }
+        }
         if (wanted()) append_int(o_.fields[j].value, count);
         // Where the array's fields end, so that describing can pass over it (skip_array).
         if (j >= o_.ends.size()) o_.ends.resize(j + 1);
@@ -292,6 +329,8 @@ private:
     StateObject& o_;
     std::string& scratch_;
     const std::vector<uint32_t>* only_;
+    StateObject::Content* content_ = nullptr;
+    uint64_t content_guard_ = 0;
     size_t cursor_ = 0;
     bool want_ = false;
     static constexpr int kDepth = 16;
@@ -319,6 +358,7 @@ void flatten_object(SceneObject& obj, StateObject& o, std::string& scratch,
     f.visit("scale", sc, 0);
     uint64_t names = o.path * kMul ^ obj.serial();
     const auto& comps = obj.components();
+    size_t animations = 0;
     for (size_t i = 0; i < comps.size(); ++i) {
         Component& c = *comps[i];
         std::string_view type = c.type_name();
@@ -335,6 +375,12 @@ void flatten_object(SceneObject& obj, StateObject& o, std::string& scratch,
             f.set_prefix(scratch);
         }
         f.put("enabled", c.enabled() ? "true" : "false");
+        if constexpr (!text) {
+            if (type == Animation::kTypeName) {
+                if (animations == o.content.size()) o.content.emplace_back();
+                f.expect_clips(o.content[animations++], clips_guard(static_cast<Animation&>(c)));
+            }
+        }
         c.fields(f);
     }
     // The field names follow from the component types and the array lengths, which are
@@ -408,6 +454,7 @@ void seal(StateObject& o) {
 }  // namespace
 
 void StateSnapshot::take(World& w, uint32_t s) {
+    if (detail_ == StateDetail::Hashes && !keep_previous_) return take_hashes(w, s);
     if (keep_previous_) {
         std::swap(slices_[s], previous_[s]);
         previous_used_[s] = used_[s];
@@ -436,6 +483,54 @@ void StateSnapshot::take(World& w, uint32_t s) {
     slice_hash_[s] = h;
 }
 
+void StateSnapshot::take_hashes(World& w, uint32_t s) {
+    // The slice's objects are scattered in memory and mostly cold (the frame did not touch
+    // them), so their memory is asked for ahead of the walk: the objects first, then a step
+    // ahead their parents and component lists, and the components themselves. The misses
+    // then overlap instead of coming one after the other.
+    const Scene& scene = w.scene();
+    objs_.clear();
+    for (uint32_t n = s; n < scene.serial_count(); n += kStateSlices) {
+        SceneObject* obj = scene.object_by_serial(n);
+        if (!obj) continue;
+        objs_.push_back(obj);
+        prefetch_lines(obj, sizeof(SceneObject));
+    }
+    // Each object carries its slots over from the last take of the slice (by number and
+    // id), so that content kept there need not be visited again.
+    std::vector<StateObject>& old = slices_[s];
+    const size_t old_used = used_[s];
+    std::vector<StateObject>& objects = building_;
+    if (objects.size() < objs_.size()) objects.resize(objs_.size());
+    size_t i = 0;
+    uint64_t h = kSeed ^ s;
+    for (size_t k = 0; k < objs_.size(); ++k) {
+        if (k + 2 < objs_.size()) {
+            const SceneObject& ahead = *objs_[k + 2];
+            __builtin_prefetch(ahead.components().data());
+            if (const Transform* p = ahead.transform().parent_transform()) __builtin_prefetch(&p->object());
+        }
+        if (k + 1 < objs_.size())
+            for (const auto& c : objs_[k + 1]->components()) prefetch_lines(c.get(), 256);
+        SceneObject* obj = objs_[k];
+        const uint32_t n = obj->serial();
+        StateObject& o = objects[k];
+        while (i < old_used && old[i].serial < n) ++i;
+        if (i < old_used && old[i].serial == n && old[i].id == obj->id()) std::swap(o, old[i++]);
+        else o.content.clear();
+        o.serial = n;
+        o.id = obj->id();
+        o.path = place_hash(*obj);
+        flatten_object<false>(*obj, o, scratch_);
+        seal(o);
+        h = (h ^ o.hash) * kMul;
+        h ^= h >> 29;
+    }
+    std::swap(old, objects);
+    used_[s] = objs_.size();
+    slice_hash_[s] = h;
+}
+
 void StateSnapshot::take_all(World& w) {
     for (uint32_t s = 0; s < kStateSlices; ++s) take(w, s);
 }
@@ -457,10 +552,10 @@ uint64_t StateSnapshot::check(World& w) {
     return h;
 }
 
-void StateSnapshot::describe(World& w, StateObject& o, const std::vector<uint32_t>& which) {
+void StateSnapshot::describe(World& w, StateObject& o, const std::vector<uint32_t>& which, bool key) {
     SceneObject* obj = w.object_at(o.id);
     if (!obj) return;
-    make_key(o, *obj);
+    if (key) make_key(o, *obj);
     if (!which.empty()) flatten_object<true>(*obj, o, scratch_, &which);
 }
 

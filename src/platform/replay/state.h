@@ -29,6 +29,17 @@
 // Everything is read in fixed widths, little-endian, so the hashes are the same on every
 // platform the game builds for.
 //
+// Content. The clip definitions of an Animation component (every key of every track) are
+// content: about half of all fields, and nothing changes them while a level runs but the
+// component itself (Animation::add_clip). The recorder (Hashes) keeps their field hashes
+// from the last time the object was taken as long as the clips array has the same storage
+// (where it lives, its length) and the component's count of its changes to it
+// (clips_version) is the same, and the array sits at the same slot; else it visits them
+// again. So a clip added or replaced is hashed and named by the check as before; a key
+// edited in place by other code is not seen by the recorder (playback, which visits every
+// field, then reports it at that check). Objects keep their slots from one take to the
+// next by number and id (objects before them may come and go).
+//
 // Detail. StateDetail::Text also writes every field's name and value (floats as the
 // shortest text that reads back to the same bits): playback keeps them to name the first
 // field that differs. StateDetail::Hashes (the recorder) writes none; describe() fills in
@@ -45,6 +56,7 @@
 
 namespace dg {
 
+class SceneObject;
 class World;
 
 inline constexpr uint32_t kStateSlices = 60;
@@ -64,6 +76,13 @@ struct StateObject {
     uint64_t names = 0;              ///< hash of the key, component types and field count
     uint64_t hash = 0;               ///< of the shape and every field's value
     ObjectId id;                     ///< the object it was taken from (scene objects)
+    /// Hashes only: the clips of the object's Animation components as last visited (see
+    /// "Content" above), one per such component in component order.
+    struct Content {
+        uint32_t slot = 0;   ///< the slot of the clips array
+        uint64_t guard = 0;  ///< their storage and the component's count of changes
+    };
+    std::vector<Content> content;
 };
 
 enum class StateDetail { Text, Hashes };
@@ -93,19 +112,22 @@ public:
     const StateObject& pseudo(int p) const { return pseudo_[p]; }
     const StateObject& previous_pseudo(int p) const { return previous_pseudo_[p]; }
 
-    /// Fills in the key (always) and the names and values of fields `which` (indices,
-    /// ascending) of `o` (one of this snapshot's objects), from its object as it is now:
-    /// call it in the frame `o` was taken. Its hashes stay as they are.
-    void describe(World& w, StateObject& o, const std::vector<uint32_t>& which);
+    /// Fills in the key (unless `key` is off) and the names and values of fields `which`
+    /// (indices, ascending) of `o` (one of this snapshot's objects), from its object as it
+    /// is now: call it in the frame `o` was taken. Its hashes stay as they are.
+    void describe(World& w, StateObject& o, const std::vector<uint32_t>& which, bool key = true);
     /// The same for a pseudo-object, after check().
     void describe_pseudo(World& w, int p, const std::vector<uint32_t>& which);
 
 private:
     void take(World& w, uint32_t s);
+    void take_hashes(World& w, uint32_t s);
 
     StateDetail detail_;
     bool keep_previous_ = false;
     std::vector<StateObject> slices_[kStateSlices], previous_[kStateSlices];
+    std::vector<StateObject> building_;  ///< Hashes: the slice being taken
+    std::vector<SceneObject*> objs_;     ///< Hashes: its objects
     size_t used_[kStateSlices] = {}, previous_used_[kStateSlices] = {};
     uint64_t slice_hash_[kStateSlices] = {};
     StateObject pseudo_[kPseudo], previous_pseudo_[kPseudo];

@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 
+#include "platform/anim/anim.h"
 #include "platform/replay/append_file.h"
 #include "platform/replay/player.h"
 #include "platform/replay/recorder.h"
@@ -293,6 +294,49 @@ TEST(ReplayState, HashesOnlyAndDescribedFieldsMatchTheFullState) {
         if (frame % 60 == 0) ASSERT_EQ(quick.check(world.world()), full.check(world.world())) << frame;
     }
     for (int p = 0; p < StateSnapshot::kPseudo; ++p) ASSERT_EQ(quick.pseudo(p).hash, full.pseudo(p).hash);
+}
+
+// The recorder keeps an Animation's clip hashes from one take to the next; a clip replaced
+// or added through the component is hashed again, so its hashes stay those of a full visit.
+TEST(ReplayState, KeptClipHashesFollowAClipReplacedOrAdded) {
+    test::TestWorld world;
+    world.load_scene(2);
+    Animation* anim = nullptr;
+    const Scene& scene = world->scene();
+    for (uint32_t n = 0; n < scene.serial_count() && !anim; ++n)
+        if (SceneObject* o = scene.object_by_serial(n))
+            if (auto* a = o->get_component<Animation>(); a && !a->clips.empty() && !a->clips[0].tracks.empty())
+                anim = a;
+    ASSERT_NE(anim, nullptr) << "the level has an animated object";
+    const uint32_t serial = anim->object().serial(), s = serial % kStateSlices;
+    StateSnapshot quick(StateDetail::Hashes), full(StateDetail::Text);
+    auto hashes = [&](StateSnapshot& snap) {
+        for (const StateObject& o : snap.slice(s))
+            if (o.serial == serial) return std::make_pair(o.hash, o.count);
+        return std::make_pair(uint64_t(0), size_t(0));
+    };
+    auto take = [&] {
+        quick.take_slice(world.world(), s);
+        full.take_slice(world.world(), s);
+        EXPECT_EQ(hashes(quick), hashes(full));
+        return hashes(full).first;
+    };
+    take();
+    uint64_t before = take();  // the second take keeps the clips' hashes
+    ClipDef moved = anim->clips[0];
+    ClipTrack& t = moved.tracks[0];
+    Vec3Key key;
+    key.time = 9;
+    key.value = {1, 2, 3};
+    (t.position.empty() ? t.rotation : t.position).push_back(key);
+    anim->add_clip(moved);  // replaces the clip of that name
+    uint64_t replaced = take();
+    EXPECT_NE(replaced, before);
+    ClipDef extra;
+    extra.name = "Extra";
+    anim->add_clip(extra);
+    EXPECT_NE(take(), replaced);
+    take();
 }
 
 // A recording takes nothing before its first frame: its first check lists every object as
