@@ -496,28 +496,40 @@ void StateSnapshot::take_hashes(World& w, uint32_t s) {
         objs_.push_back(obj);
         prefetch_lines(obj, sizeof(SceneObject));
     }
-    // Each object carries its slots over from the last take of the slice (by number and
-    // id), so that content kept there need not be visited again.
-    std::vector<StateObject>& old = slices_[s];
-    const size_t old_used = used_[s];
-    std::vector<StateObject>& objects = building_;
-    if (objects.size() < objs_.size()) objects.resize(objs_.size());
-    size_t i = 0;
+    // Each object keeps its slots from the last take of the slice (by number and id), so
+    // that content kept there need not be visited again. Both lists are in number order
+    // and objects mostly only go, so the slice is compacted in place: entry k is written
+    // from entry i >= k of the last take.
+    std::vector<StateObject>& objects = slices_[s];
+    size_t i = 0, used = used_[s];
     uint64_t h = kSeed ^ s;
     for (size_t k = 0; k < objs_.size(); ++k) {
         if (k + 2 < objs_.size()) {
             const SceneObject& ahead = *objs_[k + 2];
             __builtin_prefetch(ahead.components().data());
-            if (const Transform* p = ahead.transform().parent_transform()) __builtin_prefetch(&p->object());
+            if (const Transform* p = ahead.transform().parent_transform())
+                prefetch_lines(&p->object(), 128);
         }
         if (k + 1 < objs_.size())
             for (const auto& c : objs_[k + 1]->components()) prefetch_lines(c.get(), 256);
         SceneObject* obj = objs_[k];
         const uint32_t n = obj->serial();
+        while (i < used && objects[i].serial < n) ++i;
+        const bool kept = i < used && objects[i].serial == n && objects[i].id == obj->id();
+        if (i < used && objects[i].serial == n) {
+            // This number's entry: the object's own, or one gone under a reused number.
+            if (i != k) std::swap(objects[k], objects[i]);
+            ++i;
+        } else if (k == i && i < used) {
+            // A new number before entries still to be read (after a scene load).
+            objects.emplace(objects.begin() + std::ptrdiff_t(k));
+            ++i;
+            ++used;
+        } else if (k == objects.size()) {
+            objects.emplace_back();
+        }
+        if (!kept) objects[k].content.clear();
         StateObject& o = objects[k];
-        while (i < old_used && old[i].serial < n) ++i;
-        if (i < old_used && old[i].serial == n && old[i].id == obj->id()) std::swap(o, old[i++]);
-        else o.content.clear();
         o.serial = n;
         o.id = obj->id();
         o.path = place_hash(*obj);
@@ -526,7 +538,6 @@ void StateSnapshot::take_hashes(World& w, uint32_t s) {
         h = (h ^ o.hash) * kMul;
         h ^= h >> 29;
     }
-    std::swap(old, objects);
     used_[s] = objs_.size();
     slice_hash_[s] = h;
 }

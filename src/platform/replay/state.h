@@ -126,8 +126,7 @@ private:
     StateDetail detail_;
     bool keep_previous_ = false;
     std::vector<StateObject> slices_[kStateSlices], previous_[kStateSlices];
-    std::vector<StateObject> building_;  ///< Hashes: the slice being taken
-    std::vector<SceneObject*> objs_;     ///< Hashes: its objects
+    std::vector<SceneObject*> objs_;  ///< Hashes: the objects of the slice being taken
     size_t used_[kStateSlices] = {}, previous_used_[kStateSlices] = {};
     uint64_t slice_hash_[kStateSlices] = {};
     StateObject pseudo_[kPseudo], previous_pseudo_[kPseudo];
