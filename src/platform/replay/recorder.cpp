@@ -229,6 +229,9 @@ void ReplayRecorder::note_slice(World& w, uint32_t s) {
     // Both in number order; a scene load starts the numbers again, so the same number
     // under another path is another object.
     while (i < old.size() || j < now.size()) {
+        // What the file said of the next objects is cold (a second ago): asked for ahead.
+        if (i + 2 < old.size()) __builtin_prefetch(&old[i + 2]);
+        if (i + 1 < old.size()) __builtin_prefetch(old[i + 1].values.data());
         if (j == now.size() || (i < old.size() && old[i].serial < now[j].serial)) {
             gone(old[i++]);
             continue;

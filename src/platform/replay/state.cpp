@@ -512,6 +512,9 @@ void StateSnapshot::take_hashes(World& w, uint32_t s) {
         }
         if (k + 1 < objs_.size())
             for (const auto& c : objs_[k + 1]->components()) prefetch_lines(c.get(), 256);
+        // The entries the next objects will most likely be written into (and their hashes).
+        if (i + 2 < used) prefetch_lines(&objects[i + 2], sizeof(StateObject));
+        if (i + 1 < used) __builtin_prefetch(objects[i + 1].hashes.data());
         SceneObject* obj = objs_[k];
         const uint32_t n = obj->serial();
         while (i < used && objects[i].serial < n) ++i;
