@@ -35,6 +35,7 @@ void register_everything(World& w, const WorldOptions& o) {
     w.set_platform(o.platform);
     w.random().seed(o.seed);
     w.resources().set_content_dir(o.content_dir);
+    w.resources().set_notice_sink([&w](const std::string& line) { w.log(line); });
     install_match_state(w);
     settings(w);  // the settings in force are part of every report
     register_level_table(w.resources());

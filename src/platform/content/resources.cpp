@@ -84,6 +84,11 @@ GuiSkin* Resources::put_skin(GuiSkin s) {
     return slot.get();
 }
 
+void Resources::unreadable_override(const std::string& error, const char* kind) {
+    last_error_ = error;
+    if (notice_) notice_(error + "; the generated " + kind + " is used instead");
+}
+
 const Texture* Resources::texture(const std::string& name) {
     auto it = textures_.find(name);
     if (it != textures_.end()) return it->second.get();
@@ -97,7 +102,7 @@ const Texture* Resources::texture(const std::string& name) {
             t.name = name;
             return put_texture(std::move(t));
         }
-        last_error_ = err;
+        unreadable_override(err, "picture");
     }
     auto m = texture_makers_.find(name);
     if (m == texture_makers_.end()) return nullptr;
@@ -122,7 +127,7 @@ const SoundClip* Resources::sound(const std::string& name) {
                 s.caption = make_sound(name, m->second.make).caption;
             return put_sound(std::move(s));
         }
-        last_error_ = err;
+        unreadable_override(err, "sound");
     }
     auto m = sound_makers_.find(name);
     if (m == sound_makers_.end()) return nullptr;

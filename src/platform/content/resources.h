@@ -114,12 +114,17 @@ public:
 
     /// Last error of a failed file load (for one clear log line); empty otherwise.
     const std::string& last_error() const { return last_error_; }
+    /// Where a picture or sound file that replaces a generated one but cannot be read is
+    /// said, once, as it is first asked for (the generated one is used instead).
+    void set_notice_sink(std::function<void(const std::string&)> sink) { notice_ = std::move(sink); }
 
     const std::map<std::string, std::unique_ptr<Texture>>& textures() const { return textures_; }
 
 private:
     std::string content_dir_ = "content";
     std::string last_error_;
+    std::function<void(const std::string&)> notice_;
+    void unreadable_override(const std::string& error, const char* kind);
     template <class Maker>
     struct Registered {
         Maker make;
