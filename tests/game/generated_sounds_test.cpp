@@ -11,6 +11,7 @@
 
 #include "game/generated_sounds.h"
 #include "platform/content/resources.h"
+#include "support/test_world.h"
 
 using namespace dg;
 
@@ -89,10 +90,11 @@ std::vector<float> spoken_words() {
     return s;
 }
 
+// A content folder with an empty "sounds" folder in it, one per test process (checkouts side
+// by side may run this test at the same time).
 struct TempDir {
     std::filesystem::path path;
-    explicit TempDir(const char* name) : path(std::filesystem::temp_directory_path() / name) {
-        std::filesystem::remove_all(path);
+    explicit TempDir(const char* name) : path(dg::test::temp_dir(name)) {
         std::filesystem::create_directories(path / "sounds");
     }
     ~TempDir() { std::filesystem::remove_all(path); }
