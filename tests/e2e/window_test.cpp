@@ -229,12 +229,14 @@ TEST_F(Window, CapturedAimTurnsWithoutALimitEscapeReleasesAndResizedButtonsWork)
 TEST_F(Window, ThePauseButtonAnswersAfterAResizeAndSizeAndFullscreenAreRemembered) {
     WindowRun run = start_run("resize");
     run.prefs(R"({"settings.mouseCapture": 0})");
-    run.start("--scene 2 --level 1 --seconds 5.5 --size 640x360", "4.0 dump end\n");
+    run.start("--scene 2 --level 1 --seconds 7 --size 640x360", "4.0 dump end\n");
     // The pause button (II, near the top right) where it is drawn at 1000x560.
-    // Then F11: fullscreen, remembered as such, with the window's own size kept for later.
+    // Then F11: fullscreen, remembered as such, with the window's own size kept for later,
+    // also through a way back to the window and into fullscreen again (no window manager
+    // here restores the window's size on the way back).
     EXPECT_TRUE(run.drive("sleep 1; xdotool windowsize $w 1000 560; sleep 1; "
                           "xdotool mousemove --window $w 959 99; sleep 0.3; xdotool click 1; sleep 0.5; "
-                          "xdotool key F11"))
+                          "xdotool key F11; sleep 0.6; xdotool key F11; sleep 0.6; xdotool key F11"))
         << "no window appeared";
     auto report = run.report();
     ASSERT_TRUE(report.is_object()) << "the game did not finish; its output: " << run.output();

@@ -187,8 +187,15 @@ struct Window::Impl {
     }
     void set_fullscreen(bool on) {
         if (on == fullscreen) return;
+        const int keep_w = windowed_w, keep_h = windowed_h;
         if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
         fullscreen = on;
+        if (!on && keep_w > 0 && keep_h > 0) {
+            // Back to the window at the size it had: without a window manager to restore it,
+            // the X window would keep the desktop's size, and that would be remembered as
+            // the windowed size for the next start.
+            SDL_SetWindowSize(window, keep_w, keep_h);
+        }
         update_size();
     }
     /// F11, or Enter with Alt held.
