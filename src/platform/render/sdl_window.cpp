@@ -8,8 +8,12 @@
 // driver), so that the caller's content loading overlaps it; ready() hands back the errors.
 // From then on every frame is drawn and swapped there while the caller builds the next one
 // (show()), and every other renderer call waits for the frame in flight and runs there.
-// SDL's events stay on the caller's thread. In the browser there are no threads: the same
-// calls draw inline.
+// SDL's events stay on the caller's thread. In the browser there are no threads, but the
+// same hand-over holds: show() keeps the frame, and the next poll_events() (the start of the
+// next animation frame) draws and flushes it before the game steps, so that the browser's
+// GPU process renders it while the game makes the next one (with a software compositor the
+// page's commit waits for that rendering; drawn at the end of the frame, nothing would run
+// beside it). Every other renderer call draws the kept frame first, as on the desktop.
 #include <SDL.h>
 
 #include <algorithm>
@@ -79,6 +83,19 @@ struct Window::Impl {
     std::unique_ptr<RenderThread> gl_thread;
 #else
     std::string gl_error;  ///< the inline GL set-up's
+    RenderFrame kept;      ///< handed to show(), drawn at the next poll_events() or GL call
+    RenderQuality kept_quality = RenderQuality::High;
+    bool frame_kept = false;
+    /// Draws the kept frame and has the GPU process start on it at once: a flush alone
+    /// is held back while the frame's last render pass is open, a fence closes that pass.
+    void draw_kept() {
+        if (!frame_kept) return;
+        frame_kept = false;
+        draw_and_swap(kept, kept_quality);
+        GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glFlush();
+        glDeleteSync(fence);
+    }
 #endif
 
     /// What renderer() hands out: each call runs where the context is current, after the
@@ -131,6 +148,7 @@ struct Window::Impl {
     template <class F>
     void on_gl(F&& fn) {
 #ifdef __EMSCRIPTEN__
+        draw_kept();
         fn();
 #else
         gl_thread->run(fn);
@@ -420,6 +438,7 @@ int Window::windowed_height() const { return impl_->windowed_h; }
 void Window::poll_events(InputState& input, WindowEvents& events) {
 #ifdef __EMSCRIPTEN__
     impl_->fit_canvas();
+    impl_->draw_kept();
 #endif
     const int width_before = impl_->width, height_before = impl_->height;
     SDL_Event e;
@@ -473,7 +492,10 @@ void Window::present() {
 
 void Window::show(RenderFrame& frame) {
 #ifdef __EMSCRIPTEN__
-    impl_->draw_and_swap(frame, impl_->front.quality);
+    impl_->draw_kept();
+    std::swap(impl_->kept, frame);
+    impl_->kept_quality = impl_->front.quality;
+    impl_->frame_kept = true;
 #else
     impl_->gl_thread->hand_over(frame, uint32_t(impl_->front.quality));
 #endif

@@ -8,7 +8,8 @@
 // that frame and runs on the render thread, so a picture read back is the frame drawn last.
 // open() returns once the window is there and the context and renderer are being made on
 // that thread (the caller loads its content meanwhile); ready() waits and reports their
-// errors. In the browser everything runs inline on the caller's thread.
+// errors. In the browser everything runs on the caller's thread, and the frame shown is drawn
+// at the next poll_events(), so that the page's GPU process renders it while the next is made.
 //
 // Typical window loop:
 //   std::string err;
@@ -85,7 +86,8 @@ public:
     /// Draws `frame` and shows it (present() included). On the desktop the render thread
     /// does that while the caller goes on: this returns once the frame shown before it is
     /// done, and `frame` comes back holding that older frame's lists, to be cleared before
-    /// the next one is built (build_render_frame() does). Inline in the browser.
+    /// the next one is built (build_render_frame() does). In the browser the frame is kept
+    /// the same way and drawn at the next poll_events(), after the page's animation frame.
     void show(RenderFrame& frame);
     void set_title(const std::string& title);
     /// Runs `save` when the connection to the display is lost (the X server went away),
