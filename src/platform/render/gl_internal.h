@@ -22,11 +22,19 @@ public:
     virtual void set_present_size(int width, int height) = 0;
     /// Whether the window's default framebuffer has a depth buffer (default false).
     virtual void set_window_has_depth(bool has_depth) = 0;
-    /// Draws (without showing) one small frame that takes every pass and GL state a game
-    /// frame takes, so that a driver that compiles its shaders on their first draw (Mesa's
-    /// llvmpipe) does so now. The frame count and stats stay as they were; the target's
-    /// pixels do not, so call it before the first frame. Needs the context current.
-    virtual void warm_up() = 0;
+    /// Draws (without showing) the next of a few small frames that between them take every
+    /// pass and GL state a game frame takes, so that a driver that compiles its shaders on
+    /// their first draw (Mesa's llvmpipe) does so now rather than in a later frame. Returns
+    /// true while pieces are left; each costs a few milliseconds when it compiles. The
+    /// frame count and stats stay as they were; the target's pixels do not, so call it
+    /// before a frame is drawn or after one is shown (the next frame draws them all anew),
+    /// never between drawing a frame and reading its pixels. Needs the context current.
+    virtual bool warm_up_step() = 0;
+    /// Every piece left of the warm-up at once.
+    void warm_up() {
+        while (warm_up_step()) {
+        }
+    }
 };
 
 /// The clear middle of a `w` x `h` RGBA picture (rows top to bottom): grown from the centre

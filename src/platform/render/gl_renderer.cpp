@@ -459,7 +459,7 @@ public:
     bool read_pixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
     RenderStats stats() const override { return stats_; }
     void invalidate_texture(const Texture* tex) override;
-    void warm_up() override;
+    bool warm_up_step() override;
     void finish() override { gl_.Finish(); }
     std::string name() const override { return name_; }
     void set_quality(RenderQuality q) override { quality_ = q; }
@@ -526,6 +526,7 @@ private:
     int fbo_w_ = 0, fbo_h_ = 0;
     int present_w_ = 0, present_h_ = 0;
     bool drawn_ = false;
+    int warm_piece_ = 0;  ///< the next piece of the warm-up
     bool window_depth_ = false;
     bool direct_ = false;         ///< the last frame went straight into the window
     int frame_w_ = 0, frame_h_ = 0;  ///< size of the last frame
@@ -1447,22 +1448,22 @@ bool clear_core_uv(const uint8_t* rgba, int w, int h, float core[4]) {
     return core[2] > core[0] && core[3] > core[1];
 }
 
-void GlRenderer::warm_up() {
-    // One of each: plain, textured and see-through meshes, the sky and a ground shadow, a
-    // trail, a particle, and 2D fills, pictures and words, each with the textures and
-    // blending its pass uses (the driver's shader variants depend on them), all in front of
-    // the camera.
+bool GlRenderer::warm_up_step() {
+    // One piece at a time, in the order a first frame most likely needs them: 2D fills,
+    // pictures and words (every scene has panels or a HUD); a lit mesh under fog with the
+    // sky and a ground shadow; textured meshes (a picture, a repeating detail texture with
+    // its own filter); a see-through mesh; a trail and a particle. Each piece draws its
+    // passes with the textures and blending they use (the driver's shader variants depend
+    // on them), in front of the camera, at the window's size.
+    enum Piece { Panels, LitScene, Textured, SeeThrough, Effects, Pieces };
+    if (warm_piece_ >= Pieces) return false;
     RenderFrame f;
     f.width = present_w_ > 0 ? present_w_ : 64;
     f.height = present_h_ > 0 ? present_h_ : 64;
-    f.cameras.emplace_back();
-    f.fog.enabled = true;
-    f.sky.enabled = true;      // the sky and the ground shadows have their own programs
-    f.shadows.enabled = true;
     Texture picture;
     picture.width = picture.height = 2;
     picture.rgba.assign(16, 255);
-    Texture detail = picture;  // a repeating detail texture samples with its own filter
+    Texture detail = picture;
     detail.tile = 1;
     auto mesh = [&](const Texture* tex, bool transparent) {
         MeshDraw& m = f.meshes.emplace_back();
@@ -1471,31 +1472,56 @@ void GlRenderer::warm_up() {
         m.material.transparent = transparent;
         m.material.color.a = transparent ? 0.5f : 1.0f;
     };
-    mesh(nullptr, false);
-    mesh(&picture, false);
-    mesh(&detail, false);
-    mesh(nullptr, true);
-    TrailPoint trail[2] = {{{0, 0, 4}}, {{0.5f, 0, 4}}};
-    f.add_trail(trail, 2);
-    f.particles.push_back({{0, 0, 4}});
-    DrawCmd2D fill;
-    fill.rect = {0, 0, 8, 8};
-    DrawCmd2D image = fill;
-    image.kind = DrawCmd2D::Kind::Texture;
-    image.texture = &picture;
-    DrawCmd2D words = fill;
-    words.kind = DrawCmd2D::Kind::Text;
-    words.text = "0";
-    f.draw2d = {fill, image, words};
+    const int piece = warm_piece_++;
+    if (piece != Panels) {
+        f.cameras.emplace_back();
+        f.fog.enabled = true;
+    }
+    switch (piece) {
+        case Panels: {
+            DrawCmd2D fill;
+            fill.rect = {0, 0, 8, 8};
+            DrawCmd2D image = fill;
+            image.kind = DrawCmd2D::Kind::Texture;
+            image.texture = &picture;
+            DrawCmd2D words = fill;
+            words.kind = DrawCmd2D::Kind::Text;
+            words.text = "0";
+            f.draw2d = {fill, image, words};
+            break;
+        }
+        case LitScene:
+            f.sky.enabled = true;  // the sky and the ground shadows have their own programs
+            f.shadows.enabled = true;
+            mesh(nullptr, false);
+            break;
+        case Textured:
+            mesh(&picture, false);
+            mesh(&detail, false);
+            break;
+        case SeeThrough: mesh(nullptr, true); break;
+        default: {
+            TrailPoint trail[2] = {{{0, 0, 4}}, {{0.5f, 0, 4}}};
+            f.add_trail(trail, 2);
+            f.particles.push_back({{0, 0, 4}});
+            break;
+        }
+    }
 
-    const RenderStats before = stats_;
-    const bool drawn = drawn_;
+    // What the last frame left for read_pixels() and stats() stays as it was.
+    const RenderStats stats = stats_;
+    const bool drawn = drawn_, direct = direct_;
+    const int frame_w = frame_w_, frame_h = frame_h_;
     draw(f);
     gl_.Finish();
     invalidate_texture(&picture);
     invalidate_texture(&detail);
-    stats_ = before;
+    stats_ = stats;
     drawn_ = drawn;
+    direct_ = direct;
+    frame_w_ = frame_w;
+    frame_h_ = frame_h;
+    return warm_piece_ < Pieces;
 }
 
 std::unique_ptr<GlRendererBase> create_gl_renderer(GlProcLoader load, bool present,

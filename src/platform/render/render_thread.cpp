@@ -42,7 +42,9 @@ bool RenderThread::ready(std::string& error) {
 
 void RenderThread::hand_over(RenderFrame& frame, uint32_t settings) {
     std::unique_lock<std::mutex> lock(mutex_);
+    ++waiting_;  // the thread's spare-time work gives way to this frame
     wait_until(lock, [&] { return !frame_due_ && !call_; });
+    --waiting_;
     std::swap(pending_, frame);
     pending_settings_ = settings;
     frame_due_ = true;
@@ -52,7 +54,9 @@ void RenderThread::hand_over(RenderFrame& frame, uint32_t settings) {
 
 void RenderThread::run_call(void (*fn)(void*), void* arg) {
     std::unique_lock<std::mutex> lock(mutex_);
+    ++waiting_;
     wait_until(lock, [&] { return started_ && !frame_due_ && !call_; });
+    --waiting_;
     call_ = fn;
     call_arg_ = arg;
     wake_.notify_one();
@@ -70,20 +74,31 @@ void RenderThread::loop() {
     start_error_ = std::move(error);
     started_ = true;
     done_.notify_all();
+    bool idle_left = bool(hooks_.idle);  // the idle hook has more to do
+    bool idle_now = true;                // spare time: no call since the last frame
     for (;;) {
-        wake_.wait(lock, [&] { return frame_due_ || call_ || stopping_; });
+        wake_.wait(lock, [&] {
+            return frame_due_ || call_ || stopping_ || (idle_left && idle_now && waiting_ == 0);
+        });
         if (call_) {
             lock.unlock();
             call_(call_arg_);
             lock.lock();
             call_ = nullptr;
+            idle_now = false;
         } else if (frame_due_) {
             lock.unlock();
             if (hooks_.draw) hooks_.draw(pending_, pending_settings_);
             lock.lock();
             frame_due_ = false;
+            idle_now = true;
+        } else if (stopping_) {
+            break;  // with nothing left to draw
         } else {
-            break;  // stopping, with nothing left to draw
+            lock.unlock();
+            idle_left = hooks_.idle();
+            lock.lock();
+            continue;
         }
         done_.notify_all();
     }

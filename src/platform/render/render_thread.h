@@ -16,6 +16,9 @@
 //   for (;;) { build_render_frame(world, frame); gl.hand_over(frame); }
 //   gl.run([&] { renderer->read_pixels(px, w, h); });
 //
+// Between frames the thread may do work of its own in small pieces (Hooks::idle), so that
+// what the first frame does not need is made after it is shown.
+//
 // What a frame refers to by pointer (textures) must stay as it is until the frame is drawn:
 // change a picture in place only after run() or wait() returned.
 //
@@ -48,6 +51,12 @@ public:
         std::function<void(const RenderFrame&, uint32_t settings)> draw;
         /// Runs last, on the thread: releases the renderer and the context.
         std::function<void()> stop;
+        /// Work for the thread's spare time (the driver's shader variants): runs after
+        /// `start` until the first frame or call comes, and after each frame drawn while no
+        /// other is waiting; never between two calls, which may depend on each other (draw,
+        /// then read the pixels). Returns true while it has more to do. Keep each run
+        /// short: a frame or call handed over meanwhile waits for it.
+        std::function<bool()> idle;
     };
 
     /// Starts the thread, which runs `hooks.start` at once.
@@ -95,6 +104,7 @@ private:
     void* call_arg_ = nullptr;
     bool started_ = false;
     bool stopping_ = false;
+    int waiting_ = 0;  ///< callers waiting to hand a frame over or to run a call
     std::string start_error_;
     std::thread thread_;
 };

@@ -4,8 +4,9 @@
 // render-pixel cap, and frames are paced by the browser (frame_limiter.cpp).
 // On the desktop the GL context lives on a render thread of its own (render_thread.h): open()
 // returns as soon as the window is there, while the thread makes the context and the
-// renderer and draws a warm-up frame (shaders compile on their first draw in a software
-// driver), so that the caller's content loading overlaps it; ready() hands back the errors.
+// renderer, so that the caller's content loading overlaps it; ready() hands back the errors.
+// In its spare time the thread then warms the driver's shaders up (they compile on their
+// first draw in a software driver), a piece at a time, before and between frames.
 // From then on every frame is drawn and swapped there while the caller builds the next one
 // (show()), and every other renderer call waits for the frame in flight and runs there.
 // SDL's events stay on the caller's thread. In the browser there are no threads, but the
@@ -258,12 +259,6 @@ std::string Window::Impl::set_up_gl(int w, int h, bool want_vsync) {
     if (SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth_bits) == 0)
         renderer->set_window_has_depth(depth_bits >= 16);
     renderer->set_present_size(w, h);
-#ifndef __EMSCRIPTEN__
-    // llvmpipe compiles each shader for its GL state on the first draw that uses it, which
-    // would make the first frame slow: a warm-up frame gets that done while the caller
-    // loads the content.
-    renderer->warm_up();
-#endif
     return "";
 }
 
@@ -376,6 +371,12 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& er
     hooks.draw = [raw](const RenderFrame& frame, uint32_t quality) {
         raw->draw_and_swap(frame, RenderQuality(quality));
     };
+    // llvmpipe compiles each shader for its GL state on the first draw that uses it. The
+    // warm-up does that for every pass in the render thread's spare time, a piece at a
+    // time: while the caller loads the content, and between frames after that. The first
+    // frame waits for one piece at most and compiles what it needs and is not warm yet;
+    // later frames find everything warm.
+    hooks.idle = [raw] { return raw->renderer && raw->renderer->warm_up_step(); };
     hooks.stop = [raw] {
         raw->renderer.reset();  // GL objects go while the context still exists
         if (raw->context) {

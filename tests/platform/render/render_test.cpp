@@ -602,12 +602,17 @@ TEST_F(RenderTest, AFarTexturedMeshShowsItsTextureAveraged) {
     r().invalidate_texture(&stripes);
 }
 
-TEST_F(RenderTest, TheWarmUpFrameCountsNoFrameAndChangesNoLaterFrame) {
+TEST_F(RenderTest, TheWarmUpCountsNoFrameAndChangesNoLaterFrame) {
     auto* gl = dynamic_cast<GlRendererBase*>(&r());
     ASSERT_NE(gl, nullptr);
     Image before = render(scene());
     RenderStats stats = r().stats();
+    // a piece between two frames, as the window's render thread does, then the rest
+    EXPECT_TRUE(gl->warm_up_step());
+    EXPECT_TRUE(diff_box(before, render(scene())).empty());
+    stats = r().stats();
     gl->warm_up();
+    EXPECT_FALSE(gl->warm_up_step()) << "nothing is left once it is done";
     EXPECT_EQ(r().stats().frames, stats.frames);
     EXPECT_EQ(r().stats().draw_calls, stats.draw_calls);
     Image after = render(scene());

@@ -113,5 +113,53 @@ TEST(RenderThreadTest, AStartErrorComesBackAsAValueAndLaterCallsStillRun) {
     EXPECT_EQ(seen.events, (std::vector<std::string>{"start", "draw 5 0", "stop"}));
 }
 
+TEST(RenderThreadTest, SpareTimeWorkRunsBeforeAndAfterFramesButNeverBetweenTwoCalls) {
+    Seen seen;
+    std::atomic<int> idles{0};
+    std::atomic<bool> more{true};
+    RenderThread::Hooks h = recording(seen);
+    h.idle = [&] {
+        seen.add("idle");
+        ++idles;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return more.load();
+    };
+    auto idles_grow = [&] {
+        const int before = idles;
+        for (int i = 0; i < 2000 && idles == before; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return idles > before;
+    };
+    {
+        RenderThread rt(std::move(h));
+        std::string error;
+        ASSERT_TRUE(rt.ready(error));
+        EXPECT_TRUE(idles_grow()) << "before the first frame";
+        rt.run([&] { seen.add("call 1"); });
+        rt.run([&] { seen.add("call 2"); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        RenderFrame frame;
+        frame.width = 4;
+        rt.hand_over(frame);
+        EXPECT_TRUE(idles_grow()) << "after a frame";
+        more = false;  // the work is done: no more after the next frame either
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const int done = idles;
+        rt.hand_over(frame);
+        rt.wait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(idles, done);
+    }
+    for (size_t i = 0; i < seen.events.size(); ++i) {
+        if (seen.events[i] == "call 1") {
+            ASSERT_LT(i + 1, seen.events.size());
+            EXPECT_EQ(seen.events[i + 1], "call 2") << "nothing runs between two calls";
+            if (i + 2 < seen.events.size()) EXPECT_EQ(seen.events[i + 2], "draw 4 0") << "nor after them";
+        }
+    }
+    EXPECT_EQ(seen.events.front(), "start");
+    EXPECT_EQ(seen.events.back(), "stop");
+}
+
 }  // namespace
 }  // namespace dg
