@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef __EMSCRIPTEN__
@@ -31,6 +32,7 @@
 
 #include "platform/render/gl_internal.h"
 #include "platform/render/render_thread.h"
+#include "platform/render/text.h"
 #include "platform/render/window.h"
 
 namespace dg {
@@ -63,6 +65,22 @@ void canvas_target_size(int& w, int& h) {
 }
 #else
 void* gl_proc(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+/// Looks the UI font up on a thread of its own while SDL's video starts: fontconfig reads
+/// its whole configuration on the first look-up (~10 ms), which would otherwise fall to
+/// the render thread on its way to the first frame. The renderer's own look-up then finds
+/// fontconfig ready. Joined before the renderer is made, or when dropped.
+class FontLookAhead {
+public:
+    FontLookAhead() : thread_([] { find_font_file("DejaVu Sans"); }) {}
+    ~FontLookAhead() { join(); }
+    void join() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::thread thread_;
+};
 #endif
 
 }  // namespace
@@ -81,6 +99,7 @@ struct Window::Impl {
     int width = 0, height = 0;
     int windowed_w = 0, windowed_h = 0;  ///< client size outside fullscreen
 #ifndef __EMSCRIPTEN__
+    std::unique_ptr<FontLookAhead> font_look_ahead;  ///< joined by the render thread
     std::unique_ptr<RenderThread> gl_thread;
 #else
     std::string gl_error;  ///< the inline GL set-up's
@@ -305,6 +324,7 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& er
         error = "no display (" + why + "); use --headless";
         return nullptr;
     }
+    auto font_look_ahead = std::make_unique<FontLookAhead>();
 #endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
         if (x_only)
@@ -364,8 +384,10 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& er
     // The context is made on the render thread and stays current there. The raw pointer
     // holds: the thread ends in ~Impl, before anything it reads goes.
     Impl* raw = impl.get();
+    impl->font_look_ahead = std::move(font_look_ahead);
     RenderThread::Hooks hooks;
     hooks.start = [raw, dw = impl->width, dh = impl->height, vsync = config.vsync] {
+        raw->font_look_ahead->join();
         return raw->set_up_gl(dw, dh, vsync);
     };
     hooks.draw = [raw](const RenderFrame& frame, uint32_t quality) {
@@ -373,9 +395,9 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& er
     };
     // llvmpipe compiles each shader for its GL state on the first draw that uses it. The
     // warm-up does that for every pass in the render thread's spare time, a piece at a
-    // time: while the caller loads the content, and between frames after that. The first
-    // frame waits for one piece at most and compiles what it needs and is not warm yet;
-    // later frames find everything warm.
+    // time: while the caller loads the content, then between frames. The first frame waits
+    // for one piece at most and compiles itself what it needs that is not warm yet, rather
+    // than waiting for passes it does not draw (the level's effects, the menu's 3D).
     hooks.idle = [raw] { return raw->renderer && raw->renderer->warm_up_step(); };
     hooks.stop = [raw] {
         raw->renderer.reset();  // GL objects go while the context still exists
