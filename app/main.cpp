@@ -1,10 +1,11 @@
 // doorgunner: the door gunner of a helicopter circling an enemy base camp.
 //
-// The end of the process: once a run has saved and written everything and closed its
-// window, the process ends without taking the World down piece by piece; the operating
-// system frees its memory and ends the sound device, whose orderly close alone waits
-// some 50 ms for the device to drain. Builds with the address sanitizer take everything
-// down in order, so that a leak still shows; so does the browser build, whose page lives on.
+// The end of the process: once a run has saved and written everything, the process ends
+// without taking the World and the window down piece by piece; the operating system frees
+// its memory, closes the window and ends the sound device, whose orderly close alone waits
+// some 50 ms for the device to drain (the renderer's and GL driver's teardown another
+// 10-20 ms). Builds with the address sanitizer take everything down in order, so that a
+// leak still shows; so does the browser build, whose page lives on.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -39,7 +40,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     auto world = std::make_unique<dg::World>();
-    const int status = dg::run_game(o, *world);
+    auto leftovers = std::make_unique<dg::RunLeftovers>();
+    const int status = dg::run_game(o, *world, leftovers.get());
 #ifndef DG_ORDERLY_END
     std::fflush(nullptr);
     std::_Exit(status);

@@ -148,7 +148,10 @@ bool check_paths(const std::string& prefs_dir, const Options& o, std::string& er
 
 }  // namespace
 
-int run_game(const Options& options, World& w) {
+RunLeftovers::RunLeftovers() = default;
+RunLeftovers::~RunLeftovers() = default;
+
+int run_game(const Options& options, World& w, RunLeftovers* leftovers) {
     catch_quit_signals();
     std::string error;
     Options o = options;
@@ -209,6 +212,14 @@ int run_game(const Options& options, World& w) {
     }
 
     std::unique_ptr<Window> window;
+    // On every way out from here the window goes to the caller when it takes it.
+    struct HandOver {
+        std::unique_ptr<Window>& window;
+        RunLeftovers* to;
+        ~HandOver() {
+            if (to) to->window = std::move(window);
+        }
+    } hand_over{window, leftovers};
     if (!o.headless) {
         WindowConfig wc;
         wc.width = o.width;
