@@ -13,6 +13,8 @@ static_assert(kStateSlices == kReplayCheckEvery, "a check covers one snapshot");
 
 /// Frame texts kept for reuse as the ring lets go of its oldest frames.
 constexpr size_t kSpareTexts = 256;
+/// What the file said of objects now gone, kept for the storage of new ones.
+constexpr size_t kSpareMemos = 256;
 
 namespace {
 
@@ -221,10 +223,12 @@ void ReplayRecorder::note_slice(World& w, uint32_t s) {
     std::span<StateObject> now = state_.slice(s);
     next_memo_.clear();
     size_t i = 0, j = 0;
-    auto gone = [&](const Memo& m) {
+    auto gone = [&](Memo& m) {
         changes_ += "gone ";
         append_quoted(changes_, m.key);
         changes_ += '\n';
+        // Its storage serves the next new object (effects come and go all the time).
+        if (spare_memos_.size() < kSpareMemos) spare_memos_.push_back(std::move(m));
     };
     // Both in number order; a scene load starts the numbers again, so the same number
     // under another path is another object.
@@ -242,7 +246,14 @@ void ReplayRecorder::note_slice(World& w, uint32_t s) {
             gone(old[i]);
             same = false;
         }
-        next_memo_.push_back(same ? std::move(old[i++]) : Memo{});
+        if (same) {
+            next_memo_.push_back(std::move(old[i++]));
+        } else if (!spare_memos_.empty()) {
+            next_memo_.push_back(std::move(spare_memos_.back()));
+            spare_memos_.pop_back();
+        } else {
+            next_memo_.emplace_back();
+        }
         if (!same && i < old.size() && old[i].serial == o.serial) ++i;
         note(w, o, next_memo_.back(), -1, !same);
     }
@@ -263,9 +274,14 @@ void ReplayRecorder::note(World& w, StateObject& o, Memo& m, int pseudo, bool fr
         append_quoted(changes_, o.key);
         changes_ += ' ';
         append_hex(changes_, o.names, 16);
+        // " xxxxxxxx" for every field's hash, written in place.
+        static const char* const kDigits = "0123456789abcdef";
+        size_t at = changes_.size();
+        changes_.resize(at + 9 * m.values.size());
+        char* out = changes_.data() + at;
         for (uint32_t h : m.values) {
-            changes_ += ' ';
-            append_hex(changes_, h, 8);
+            *out++ = ' ';
+            for (int d = 7; d >= 0; --d) *out++ = kDigits[(h >> (4 * d)) & 15];
         }
         changes_ += '\n';
         return;

@@ -134,6 +134,7 @@ private:
     StateSnapshot state_{StateDetail::Hashes};
     std::vector<uint32_t> changed_;  ///< fields of one object that changed since the last check
     std::vector<Memo> memo_[kStateSlices], next_memo_;  ///< by slice, in number order
+    std::vector<Memo> spare_memos_;  ///< of objects gone, for reuse
     Memo pseudo_memo_[StateSnapshot::kPseudo];
     bool pseudo_known_ = false;      ///< a check has written the pseudo-objects
     std::string changes_;            ///< the lines of the changes taken since the last check

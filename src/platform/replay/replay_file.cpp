@@ -1,5 +1,6 @@
 #include "platform/replay/replay_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -109,7 +110,10 @@ void append_frame_end(std::string& out, uint64_t number, float dt) {
 
 void append_hex(std::string& out, uint64_t v, int digits) {
     static const char* const kDigits = "0123456789abcdef";
-    for (int i = digits - 1; i >= 0; --i) out += kDigits[(v >> (4 * i)) & 15];
+    char buf[16];  // made whole, appended once: new objects' lines are long runs of these
+    digits = std::clamp(digits, 0, 16);
+    for (int i = 0; i < digits; ++i) buf[i] = kDigits[(v >> (4 * (digits - 1 - i))) & 15];
+    out.append(buf, size_t(digits));
 }
 
 void append_hash(std::string& out, uint64_t frame, uint64_t hash) {

@@ -135,6 +135,10 @@ public:
         : o_(o), scratch_(scratch), only_(only) {}
 
     void set_prefix(std::string_view p) { path_.assign(p); }
+    /// Describing chosen fields: whether none of them lies before slot `end`.
+    bool none_wanted_before(uint32_t end) const {
+        return only_ && (cursor_ >= only_->size() || (*only_)[cursor_] >= end);
+    }
     /// Hashes only: the next top-level "clips" array is an Animation's clip definitions
     /// with guard `guard`; `c` says at what slot and with what guard they were visited last.
     void expect_clips(StateObject::Content& c, uint64_t guard) {
@@ -146,6 +150,14 @@ public:
         size_t j = next(n);
         o_.hashes[j] = text_hash(v);
         if (wanted()) o_.fields[j].value.assign(v);
+    }
+    /// An object's or a component's own flag, hashed as its text "true" or "false" (the
+    /// two hashes made once: every object and component has one).
+    void flag(const char* n, bool on) {
+        static const uint32_t kHashes[2] = {text_hash("false"), text_hash("true")};
+        size_t j = next(n);
+        o_.hashes[j] = kHashes[on];
+        if (wanted()) o_.fields[j].value.assign(on ? "true" : "false");
     }
     /// A value known by its bits; `format` writes its text.
     template <class Format>
@@ -349,7 +361,7 @@ void flatten_object(SceneObject& obj, StateObject& o, std::string& scratch,
     o.count = 0;
     Flattener<text> f(o, scratch, only);
     const Transform& t = obj.transform();
-    f.put("active", obj.active_self() ? "true" : "false");
+    f.flag("active", obj.active_self());
     f.put("tag", obj.tag());
     Vec3 p = t.local_position(), sc = t.local_scale();
     Quat q = t.local_rotation();
@@ -359,11 +371,20 @@ void flatten_object(SceneObject& obj, StateObject& o, std::string& scratch,
     uint64_t names = o.path * kMul ^ obj.serial();
     const auto& comps = obj.components();
     size_t animations = 0;
+    // Describing: the component bounds this frame's take found (the same fields in the
+    // same order) let the components that hold none of the chosen fields be passed over.
+    const size_t known = only && o.parts == std::min(comps.size(), size_t(StateObject::kParts))
+                             ? o.parts
+                             : 0;
     for (size_t i = 0; i < comps.size(); ++i) {
         Component& c = *comps[i];
         std::string_view type = c.type_name();
         names = hash_bytes(type.data(), type.size(), names);
         if constexpr (text) {
+            if (i < known && o.part_end[i] >= o.count && f.none_wanted_before(o.part_end[i])) {
+                o.count = o.part_end[i];
+                continue;
+            }
             // A second component of a type is "Type#2", a third "Type#3"...
             int k = 1;
             for (size_t j = 0; j < i; ++j) k += type == comps[j]->type_name();
@@ -374,7 +395,7 @@ void flatten_object(SceneObject& obj, StateObject& o, std::string& scratch,
             }
             f.set_prefix(scratch);
         }
-        f.put("enabled", c.enabled() ? "true" : "false");
+        f.flag("enabled", c.enabled());
         if constexpr (!text) {
             if (type == Animation::kTypeName) {
                 if (animations == o.content.size()) o.content.emplace_back();
@@ -382,7 +403,11 @@ void flatten_object(SceneObject& obj, StateObject& o, std::string& scratch,
             }
         }
         c.fields(f);
+        if constexpr (!text) {
+            if (i < size_t(StateObject::kParts)) o.part_end[i] = uint32_t(o.count);
+        }
     }
+    if constexpr (!text) o.parts = uint8_t(std::min(comps.size(), size_t(StateObject::kParts)));
     // The field names follow from the component types and the array lengths, which are
     // values themselves: no need to hash every name.
     o.names = names ^ (uint64_t(o.count) * kMul);

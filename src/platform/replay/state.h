@@ -76,6 +76,12 @@ struct StateObject {
     uint64_t names = 0;              ///< hash of the key, component types and field count
     uint64_t hash = 0;               ///< of the shape and every field's value
     ObjectId id;                     ///< the object it was taken from (scene objects)
+    /// One past the last field of each of the first kParts components, as last taken
+    /// (`parts` of them known): describing passes over the components that hold none of
+    /// the fields asked for.
+    static constexpr int kParts = 8;
+    uint8_t parts = 0;
+    uint32_t part_end[kParts] = {};
     /// Hashes only: the clips of the object's Animation components as last visited (see
     /// "Content" above), one per such component in component order.
     struct Content {

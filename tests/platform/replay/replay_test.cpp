@@ -245,7 +245,7 @@ TEST(ReplayState, HashesOnlyAndDescribedFieldsMatchTheFullState) {
     test::TestWorld world;
     world.load_scene(2);
     StateSnapshot quick(StateDetail::Hashes), full(StateDetail::Text);
-    std::vector<uint32_t> all, some, sparse;
+    std::vector<uint32_t> all, some, sparse, own = {2};  // own: the position alone
     size_t objects = 0;
     auto same = [&](uint32_t s) {
         std::span<StateObject> qs = quick.slice(s);
@@ -270,9 +270,10 @@ TEST(ReplayState, HashesOnlyAndDescribedFieldsMatchTheFullState) {
                 if (j % 3 == 1) some.push_back(j);
                 if (j % 97 == 60 || j + 1 == f.count) sparse.push_back(j);
             }
-            for (const auto* which : {&sparse, &some, &all}) {
+            for (const auto* which : {&own, &sparse, &some, &all}) {
                 quick.describe(world.world(), q, *which);
                 ASSERT_EQ(q.key, f.key);
+                ASSERT_EQ(q.names, f.names) << f.key << ": components passed over whole";
                 for (uint32_t j : *which) {
                     ASSERT_EQ(q.fields[j].name, f.fields[j].name) << f.key;
                     ASSERT_EQ(q.fields[j].value, f.fields[j].value) << f.key << " " << f.fields[j].name;
