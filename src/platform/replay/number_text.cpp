@@ -12,13 +12,14 @@ void append_shortest(std::string& out, float f) {
     char buf[32];
 #if defined(__GLIBCXX__)
     // The shortest digits straight from the library, then the same "%g" text the search
-    // below gives: one formatting instead of up to nine (the recorder writes many floats).
+    // below gives, also from the library (to_chars with a precision is printf's "%.*g",
+    // without printf's cost): the recorder and playback write many floats.
     if (std::isfinite(f)) {
         auto r = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::scientific);
         int digits = 0;
         for (const char* p = buf; p < r.ptr && *p != 'e'; ++p) digits += *p >= '0' && *p <= '9';
-        std::snprintf(buf, sizeof buf, "%.*g", digits, double(f));
-        out += buf;
+        r = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::general, digits);
+        out.append(buf, r.ptr);
         return;
     }
 #endif

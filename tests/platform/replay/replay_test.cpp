@@ -2,6 +2,8 @@
 // scene load.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -9,6 +11,7 @@
 
 #include "platform/anim/anim.h"
 #include "platform/replay/append_file.h"
+#include "platform/replay/number_text.h"
 #include "platform/replay/player.h"
 #include "platform/replay/recorder.h"
 #include "platform/replay/replay_file.h"
@@ -114,6 +117,37 @@ TEST(ReplayFile, EveryLineReadsBackAsWritten) {
     EXPECT_EQ(last.check.deltas[1].values, (std::vector<uint32_t>{1, 0xfffffffe}));
     EXPECT_EQ(last.check.deltas[2].kind, StateDelta::Kind::Gone);
     EXPECT_TRUE(r.complete);
+}
+
+// Floats are written as the fewest "%g" digits that read back to the same bits. The native
+// build takes them from the library in one step; the web build searches digit counts with
+// printf. Both must give the same text, and it must read back exactly.
+TEST(ReplayFile, FloatTextIsTheShortestGeneralFormOnEveryBuild) {
+    auto searched = [](float f) {
+        char buf[32];
+        for (int digits = 1; digits <= 9; ++digits) {
+            std::snprintf(buf, sizeof buf, "%.*g", digits, double(f));
+            if (std::strtof(buf, nullptr) == f) break;
+        }
+        return std::string(buf);
+    };
+    std::vector<float> cases = {0.0f, -0.0f, 1.0f, -1.0f, 0.1f, 100.0f, 123.5f, 1e20f, 1e-5f, 1e-4f,
+                                0.0001234f, 123456.0f, 1234567.0f, 16777216.0f, 3.4028235e38f,
+                                1.17549435e-38f, 1e-45f, 1.0f / 60.0f, 0.016666668f};
+    for (uint32_t bits = 0x00000001u; bits < 0x7f800000u; bits += 40009u) {  // a sweep of magnitudes
+        float f;
+        std::memcpy(&f, &bits, 4);
+        cases.push_back(f);
+        cases.push_back(-f);
+    }
+    for (float f : cases) {
+        std::string text;
+        append_float(text, f);
+        ASSERT_EQ(text, searched(f)) << "bits " << std::hex << std::bit_cast<uint32_t>(f);
+        float back = 0;
+        ASSERT_TRUE(parse_number(text, back)) << text;
+        ASSERT_EQ(std::bit_cast<uint32_t>(back), std::bit_cast<uint32_t>(f)) << text;
+    }
 }
 
 TEST(ReplayFile, ResumePointReadsBack) {
