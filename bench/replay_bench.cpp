@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <sys/resource.h>
 
 #include "core/MatchState.h"
 #include "game/autopilot.h"
@@ -57,9 +58,18 @@ struct Level {
     }
 };
 
+/// Page faults of this process so far (each costs microseconds: a frame that touches memory
+/// it never touched before pays them).
+double page_faults() {
+    rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_minflt + u.ru_majflt);
+}
+
 void level_frame(benchmark::State& state, bool record) {
     Level l;
     if (!l.open(record)) return state.SkipWithError(l.error.c_str());
+    double faults = page_faults();
     for (auto _ : state) {
         l.frame();
         if (l.w.time_scale() == 0) {
@@ -67,6 +77,7 @@ void level_frame(benchmark::State& state, bool record) {
             break;
         }
     }
+    state.counters["faults_per_frame"] = (page_faults() - faults) / double(state.iterations());
     if (l.recorder) l.recorder->finish();
 }
 
