@@ -96,8 +96,15 @@ TextSystem::TextSystem() {
     const std::string found = find_font_file("DejaVu Sans");
     for (const std::string& path : {found, std::string(kPackagedFont)}) {
         if (path.empty()) continue;
-        std::ifstream f(path, std::ios::binary);
-        std::vector<uint8_t> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        // In one read: byte by byte through a stream iterator, the 760 KB font took ~5 ms of
+        // the render thread's way to the window's first frame.
+        std::ifstream f(path, std::ios::binary | std::ios::ate);
+        std::vector<uint8_t> data;
+        if (const std::streamoff size = f ? std::streamoff(f.tellg()) : -1; size > 0) {
+            data.resize(size_t(size));
+            f.seekg(0);
+            if (!f.read(reinterpret_cast<char*>(data.data()), size)) data.clear();
+        }
         stbtt_fontinfo info;
         if (!data.empty() &&
             stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) {
