@@ -63,8 +63,9 @@
 
   let frameStart = 0;
   const api = {
+    /** Frames drawn so far. */
     frames: 0,
-    /** performance.now() at the first frame. */
+    /** performance.now() at the first frame drawn. */
     firstFrameMs: null,
     /** Milliseconds the game itself spent in its frames (waits for the display left out). */
     workMs: 0,
@@ -160,18 +161,23 @@
           .finally(() => removeRunDependency('script'));
       }
     }],
-    // Called by the game at the start of each frame (with the time the last one ended),
-    // and after each write of the preference store.
+    // Called by the game at the start of each frame (with the time the last one ended).
+    // A frame the game made is drawn at the start of the next one (sdl_window.cpp), so the
+    // first call has nothing on the canvas yet: frames counts the frames drawn.
     dgOnFrame: (lastEnd) => {
       const now = performance.now();
+      if (frameStart === 0) {
+        frameStart = now;
+        return;
+      }
       if (api.frames++ === 0) {
         api.firstFrameMs = now;
         Module.setStatus('');
-      } else {
-        api.workMs += lastEnd - frameStart;
       }
+      api.workMs += lastEnd - frameStart;
       frameStart = now;
     },
+    // Called after each write of the preference store.
     dgPrefsWritten: () => {
       updatePixelCap();
       syncfs(false).then(() => { if (channel) channel.postMessage('saved'); });
