@@ -9,6 +9,16 @@ set_target_properties(doorgunner PROPERTIES SUFFIX ".js")
 set(DG_WEB_LIBRARY_FUNCS ${CMAKE_BINARY_DIR}/library_funcs.txt)
 file(WRITE ${DG_WEB_LIBRARY_FUNCS} "$autoResumeAudioContext\n$dynCall\n")
 
+# The functions on the way from main to the one wait that suspends (FrameLimiter::wait(), in
+# the browser until the page's next animation frame; it is inlined into run_game): only these
+# are rewritten to suspend and resume. Left to itself asyncify would also rewrite SDL's own
+# sleeps (unused here: SDL is told not to suspend) and everything that might reach them, and
+# the link takes longer (47 s against 33 s, measured here once each). A wait reached from a
+# function not listed stops the game at its first frame, which every browser test shows:
+# add that function here.
+set(DG_WEB_ASYNCIFY_ONLY ${CMAKE_BINARY_DIR}/asyncify_only.txt)
+file(WRITE ${DG_WEB_ASYNCIFY_ONLY} "main\ndg::run_game*\n")
+
 # Exceptions are caught in a few places only (JSON parse errors): the files with a catch
 # get exception catching, the rest of the game stays free of its cost. (They go without the
 # precompiled header, which is made without exception catching.)
@@ -29,13 +39,14 @@ target_link_options(doorgunner PRIVATE
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${DG_WEB_LIBRARY_FUNCS}
   # The game loop stays a loop: each frame it suspends until the next animation frame.
   -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT=1 -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY_ONLY=@${DG_WEB_ASYNCIFY_ONLY}
   -sEXPORTED_FUNCTIONS=_main,_dg_page_report,_dg_page_snapshot,_dg_page_reload_prefs,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,UTF8ToString,allocateUTF8,addRunDependency,removeRunDependency
   -sFORCE_FILESYSTEM=1 -lidbfs.js
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
   "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/content/tools/*"  # the level generator is no content
   "SHELL:--preload-file ${DG_WEB_FONT}@/fonts/DejaVuSans.ttf")
-set_property(TARGET doorgunner APPEND PROPERTY LINK_DEPENDS ${DG_WEB_LIBRARY_FUNCS})
+set_property(TARGET doorgunner APPEND PROPERTY LINK_DEPENDS ${DG_WEB_LIBRARY_FUNCS} ${DG_WEB_ASYNCIFY_ONLY})
 if(ESPEAK_NG)
   # The spoken radio calls (CMakeLists.txt), where the game looks for them (DG_VOICE_DIR).
   target_link_options(doorgunner PRIVATE "SHELL:--preload-file ${CMAKE_BINARY_DIR}/voices@/voices")
