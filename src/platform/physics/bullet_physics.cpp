@@ -304,7 +304,12 @@ bool plain_box_entry(const btBoxShape& box, const btTransform& pose, const btVec
     float t_near = -BT_LARGE_FLOAT, t_far = BT_LARGE_FLOAT;
     int face = -1;
     for (int i = 0; i < 3; ++i) {
-        if (d[i] == 0) return false;
+        if (d[i] == 0) {
+            // Parallel to this slab (a ray straight along an axis of the box): it bounds
+            // nothing, and the edge check below keeps the ray well inside it.
+            if (!(std::fabs(a[i]) < h[i])) return false;
+            continue;
+        }
         float t1 = (-h[i] - a[i]) / d[i], t2 = (h[i] - a[i]) / d[i];
         if (t1 > t2) std::swap(t1, t2);
         if (t1 > t_near) {
@@ -313,7 +318,7 @@ bool plain_box_entry(const btBoxShape& box, const btTransform& pose, const btVec
         }
         t_far = std::min(t_far, t2);
     }
-    if (t_near > t_far) return false;
+    if (face < 0 || t_near > t_far) return false;
     const float along = 0.5f + 0.01f * length;  // room along the segment, units
     const float edge = 0.25f + 0.005f * length; // room inside the face's edges, units
     if (t_near * length < along || (1 - t_near) * length < along) return false;
@@ -559,6 +564,9 @@ struct BodyRec {
     std::vector<int> colliders;                 ///< collider slots making up the shape
     int dense = -1;
     Pose pose;  ///< object pose last applied or written back
+    /// The version of a top-level object's transform at `pose` (none for a child, whose
+    /// pose is always composed afresh): unchanged, the pose needs no new walk.
+    uint64_t pose_version = ~uint64_t(0);
     // settings as applied to Bullet
     float mass = -1, drag = -1, angular_drag = -1;
     bool gravity = false, kinematic = false, freeze_pos = false, freeze_rot = false;
@@ -865,9 +873,18 @@ struct Physics::Impl {
         }
     }
 
+    /// The transform version under which `b.pose` stays exact (see BodyRec::pose_version).
+    static uint64_t pose_version_of(const Transform& t) {
+        return t.parent_transform() ? ~uint64_t(0) : t.chain_version();
+    }
+
     /// Teleports the body when game code moved its object; refreshes collider shapes.
     void sync_body_pose(BodyRec& b) {
-        Pose p = world_pose(b.comp->transform());
+        const Transform& tr = b.comp->transform();
+        const uint64_t version = pose_version_of(tr);
+        const bool same = version != ~uint64_t(0) && version == b.pose_version;
+        Pose p = same ? b.pose : world_pose(tr);
+        b.pose_version = version;
         bool reshape = false;
         for (int s : b.colliders) {
             ColliderRec& c = colliders[s];
@@ -915,6 +932,7 @@ struct Physics::Impl {
             tr.set_rotation(rot);
         }
         b.pose = world_pose(tr);
+        b.pose_version = pose_version_of(tr);
     }
 
     void collect_contacts() {

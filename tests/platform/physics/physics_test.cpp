@@ -236,6 +236,34 @@ TEST(PhysicsRay, RaycastObjectNamesTheObjectOfTheNearestHit) {
     EXPECT_FALSE(raycast_object(w, {0, 0, 0}, {0, 0, -1}));
 }
 
+TEST(PhysicsRay, RaycastObjectAgreesWithRaycastOnRaysAlongTheBoxAxes) {
+    // Rays straight along a box's axes (a soldier right below the station's centre):
+    // across the face, near and on its edges and its side planes, just past them, with a
+    // plate a hair in front of the face and a ball just behind it.
+    PhysicsWorld t;
+    t.load(R"({"objects": [
+      {"name": "Big", "tag": "Player", "position": [0, 0, 30], "components": [{"type": "BoxCollider", "size": [20, 20, 2]}]},
+      {"name": "Plate", "tag": "Metal", "position": [6, 0, 28.99], "components": [{"type": "BoxCollider", "size": [2, 2, 0.01]}]},
+      {"name": "Ball", "tag": "Enemy1", "position": [-6, 0, 31.2], "components": [{"type": "SphereCollider", "radius": 0.3}]}]})");
+    t.steps(1);
+    World& w = t.world();
+    const float offsets[] = {0, 0.5f, 5.5f, 6, -6, 9, 9.7f, 9.95f, 10, 10.01f, 10.5f, -10};
+    int hits = 0;
+    for (float x : offsets)
+        for (float y : {0.0f, 9.9f, 10.0f})
+            for (float from_z : {0.0f, -500.0f, 60.0f}) {
+                const Vec3 o{x, y, from_z};
+                for (const Vec3& dir : {Vec3{0, 0, 1}, Vec3{0, 0, -1}, Vec3{1, 0, 0}}) {
+                    RayHit h = t.cast(o, dir);
+                    EXPECT_EQ(raycast_object(w, o, dir), h.object)
+                        << "from " << o.x << "," << o.y << "," << o.z << " along " << dir.x
+                        << "," << dir.y << "," << dir.z;
+                    hits += bool(h);
+                }
+            }
+    EXPECT_GT(hits, 50);
+}
+
 TEST(PhysicsRay, RaycastObjectAgreesWithRaycastInACrowdOfBoxes) {
     // Boxes of many sizes and turns, some overlapping, among spheres and capsules; rays
     // aimed at centres, faces and edges from near and far.
