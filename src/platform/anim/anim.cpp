@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "platform/anim/renderers.h"
 
@@ -146,12 +147,32 @@ const ClipState* Animation::find_state(std::string_view name) const {
     return nullptr;
 }
 
-ClipState& Animation::state(std::string_view name) {
-    if (ClipState* s = find_state(name)) return *s;
+const ClipState* Animation::find_state(const ClipRef& c) const {
+    sync_states();
+    const size_t at = size_t(c.found_at);
+    if (at < states_.size() && states_[at].name == c.name) return &states_[at];
+    for (size_t i = 0; i < states_.size(); ++i)
+        if (states_[i].name == c.name) {
+            c.found_at = int(i);
+            return &states_[i];
+        }
+    return nullptr;
+}
+
+ClipState* Animation::find_state(const ClipRef& c) {
+    return const_cast<ClipState*>(std::as_const(*this).find_state(c));
+}
+
+ClipState& Animation::state_or_spare(ClipState* s, std::string_view name) {
+    if (s) return *s;
     spare_ = ClipState{};
     spare_.name = std::string(name);
     return spare_;
 }
+
+ClipState& Animation::state(std::string_view name) { return state_or_spare(find_state(name), name); }
+
+ClipState& Animation::state(const ClipRef& c) { return state_or_spare(find_state(c), c.name); }
 
 const std::vector<ClipState>& Animation::states() const {
     sync_states();
@@ -185,8 +206,9 @@ void Animation::stop_layer_except(int layer, const ClipState* keep) {
     }
 }
 
-bool Animation::play(std::string_view name) {
-    ClipState* s = find_state(name);
+bool Animation::play(std::string_view name) { return play_state(find_state(name)); }
+
+bool Animation::play_state(ClipState* s) {
     if (!s) return false;
     stop_layer_except(s->layer, s);
     s->playing_ = true;
@@ -197,8 +219,11 @@ bool Animation::play(std::string_view name) {
 }
 
 bool Animation::cross_fade(std::string_view name, float fade_seconds) {
-    if (!(fade_seconds > 0)) return play(name);
-    ClipState* s = find_state(name);
+    return cross_fade_state(find_state(name), fade_seconds);
+}
+
+bool Animation::cross_fade_state(ClipState* s, float fade_seconds) {
+    if (!(fade_seconds > 0)) return play_state(s);
     if (!s) return false;
     float rate = 1.0f / fade_seconds;
     for (ClipState& o : states_) {
@@ -215,8 +240,10 @@ bool Animation::cross_fade(std::string_view name, float fade_seconds) {
     return true;
 }
 
-void Animation::stop(std::string_view name) {
-    if (ClipState* s = find_state(name)) {
+void Animation::stop(std::string_view name) { stop_state(find_state(name)); }
+
+void Animation::stop_state(ClipState* s) {
+    if (s) {
         s->playing_ = false;
         s->fade_rate_ = 0;
         reset(*s);

@@ -162,21 +162,24 @@ public:
     /// playing goes on from where it is (not restarted) at full weight. is_playing(name)
     /// is true at once. False (and nothing changes) when there is no such clip.
     bool play(std::string_view name);
-    bool play(const ClipRef& c) { return play(c.name); }
+    bool play(const ClipRef& c) { return play_state(find_state(c)); }
     /// Fades the clip in over `fade_seconds` of scaled time and every other clip of its
     /// layer out (a faded-out clip stops). The clip counts as playing at once; one already
     /// playing is not restarted. A fade of 0 or less is play(). False for an unknown clip.
     bool cross_fade(std::string_view name, float fade_seconds = 0.3f);
     bool cross_fade(const ClipRef& c, float fade_seconds = 0.3f) {
-        return cross_fade(c.name, fade_seconds);
+        return cross_fade_state(find_state(c), fade_seconds);
     }
     /// Stops the clip and rewinds it to 0 (the pose stays as last applied).
     void stop(std::string_view name);
-    void stop(const ClipRef& c) { stop(c.name); }
+    void stop(const ClipRef& c) { stop_state(find_state(c)); }
     /// Stops every clip.
     void stop();
     bool is_playing(std::string_view name) const;
-    bool is_playing(const ClipRef& c) const { return is_playing(c.name); }
+    bool is_playing(const ClipRef& c) const {
+        const ClipState* s = find_state(c);
+        return s && s->playing_;
+    }
     /// Whether any clip is playing.
     bool is_playing() const;
 
@@ -185,9 +188,13 @@ public:
     /// clip (writes to it change nothing), so game code need not test first; use
     /// has_clip()/find_state() where the difference matters.
     ClipState& state(std::string_view name);
-    ClipState& state(const ClipRef& c) { return state(c.name); }
+    ClipState& state(const ClipRef& c);
     ClipState* find_state(std::string_view name);
     const ClipState* find_state(std::string_view name) const;
+    /// find_state by a clip reference: its hint of where the clip was last found is tried
+    /// first (and set), so a clip played every frame is not searched for by name each time.
+    ClipState* find_state(const ClipRef& c);
+    const ClipState* find_state(const ClipRef& c) const;
     /// Every clip state, in clip order.
     const std::vector<ClipState>& states() const;
 
@@ -238,6 +245,10 @@ public:
 
 private:
     void sync_states() const;
+    bool play_state(ClipState* s);
+    bool cross_fade_state(ClipState* s, float fade_seconds);
+    void stop_state(ClipState* s);
+    ClipState& state_or_spare(ClipState* s, std::string_view name);
     void stop_layer_except(int layer, const ClipState* keep);
     void apply_poses();
     /// Index of the binding of `path` in bindings_, or -1 when the path names no object.

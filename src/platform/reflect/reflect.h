@@ -46,6 +46,9 @@ struct TemplateRef {
 /// A named animation clip asset given to a field (`{"clip": "name"}`).
 struct ClipRef {
     std::string name;
+    /// Where the clip was last found in an animation player's clip list: a hint only,
+    /// checked against the name on each use (not game state, never listed).
+    mutable int found_at = -1;
     explicit operator bool() const { return !name.empty(); }
 };
 
