@@ -42,6 +42,11 @@
 //   static colliders, kinematic or other frozen bodies. Such a contact could move nothing,
 //   and a camp of frozen soldiers standing on the ground would otherwise cost a
 //   narrowphase test per soldier and step. Rays hit them as before.
+// - Settled bodies: a frozen body at rest that its last step left exactly where it stood
+//   (Bullet's integration rounds a pose it does not move; once at a fixed point, it stays)
+//   is passed over by the integration and box updates of the next steps until anything
+//   about it changes. The solver still sees it. The outcome is the same to the bit (see
+//   set_skip_settled): a camp of frozen soldiers costs Bullet little per step.
 // - Fields are read every step: designers and game code may change mass, useGravity,
 //   freezeRotation, isKinematic, sizes and so on directly or through the setters.
 // - Leaving: a collider or body leaves the Bullet world when its component is disabled, its
@@ -246,6 +251,14 @@ public:
 
     size_t body_count() const;
     size_t collider_count() const;
+
+    /// Settled bodies (on by default): a frozen body at rest that its last step left exactly
+    /// where it stood is passed over by the next step's integration, which would leave it
+    /// there again. Off, every body goes through all of Bullet's per-body work: the same
+    /// outcome, the reference the tests compare with.
+    void set_skip_settled(bool on);
+    /// How many bodies the last step passed over as settled.
+    size_t settled_count() const;
 
     // ---- used by the components ----
     void add_body(RigidBody& b);
