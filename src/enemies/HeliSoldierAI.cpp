@@ -27,7 +27,7 @@ void HeliSoldierAI::update() {
     using namespace soldier;
     if (!frame_goes_on()) return;
     std::optional<float> d =
-        walk(jump, {kDayingOnBelt, kDayingSquat, kDayingOnBack}, Vec3::forward());
+        walk(jump, {&parts_.onBelt, &parts_.squat, &parts_.onBack}, Vec3::forward());
     if (!d || *d > attackDist) return;
 
     // Landed: this runs again every frame the trooper is still within the landing radius.

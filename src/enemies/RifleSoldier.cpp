@@ -63,7 +63,8 @@ bool RifleSoldier::frame_goes_on() {
     return true;
 }
 
-std::optional<float> RifleSoldier::walk(bool walking, std::initializer_list<const char*> deathClips,
+std::optional<float> RifleSoldier::walk(bool walking,
+                                        std::initializer_list<const ClipRef*> deathClips,
                                         Vec3 axis) {
     using namespace soldier;
     float d = 0;
@@ -85,7 +86,7 @@ std::optional<float> RifleSoldier::walk(bool walking, std::initializer_list<cons
 void RifleSoldier::ground_frame() {
     using namespace soldier;
     if (!frame_goes_on()) return;
-    std::optional<float> d = walk(true, {kDayingOnBelt, kDayingSquat}, Vec3::forward());
+    std::optional<float> d = walk(true, {&parts_.onBelt, &parts_.squat}, Vec3::forward());
     if (!d) return;
     if (*d > attackDist) {
         Animation* a = parts_.model_anim(model);

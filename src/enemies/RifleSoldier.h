@@ -69,7 +69,7 @@ protected:
     /// plays one of `deathClips` stands (after `on_shot_walking`; its walk clip stopped),
     /// any other advances along `axis`. Returns the distance to `player` afterwards; nothing
     /// when a piece is missing and the frame ends.
-    std::optional<float> walk(bool walking, std::initializer_list<const char*> deathClips,
+    std::optional<float> walk(bool walking, std::initializer_list<const ClipRef*> deathClips,
                               Vec3 axis);
     /// Runs on each frame the walk is held up by a death clip; false ends the frame.
     virtual bool on_shot_walking() { return true; }

@@ -26,7 +26,7 @@ void StairSoldierAI::update() {
     using namespace soldier;
     if (!frame_goes_on()) return;
     std::optional<float> d =
-        walk(climbUp, {kDayingOnBelt, kDayingSquat, kDayingOnBack}, Vec3::up());
+        walk(climbUp, {&parts_.onBelt, &parts_.squat, &parts_.onBack}, Vec3::up());
     if (!d) return;
     if (*d <= attackDist) {
         climbUp = false;

@@ -29,9 +29,9 @@ RigidBody* body_of(ObjectRef o) {
     return s ? s->get_component<RigidBody>() : nullptr;
 }
 
-bool playing_any(const Animation& a, std::initializer_list<const char*> clips) {
-    for (const char* c : clips)
-        if (a.is_playing(c)) return true;
+bool playing_any(const Animation& a, std::initializer_list<const ClipRef*> clips) {
+    for (const ClipRef* c : clips)
+        if (a.is_playing(*c)) return true;
     return false;
 }
 
@@ -86,7 +86,7 @@ bool attack(World& w, Parts& parts, SceneObject& own, ObjectRef model, const Cli
     if (!ma) return false;
     ObjectRef flash;
     if (!ma->is_playing(attackAnim) &&
-        !playing_any(*ma, {kDayingOnBelt, kMrgDayingSquat, kDayingSquat})) {
+        !playing_any(*ma, {&parts.onBelt, &parts.mrgSquat, &parts.squat})) {
         if (SceneObject* muzzle = posGo.get())
             flash = w.instantiate(flame, muzzle->transform().position(),
                                   muzzle->transform().rotation());

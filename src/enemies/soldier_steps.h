@@ -68,6 +68,10 @@ public:
     RigidBody* model_body(ObjectRef model) { return get(model_body_, model.get()); }
     /// The remembered answers of the scene searches a soldier makes every frame.
     Scene::FindMemo player, capsule, fire_sound;
+    /// The death clips, as references that keep a hint of where the model's animation
+    /// holds them (they are asked after every frame).
+    ClipRef onBelt{kDayingOnBelt}, squat{kDayingSquat}, mrgSquat{kMrgDayingSquat},
+        onBack{kDayingOnBack};
     /// The systems the damage ray goes through, and the World's combat log.
     SystemMemo<Physics> physics;
     SystemMemo<DebugDraw> debug_draw;
@@ -92,7 +96,7 @@ private:
 };
 
 /// Whether `a` plays any of `clips`.
-bool playing_any(const Animation& a, std::initializer_list<const char*> clips);
+bool playing_any(const Animation& a, std::initializer_list<const ClipRef*> clips);
 
 /// Distance between the world positions of `a` and `b`; false when either is gone.
 bool distance_between(ObjectRef a, ObjectRef b, float& out);
