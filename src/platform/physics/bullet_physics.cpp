@@ -540,7 +540,7 @@ struct AllHits : btCollisionWorld::AllHitsRayResultCallback {
 };
 
 /// Bullet's world, stepping settled bodies without Bullet's per-body integration. A settled
-/// body (see Physics::Impl::settled) is frozen, has no velocity and stands where Bullet's
+/// body (see Physics::Impl::settle_watch) is frozen, has no velocity and stands where Bullet's
 /// own integration of it leaves it unchanged, so that integration, its predictions and its
 /// box's recomputation would write back exactly what the body holds: those steps pass it
 /// over. Its box is still handed to the broadphase in its turn (the broadphase's own

@@ -46,7 +46,8 @@
 //   (Bullet's integration rounds a pose it does not move; once at a fixed point, it stays)
 //   is passed over by the integration and box updates of the next steps until anything
 //   about it changes. The solver still sees it. The outcome is the same to the bit (see
-//   set_skip_settled): a camp of frozen soldiers costs Bullet little per step.
+//   set_skip_settled). A frozen soldier turned to face a moving target every frame is
+//   moved each step, so it never settles.
 // - Fields are read every step: designers and game code may change mass, useGravity,
 //   freezeRotation, isKinematic, sizes and so on directly or through the setters.
 // - Leaving: a collider or body leaves the Bullet world when its component is disabled, its
