@@ -274,14 +274,14 @@ void ReplayRecorder::note(World& w, StateObject& o, Memo& m, int pseudo, bool fr
         append_quoted(changes_, o.key);
         changes_ += ' ';
         append_hex(changes_, o.names, 16);
-        // " xxxxxxxx" for every field's hash, written in place.
-        static const char* const kDigits = "0123456789abcdef";
+        // " xxxxxxxx" for every field's hash, written in place (new objects' lines are long
+        // runs of these).
         size_t at = changes_.size();
         changes_.resize(at + 9 * m.values.size());
         char* out = changes_.data() + at;
         for (uint32_t h : m.values) {
             *out++ = ' ';
-            for (int d = 7; d >= 0; --d) *out++ = kDigits[(h >> (4 * d)) & 15];
+            out = put_hex(out, h, 8);
         }
         changes_ += '\n';
         return;

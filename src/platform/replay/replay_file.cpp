@@ -108,12 +108,16 @@ void append_frame_end(std::string& out, uint64_t number, float dt) {
     append_frame_end(out, number, text);
 }
 
-void append_hex(std::string& out, uint64_t v, int digits) {
+char* put_hex(char* out, uint64_t v, int digits) {
     static const char* const kDigits = "0123456789abcdef";
-    char buf[16];  // made whole, appended once: new objects' lines are long runs of these
     digits = std::clamp(digits, 0, 16);
-    for (int i = 0; i < digits; ++i) buf[i] = kDigits[(v >> (4 * (digits - 1 - i))) & 15];
-    out.append(buf, size_t(digits));
+    for (int i = digits - 1; i >= 0; --i) *out++ = kDigits[(v >> (4 * i)) & 15];
+    return out;
+}
+
+void append_hex(std::string& out, uint64_t v, int digits) {
+    char buf[16];  // made whole, appended once
+    out.append(buf, put_hex(buf, v, digits));
 }
 
 void append_hash(std::string& out, uint64_t frame, uint64_t hash) {

@@ -147,5 +147,7 @@ void append_frame_end(std::string& out, uint64_t number, float dt);
 void append_frame_end(std::string& out, uint64_t number, std::string_view dt_text);
 void append_hash(std::string& out, uint64_t frame, uint64_t hash);
 void append_hex(std::string& out, uint64_t v, int digits);
+/// The last `digits` (at most 16) hex digits of `v` written at `out`; returns their end.
+char* put_hex(char* out, uint64_t v, int digits);
 
 }  // namespace dg
