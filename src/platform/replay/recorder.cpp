@@ -221,6 +221,20 @@ void ReplayRecorder::emit(const std::string& text) {
 void ReplayRecorder::note_slice(World& w, uint32_t s) {
     std::vector<Memo>& old = memo_[s];
     std::span<StateObject> now = state_.slice(s);
+    // After every slice, memo k is what the file said of the slice's object k. When the
+    // take found the same objects as the take before, in order, that still holds, and an
+    // object the take found unchanged needs nothing: only the others are looked at (most
+    // of a frame's objects never change, and their memos stay out of the cache).
+    if (state_.slice_kept(s) && old.size() == now.size()) {
+        bool in_place = true;
+        for (size_t k = 0; k < now.size() && in_place; ++k)
+            in_place = now[k].unchanged || (old[k].serial == now[k].serial && old[k].path == now[k].path);
+        if (in_place) {
+            for (size_t k = 0; k < now.size(); ++k)
+                if (!now[k].unchanged) note(w, now[k], old[k], -1, false);
+            return;
+        }
+    }
     next_memo_.clear();
     size_t i = 0, j = 0;
     auto gone = [&](Memo& m) {

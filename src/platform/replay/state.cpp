@@ -527,6 +527,7 @@ void StateSnapshot::take_hashes(World& w, uint32_t s) {
     // from entry i >= k of the last take.
     std::vector<StateObject>& objects = slices_[s];
     size_t i = 0, used = used_[s];
+    bool all_kept = used == objs_.size();
     uint64_t h = kSeed ^ s;
     for (size_t k = 0; k < objs_.size(); ++k) {
         if (k + 2 < objs_.size()) {
@@ -557,16 +558,20 @@ void StateSnapshot::take_hashes(World& w, uint32_t s) {
             objects.emplace_back();
         }
         if (!kept) objects[k].content.clear();
+        all_kept &= kept;
         StateObject& o = objects[k];
+        const uint64_t was_path = o.path, was_names = o.names, was_hash = o.hash;
         o.serial = n;
         o.id = obj->id();
         o.path = place_hash(*obj);
         flatten_object<false>(*obj, o, scratch_);
         seal(o);
+        o.unchanged = kept && o.path == was_path && o.names == was_names && o.hash == was_hash;
         h = (h ^ o.hash) * kMul;
         h ^= h >> 29;
     }
     used_[s] = objs_.size();
+    kept_[s] = all_kept;
     slice_hash_[s] = h;
 }
 

@@ -82,6 +82,9 @@ struct StateObject {
     static constexpr int kParts = 8;
     uint8_t parts = 0;
     uint32_t part_end[kParts] = {};
+    /// Hashes only: the same object as at the last take of its slice, at the same place,
+    /// with the same shape and hash.
+    bool unchanged = false;
     /// Hashes only: the clips of the object's Animation components as last visited (see
     /// "Content" above), one per such component in component order.
     struct Content {
@@ -104,6 +107,10 @@ public:
     /// The objects of slice `s` as last taken, in number order.
     std::span<StateObject> slice(uint32_t s) { return {slices_[s].data(), used_[s]}; }
     std::span<const StateObject> slice(uint32_t s) const { return {slices_[s].data(), used_[s]}; }
+    /// Hashes only: whether the last take of slice `s` found the very objects of the take
+    /// before, in the same order (none came, none went), so that entry k is the same object
+    /// in both takes.
+    bool slice_kept(uint32_t s) const { return kept_[s]; }
     /// With `keep` on, taking a slice first moves what it held to previous(): playback's
     /// copy of the state at the check before.
     void keep_previous(bool keep) { keep_previous_ = keep; }
@@ -134,6 +141,7 @@ private:
     std::vector<StateObject> slices_[kStateSlices], previous_[kStateSlices];
     std::vector<SceneObject*> objs_;  ///< Hashes: the objects of the slice being taken
     size_t used_[kStateSlices] = {}, previous_used_[kStateSlices] = {};
+    bool kept_[kStateSlices] = {};
     uint64_t slice_hash_[kStateSlices] = {};
     StateObject pseudo_[kPseudo], previous_pseudo_[kPseudo];
     std::string scratch_;
