@@ -13,7 +13,9 @@
 // fills (and pictures without a texture) join whatever batch is open, so a HUD of plates
 // and words goes out in a few calls (each costs a software rasteriser its set-up over every
 // tile it touches, and the browser's a few tenths of a millisecond). A magnified picture
-// with a clear middle (the hurt vignette) goes out as the band round that middle. Round
+// with a clear middle (the hurt vignette) goes out as the band round that middle; a picture
+// never drawn smaller than it is reads its full-size level only (no mipmap level worked out
+// per pixel), and the glyph atlas is read texel for texel (nearest). Round
 // shapes take the coarsest level of detail whose outline stays within the quality's
 // tolerance at their size on screen. Frames are drawn into an FBO of the frame's size, or
 // straight into the window when it has that size and a depth buffer.
@@ -357,6 +359,9 @@ struct TextureEntry {
     /// A clear middle (clear_core_uv), drawn over magnified as nothing; u0, v0, u1, v1.
     bool clear_core = false;
     float core[4] = {};
+    /// Whether its minifying filter reads the mipmaps (texture_id() sets it so) or only the
+    /// full-size picture (use_mipmaps).
+    bool mipmapped = true;
 };
 
 struct MeshKey {
@@ -384,10 +389,6 @@ float det3(const Mat4& m) {
            m.m[2][0] * (m.m[0][1] * m.m[1][2] - m.m[1][1] * m.m[0][2]);
 }
 
-// Radius of the sphere around the origin that holds each built-in shape (render_frame.h).
-constexpr float kBoundingRadius[kMeshKindCount] = {0.8661f, 0.5001f, 1.0001f, 1.1181f,
-                                                   0.7072f, 7.0711f, 0.7072f};
-
 float max_axis_scale(const Mat4& m) {
     float s = 0;
     for (int c = 0; c < 3; ++c)
@@ -413,6 +414,11 @@ constexpr float kRimStrength = 0.45f;
 const Texture* surface_texture_at(const Material& m, RenderQuality q) {
     if (m.texture && m.texture->tile > 0 && q == RenderQuality::Low) return nullptr;
     return m.texture;
+}
+
+/// The minifying filter of a picture read through its mipmaps (texture_id() says why).
+GLint mipmapped_min_filter(const Texture& tex) {
+    return tex.tile > 0 ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR;
 }
 
 /// The coarsest level of detail whose outline stays within `tolerance` pixels of the
@@ -481,6 +487,8 @@ private:
         bool clipped;
         int clip[4];
         int first, count;
+        const Texture* picture = nullptr;  ///< when `texture` is a picture
+        bool minified = false;             ///< the picture drawn smaller than it is somewhere
     };
 
     bool build_program(Program& p, const char* vs, const char* fs, bool fog, std::string& error,
@@ -488,6 +496,7 @@ private:
     const Program* mesh_program(bool textured);
     void ensure_target(int w, int h);
     GLuint texture_id(const Texture* tex);
+    void use_mipmaps(const Texture* tex, bool mipmaps);
     GLuint atlas_id(const GlyphAtlas* atlas);
     void draw_camera(const RenderFrame& f, const RenderCamera& cam);
     void draw_meshes(const RenderFrame& f, const RenderCamera& cam, const Mat4& viewproj,
@@ -870,8 +879,9 @@ GLuint GlRenderer::texture_id(const Texture* tex) {
     // a blend of two: they are noise, so the step between levels does not show (a tenth of
     // a percent of a frame's pixels move by more than 3 %), and a software rasteriser then
     // reads four texels per pixel instead of eight (about a tenth of the level's frame).
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                      tex->tile > 0 ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+    // (Their nearest texel was tried too, for another 2-4 % of the frame: the weave of the
+    // canvas and the sandbags, one texel wide, then shows as moire on the tents.)
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped_min_filter(*tex));
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
@@ -879,8 +889,21 @@ GLuint GlRenderer::texture_id(const Texture* tex) {
     e.height = tex->height;
     e.data = tex->rgba.data();
     e.clear_core = tex->tile <= 0 && clear_core_uv(tex->rgba.data(), tex->width, tex->height, e.core);
+    e.mipmapped = true;
     ++stats_.textures_uploaded;
     return e.id;
+}
+
+/// Sets the minifying filter of picture `tex` (uploaded by texture_id() and bound) to read its
+/// mipmaps or only its full-size level, when that changes. A picture never drawn smaller than
+/// it is (most of the HUD) reads the same texels either way: without mipmaps a software
+/// rasteriser skips working out the level per pixel and the blend of two levels.
+void GlRenderer::use_mipmaps(const Texture* tex, bool mipmaps) {
+    TextureEntry& e = textures_[tex];
+    if (e.mipmapped == mipmaps) return;
+    e.mipmapped = mipmaps;
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                      mipmaps ? mipmapped_min_filter(*tex) : GL_LINEAR);
 }
 
 GLuint GlRenderer::atlas_id(const GlyphAtlas* atlas) {
@@ -892,8 +915,12 @@ GLuint GlRenderer::atlas_id(const GlyphAtlas* atlas) {
     gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas->width, atlas->height, 0, GL_RED,
                    GL_UNSIGNED_BYTE, atlas->coverage.data());
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Glyphs are laid out on whole pixels at their size in the atlas (text.h), so each pixel
+    // centre meets a texel centre and the nearest texel is what a bilinear read gives there;
+    // the plain fills that share the atlas's batches ignore what they read. A software
+    // rasteriser reads one texel per pixel instead of four (2 % of a level's frame).
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     atlases_[atlas->generation] = id;
@@ -1031,7 +1058,7 @@ void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, cons
         const MeshDraw& d = f.meshes[i];
         if (!(cam.culling_mask & (1u << (d.layer & 31)))) continue;
         Vec3 centre{d.world.m[3][0], d.world.m[3][1], d.world.m[3][2]};
-        float radius = kBoundingRadius[int(d.mesh)] * max_axis_scale(d.world);
+        float radius = kShapeBoundingRadius[int(d.mesh)] * max_axis_scale(d.world);
         if (frustum.outside(centre, radius)) continue;
         float dist2 = (centre - cam.position).length_squared();
         if (d.material.transparent) {
@@ -1058,7 +1085,7 @@ void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, cons
     transparent_keys_.clear();
     for (auto& t : transparent_) {
         const MeshDraw& d = f.meshes[t.second];
-        float radius = kBoundingRadius[int(d.mesh)] * max_axis_scale(d.world);
+        float radius = kShapeBoundingRadius[int(d.mesh)] * max_axis_scale(d.world);
         uint8_t detail = pick_detail(d.mesh, radius, t.first, pixels_per_unit, tolerance);
         transparent_keys_.push_back({d.mesh, detail, surface_texture_at(d.material, quality_), d.material.lit,
                                      det3(d.world) < 0, d.material.rim && quality_ == RenderQuality::High});
@@ -1136,6 +1163,7 @@ void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, cons
             gl_.BindTexture(GL_TEXTURE_2D, tex);
             last_tex = tex;
         }
+        if (tex != white_) use_mipmaps(k.texture, true);  // a mesh's size on screen varies
         draw_instances(p, k.mesh, k.detail, first, count);
         ++stats_.mesh_batches;
         stats_.triangles += mesh_triangles_[int(k.mesh)][k.detail] * int(count);
@@ -1337,6 +1365,12 @@ void GlRenderer::draw_2d(const RenderFrame& f) {
         const bool picture = tex != 0 && tex != white_;
         batch_for(picture ? tex : 0, cmd.clip);
         const Rect& r = cmd.rect;
+        if (picture) {
+            Batch2D& b = ui_batches_.back();
+            b.picture = cmd.texture;
+            b.minified |= std::fabs(r.width) < float(cmd.texture->width) ||
+                          std::fabs(r.height) < float(cmd.texture->height);
+        }
         const float mode = picture ? kMode2dPicture : kMode2dFill;
         const TextureEntry* e = picture ? &textures_[cmd.texture] : nullptr;
         if (!e || !e->clear_core || std::fabs(r.width) < float(e->width) || std::fabs(r.height) < float(e->height)) {
@@ -1388,6 +1422,7 @@ void GlRenderer::draw_2d(const RenderFrame& f) {
             gl_.BindTexture(GL_TEXTURE_2D, b.texture);
             last_tex = b.texture;
         }
+        if (b.picture) use_mipmaps(b.picture, b.minified);
         gl_.DrawArrays(GL_TRIANGLES, b.first, b.count);
         ++stats_.draw_calls;
         stats_.triangles += b.count / 3;
@@ -1450,8 +1485,9 @@ bool clear_core_uv(const uint8_t* rgba, int w, int h, float core[4]) {
 
 bool GlRenderer::warm_up_step() {
     // One piece at a time, in the order a first frame most likely needs them: 2D fills,
-    // pictures and words (every scene has panels or a HUD); a lit mesh under fog with the
-    // sky and a ground shadow; textured meshes (a picture, a repeating detail texture with
+    // pictures (drawn larger and smaller than they are: their filters differ) and words
+    // (every scene has panels or a HUD); a lit mesh under fog with the sky and a ground
+    // shadow; textured meshes (a picture, a repeating detail texture with
     // its own filter); a see-through mesh; a trail and a particle. Each piece draws its
     // passes with the textures and blending they use (the driver's shader variants depend
     // on them), in front of the camera, at the window's size.
@@ -1465,6 +1501,9 @@ bool GlRenderer::warm_up_step() {
     picture.rgba.assign(16, 255);
     Texture detail = picture;
     detail.tile = 1;
+    Texture larger = picture;
+    larger.width = larger.height = 16;
+    larger.rgba.assign(16 * 16 * 4, 255);
     auto mesh = [&](const Texture* tex, bool transparent) {
         MeshDraw& m = f.meshes.emplace_back();
         m.world = Mat4::trs({0, 0, 5}, Quat{}, Vec3::one());
@@ -1487,7 +1526,11 @@ bool GlRenderer::warm_up_step() {
             DrawCmd2D words = fill;
             words.kind = DrawCmd2D::Kind::Text;
             words.text = "0";
-            f.draw2d = {fill, image, words};
+            // a picture drawn smaller than it is reads its mipmaps, one drawn larger does not
+            DrawCmd2D shrunk = image;
+            shrunk.rect = {0, 0, 4, 4};
+            shrunk.texture = &larger;
+            f.draw2d = {fill, image, words, shrunk};
             break;
         }
         case LitScene:
@@ -1516,6 +1559,7 @@ bool GlRenderer::warm_up_step() {
     gl_.Finish();
     invalidate_texture(&picture);
     invalidate_texture(&detail);
+    invalidate_texture(&larger);
     stats_ = stats;
     drawn_ = drawn;
     direct_ = direct;

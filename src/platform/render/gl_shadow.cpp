@@ -44,16 +44,12 @@ out vec4 o_color;
 void main() { o_color = vec4(0.0, 0.0, 0.0, u_strength * v_keep); }
 )";
 
-// Radius of the sphere around the origin that holds each built-in shape (render_frame.h).
-constexpr float kShapeRadius[kMeshKindCount] = {0.8661f, 0.5001f, 1.0001f, 1.1181f,
-                                                0.7072f, 7.0711f, 0.7072f};
-
 float shape_radius(const MeshDraw& d) {
     float s = 0;
     for (int c = 0; c < 3; ++c)
         s = std::max(s, d.world.m[c][0] * d.world.m[c][0] + d.world.m[c][1] * d.world.m[c][1] +
                             d.world.m[c][2] * d.world.m[c][2]);
-    return kShapeRadius[int(d.mesh)] * std::sqrt(s);
+    return kShapeBoundingRadius[int(d.mesh)] * std::sqrt(s);
 }
 
 /// Below this the sun is too low for a shadow to stay on the ground in view.

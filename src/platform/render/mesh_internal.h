@@ -48,6 +48,10 @@ struct Frustum {
     }
 };
 
+/// Radius of the sphere around the origin that holds each built-in shape (render_frame.h).
+inline constexpr float kShapeBoundingRadius[kMeshKindCount] = {0.8661f, 0.5001f, 1.0001f, 1.1181f,
+                                                                0.7072f, 7.0711f, 0.7072f};
+
 /// Levels of detail of the round shapes: 0 is the finest (24 segments around, 16 rings),
 /// 1 has 12 x 8, 2 has 8 x 6. Box, plane and quad have one level.
 inline constexpr int kMeshDetailCount = 3;

@@ -300,6 +300,48 @@ TEST_F(Render2DTest, FillAmountTintAndClip) {
     EXPECT_TRUE(img.near(60, 160, 0, 0, 0, 3)) << "clipped away";
 }
 
+TEST_F(Render2DTest, APictureShowsItsTexelsAtItsSizeAndTheirMeanWhereDrawnSmaller) {
+    // Red and green columns one texel wide: at its size each pixel is one column, and drawn
+    // at a tenth of its size the mipmaps give their mean (a read of the full-size picture
+    // alone gives mostly one colour there), whichever of the two was drawn last, in the
+    // same call, in another call or in the frame before.
+    Texture stripes;
+    stripes.width = stripes.height = 64;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            for (uint8_t c : {uint8_t(x % 2 ? 255 : 0), uint8_t(x % 2 ? 0 : 255), uint8_t(0), uint8_t(255)})
+                stripes.rgba.push_back(c);
+    DrawCmd2D full;
+    full.kind = DrawCmd2D::Kind::Texture;
+    full.texture = &stripes;
+    full.rect = {20, 20, 64, 64};
+    DrawCmd2D small = full;
+    small.rect = {200, 20, 6, 6};
+    auto columns = [](const Image& img) {
+        return img.near(40, 50, 0, 255, 0, 3) && img.near(41, 50, 255, 0, 0, 3);
+    };
+    auto mean = [](const Image& img) { return img.near(200, 22, 128, 128, 0, 16); };
+
+    RenderFrame f = blank();
+    f.draw2d = {full, small};
+    Image both = render(f);
+    EXPECT_TRUE(columns(both));
+    EXPECT_TRUE(mean(both));
+    f.draw2d = {full};
+    EXPECT_TRUE(columns(render(f)));
+    f.draw2d = {small};
+    EXPECT_TRUE(mean(render(f))) << "drawn smaller after it was drawn at its size";
+    DrawCmd2D words;
+    words.kind = DrawCmd2D::Kind::Text;
+    words.text = "x";
+    words.rect = {100, 100, 40, 40};
+    f.draw2d = {full, words, small};  // the words' atlas in between: two calls
+    Image split = render(f);
+    EXPECT_TRUE(columns(split));
+    EXPECT_TRUE(mean(split));
+    r().invalidate_texture(&stripes);
+}
+
 TEST_F(Render2DTest, PlatesJoinTheCallsOfPicturesAndWordsAndKeepTheirOrder) {
     Texture tex;
     tex.width = tex.height = 1;
