@@ -53,9 +53,8 @@ Vec3 sample_position(const std::vector<Vec3Key>& keys, float t) {
 Quat sample_rotation(const std::vector<Vec3Key>& keys, float t) {
     float f;
     size_t i = find_segment(keys, t, f);
-    Quat a = keys[i].rotation();
-    if (f <= 0 || i + 1 >= keys.size()) return a;
-    return slerp(a, keys[i + 1].rotation(), f);
+    if (f <= 0 || i + 1 >= keys.size()) return keys[i].rotation();
+    return keys[i].arc_to(keys[i + 1]).at(f);
 }
 
 void reset(ClipState& s) {

@@ -79,9 +79,24 @@ struct Vec3Key {
         return turn_;
     }
 
+    /// The arc from this key's turn to `next`'s, kept like the turn until either value
+    /// changes (sampling between them then costs no inverse cosine per frame).
+    const SlerpArc& arc_to(const Vec3Key& next) const {
+        if (!has_arc_ || !(arc_from_ == value) || !(arc_to_ == next.value)) {
+            arc_ = SlerpArc(rotation(), next.rotation());
+            arc_from_ = value;
+            arc_to_ = next.value;
+            has_arc_ = true;
+        }
+        return arc_;
+    }
+
 private:
     mutable Quat turn_;     ///< Quat::euler(turn_of_)
     mutable Vec3 turn_of_;  ///< the value turn_ was made from (0, 0, 0: the identity)
+    mutable SlerpArc arc_;  ///< SlerpArc(Quat::euler(arc_from_), Quat::euler(arc_to_))
+    mutable Vec3 arc_from_, arc_to_;
+    mutable bool has_arc_ = false;
 };
 
 /// The keyframes of one animated transform.

@@ -138,21 +138,40 @@ Quat Quat::from_to(Vec3 from, Vec3 to) {
 
 float dot(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 
-Quat slerp(Quat a, Quat b, float t) {
-    t = std::clamp(t, 0.0f, 1.0f);
+SlerpArc::SlerpArc(Quat a, Quat b, bool angles) : a_(a), b_(b) {
     float d = dot(a, b);
-    if (d < 0) { b = {-b.x, -b.y, -b.z, -b.w}; d = -d; }
-    if (d > 0.9995f) {
+    if (d < 0) {
+        b_ = {-b.x, -b.y, -b.z, -b.w};
+        d = -d;
+    }
+    near_ = d > 0.9995f;
+    if (near_ || !angles) return;
+    th_ = acos_f(d);
+    s_ = sin_f(th_);
+}
+
+Quat SlerpArc::at(float t) const {
+    t = std::clamp(t, 0.0f, 1.0f);
+    const Quat a = a_, b = b_;
+    if (near_) {
         Quat r{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
                a.w + (b.w - a.w) * t};
         return r.normalized();
     }
-    float th = acos_f(d);
-    float s = sin_f(th);
-    float wa = sin_f((1 - t) * th) / s, wb = sin_f(t * th) / s;
+    // All the way to b (a full-weight pose): the weights below are exactly 0 and 1, so
+    // no sines are needed; the sums are written as they would be, signed zeros and all.
+    if (t == 1)
+        return Quat{a.x * 0.0f + b.x, a.y * 0.0f + b.y, a.z * 0.0f + b.z, a.w * 0.0f + b.w}
+            .normalized();
+    float wa = sin_f((1 - t) * th_) / s_, wb = sin_f(t * th_) / s_;
     return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb,
                 a.w * wa + b.w * wb}
         .normalized();
+}
+
+Quat slerp(Quat a, Quat b, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return SlerpArc(a, b, t != 1.0f).at(t);
 }
 
 float angle_between(Quat a, Quat b) {

@@ -146,6 +146,23 @@ inline Vec3 operator*(Quat q, Vec3 v) {
 float dot(Quat a, Quat b);
 /// Spherical interpolation, t clamped to [0, 1], along the shorter arc.
 Quat slerp(Quat a, Quat b, float t);
+
+/// slerp(a, b, t) for many t between one pair of rotations: the arc's angle is worked out
+/// once (an animation key and the next), and at(t) gives exactly what slerp(a, b, t) gives.
+class SlerpArc {
+public:
+    SlerpArc() = default;
+    SlerpArc(Quat a, Quat b) : SlerpArc(a, b, true) {}
+    Quat at(float t) const;
+
+private:
+    friend Quat slerp(Quat a, Quat b, float t);
+    /// `angles` false: only at(1) will be asked, which needs no angle.
+    SlerpArc(Quat a, Quat b, bool angles);
+    Quat a_, b_;  ///< b_ on a's side of the sphere (negated when the pair is more than 90 degrees apart)
+    float th_ = 0, s_ = 1;  ///< the angle between a_ and b_, and its sine
+    bool near_ = true;     ///< close enough to blend linearly
+};
 /// Angle in degrees between two rotations.
 float angle_between(Quat a, Quat b);
 
