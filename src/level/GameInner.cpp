@@ -208,7 +208,8 @@ Routine GameInner::pnl_off() {
 
 void GameInner::set_all_sources(bool enabled) {
     hinges.clear();
-    for (AudioSource* s : find_all_sources(world())) {
+    world().find_components(swept_);  // as find_all_sources(), into the kept list
+    for (AudioSource* s : swept_) {
         hinges.push_back(Ref<AudioSource>(s));
         s->set_enabled(enabled);
     }

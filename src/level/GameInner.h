@@ -94,6 +94,7 @@ private:
     /// A result has taken over: the fail panel is shown, or time stopped after a win.
     bool isadshow = false;
     std::vector<Ref<AudioSource>> hinges;  ///< sources found by the latest sweep
+    std::vector<AudioSource*> swept_;      ///< the sweep's list, kept (it runs each frame of a win)
     Ref<Objective_Pnl> ob;                 ///< held, never used
     Ref<TypingText> tt;                    ///< held, never used
     std::string Complete_Text;             ///< the part of the briefing typed so far

@@ -75,8 +75,13 @@ void Animation::fields(FieldVisitor& v) {
 }
 
 Animation::KeptStorage Animation::take_storage() {
-    KeptStorage k{std::move(clips), std::move(states_), std::move(ended_), std::move(bindings_),
-                  std::move(scratch_)};
+    // The bound paths' strings go to the spare list, for the next life's bindings.
+    for (Binding& b : bindings_) spare_paths_.push_back(std::move(b.path));
+    // The same template's clips come back over these: each track's slot, unbound.
+    for (std::vector<int>& cached : track_bindings_) std::fill(cached.begin(), cached.end(), -1);
+    KeptStorage k{std::move(clips),    std::move(states_),         std::move(ended_),
+                  std::move(bindings_), std::move(scratch_),       std::move(track_bindings_),
+                  std::move(spare_paths_)};
     k.states.clear();
     k.ended.clear();
     k.bindings.clear();
@@ -90,6 +95,8 @@ void Animation::adopt_storage(KeptStorage&& k) {
     ended_ = std::move(k.ended);
     bindings_ = std::move(k.bindings);
     scratch_ = std::move(k.scratch);
+    track_bindings_ = std::move(k.track_bindings);
+    spare_paths_ = std::move(k.spare_paths);
 }
 
 void Animation::sync_states() const {
@@ -327,7 +334,13 @@ int Animation::bind(const std::string& path) {
         b.rest_rotation = b.target->transform().local_rotation();
         return int(i);
     }
-    bindings_.push_back({path, {}, {}, {}, false});
+    std::string kept;
+    if (!spare_paths_.empty()) {  // a recycled player's string: no allocation for the path
+        kept = std::move(spare_paths_.back());
+        spare_paths_.pop_back();
+    }
+    kept.assign(path);
+    bindings_.push_back({std::move(kept), {}, {}, {}, false});
     return bind(path);
 }
 

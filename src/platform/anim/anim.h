@@ -244,7 +244,8 @@ private:
 
 public:
     /// Storage kept when a recycled copy's player is made afresh (ComponentRegistry::Remake).
-    /// The run-time lists keep their capacity only. `clips` is kept whole: a recycled
+    /// The run-time lists keep their capacity only (the bound paths' strings as spares, each
+    /// clip's track slots reset to unbound). `clips` is kept whole: a recycled
     /// component is only ever given out to a copy, whose field copy then writes every clip,
     /// track and key over it (all of them public fields), so nothing of the old values can
     /// show, and a soldier's clips are copied without making their strings and lists anew.
@@ -254,6 +255,8 @@ public:
         std::vector<ClipState*> ended;
         std::vector<Binding> bindings;
         std::vector<Contribution> scratch;
+        std::vector<std::vector<int>> track_bindings;
+        std::vector<std::string> spare_paths;
     };
     KeptStorage take_storage();
     void adopt_storage(KeptStorage&& kept);
@@ -278,6 +281,8 @@ private:
     /// Per clip, per track: the binding found for the track's path last time (-1 none yet),
     /// so a frame compares one path per track instead of searching the bindings.
     std::vector<std::vector<int>> track_bindings_;
+    /// Emptied path strings of an earlier life of this storage, taken by new bindings.
+    std::vector<std::string> spare_paths_;
     bool listed_ = false;  ///< in the system's walk list
     mutable uint32_t clips_version_ = 0;
     friend class AnimationSystem;

@@ -146,15 +146,12 @@ void ParticleSystem::emit(int n, Random& rng) {
         p.position = origin;
         p.velocity = dir * speed;
         p.lifetime = life;
-        p.size = startSize;
-        p.color = startColor;
         particles_.push_back(p);
     }
 }
 
 void ParticleSystem::advance(float dt, Random& rng) {
     if (!(dt > 0)) return;  // time stopped: everything holds
-    float end_size = endSize < 0 ? startSize : endSize;
     size_t out = 0;
     for (size_t i = 0; i < particles_.size(); ++i) {
         LiveParticle p = particles_[i];
@@ -162,9 +159,6 @@ void ParticleSystem::advance(float dt, Random& rng) {
         if (p.age >= p.lifetime) continue;
         p.velocity.y -= kGravity * gravity * dt;
         p.position += p.velocity * dt;
-        float t = p.age / p.lifetime;
-        p.size = startSize + (end_size - startSize) * t;
-        p.color = lerp_color(startColor, endColor, t);
         particles_[out++] = p;
     }
     particles_.resize(out);
@@ -193,12 +187,24 @@ void ParticleSystem::advance(float dt, Random& rng) {
     if (playing_ && !emitting_ && particles_.empty()) playing_ = false;
 }
 
+float ParticleSystem::size_of(const LiveParticle& p) const {
+    // Just emitted (age 0, not yet moved): the start values as they stand.
+    if (p.age == 0) return startSize;
+    float end_size = endSize < 0 ? startSize : endSize;
+    return startSize + (end_size - startSize) * (p.age / p.lifetime);
+}
+
+Color ParticleSystem::color_of(const LiveParticle& p) const {
+    if (p.age == 0) return startColor;
+    return lerp_color(startColor, endColor, p.age / p.lifetime);
+}
+
 void ParticleSystem::append_particles(std::vector<Particle>& out) const {
     for (const LiveParticle& p : particles_) {
         Particle q;
         q.position = p.position;
-        q.size = p.size;
-        q.color = p.color;
+        q.size = size_of(p);
+        q.color = color_of(p);
         q.additive = additive;
         out.push_back(q);
     }

@@ -53,14 +53,13 @@ public:
 /// Parses a mesh name; false when unknown.
 bool mesh_kind_from_name(std::string_view name, MeshKind& out);
 
-/// One simulated particle, in world space.
+/// One simulated particle, in world space. Its size and colour follow from its age
+/// (ParticleSystem::size_of, color_of), worked out only when it is drawn.
 struct LiveParticle {
     Vec3 position;
     Vec3 velocity;
     float age = 0;       ///< seconds since emission
     float lifetime = 1;  ///< seconds it lives
-    float size = 1;      ///< current edge length
-    Color color;         ///< current colour
 };
 
 /// A particle emitter (content name "ParticleSystem"). Particles leave the object's world
@@ -107,6 +106,10 @@ public:
     /// Whether the system is emitting now.
     bool is_emitting() const { return emitting_; }
     const std::vector<LiveParticle>& particles() const { return particles_; }
+    /// A live particle's edge length and colour now: from the start to the end values over
+    /// its lifetime.
+    float size_of(const LiveParticle& p) const;
+    Color color_of(const LiveParticle& p) const;
 
     /// Appends the live particles in render form.
     void append_particles(std::vector<Particle>& out) const;

@@ -137,12 +137,19 @@ public:
     template <class T>
     std::vector<T*> find_components() const {
         std::vector<T*> out;
+        find_components(out);
+        return out;
+    }
+    /// The same into `out` (emptied first), so that a caller asking every frame keeps the
+    /// list's storage.
+    template <class T>
+    void find_components(std::vector<T*>& out) const {
+        out.clear();
         walk_scene([&](SceneObject& o) {
             if (!o.active_in_hierarchy()) return;
             for (auto& c : o.components())
                 if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         });
-        return out;
     }
     template <class T>
     T* find_component() const {

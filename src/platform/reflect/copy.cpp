@@ -49,36 +49,50 @@ private:
 
 class FieldCopier::Reader final : public TapeVisitor<Reader> {
 public:
-    explicit Reader(Tape& t) : tape_(t) {}
+    Reader(Tape& t, std::vector<std::string>& strings) : tape_(t), strings_(strings) {}
     template <class V>
     void one(const V& v, int f) {
         if (copied(f)) tape_.emplace_back(v);
     }
+    void one(const std::string& v, int f) {
+        if (!copied(f)) return;
+        if (used_ == strings_.size()) strings_.emplace_back();
+        strings_[used_].assign(v);  // into the storage an earlier copy left
+        tape_.emplace_back(StringSlot{used_++});
+    }
 
 private:
     Tape& tape_;
+    std::vector<std::string>& strings_;
+    size_t used_ = 0;
 };
 
 class FieldCopier::Writer final : public TapeVisitor<Writer> {
 public:
-    explicit Writer(const Tape& t) : tape_(t) {}
+    Writer(const Tape& t, const std::vector<std::string>& strings) : tape_(t), strings_(strings) {}
     template <class V>
     void one(V& v, int f) {
         if (!copied(f) || next_ >= tape_.size()) return;
         if (const V* p = std::get_if<V>(&tape_[next_])) v = *p;
         ++next_;
     }
+    void one(std::string& v, int f) {
+        if (!copied(f) || next_ >= tape_.size()) return;
+        if (const StringSlot* p = std::get_if<StringSlot>(&tape_[next_])) v = strings_[p->index];
+        ++next_;
+    }
 
 private:
     const Tape& tape_;
+    const std::vector<std::string>& strings_;
     size_t next_ = 0;
 };
 
 void FieldCopier::copy(Component& from, Component& to) {
     tape_.clear();
-    Reader r(tape_);
+    Reader r(tape_, strings_);
     from.fields(r);
-    Writer w(tape_);
+    Writer w(tape_, strings_);
     to.fields(w);
 }
 

@@ -26,7 +26,11 @@ public:
     void copy(Component& from, Component& to);
 
 private:
-    using Value = std::variant<bool, int, float, std::string, char, Vec2, Vec3, Quat, Color, Rect,
+    /// A string field's value: the index of its copy in strings_.
+    struct StringSlot {
+        size_t index;
+    };
+    using Value = std::variant<bool, int, float, StringSlot, char, Vec2, Vec3, Quat, Color, Rect,
                                Mat4, ObjectRef, ComponentRefBase, TextureRef, SoundRef, SkinRef,
                                TemplateRef, ClipRef, size_t>;
     using Tape = std::vector<Value>;
@@ -37,6 +41,10 @@ private:
     class Writer;
 
     Tape tape_;  ///< reused from copy to copy
+    /// The string values of the copy under way, in their order on the tape. Kept from copy
+    /// to copy with their storage, so copying strings the length of earlier ones (the same
+    /// template's clip and track names) makes no allocation for them on the way.
+    std::vector<std::string> strings_;
 };
 
 }  // namespace dg

@@ -8,7 +8,10 @@
 // - slots, generations, creation numbers, indexes, type lists and walk lists are given out
 //   by the same calls, in the same order, as for a new copy, so nothing downstream (scene
 //   order, dumps, the replay's state check) can tell a recycled copy from a new one;
-// - a parked copy is in no slot, index or list of the scene.
+// - a parked copy is in no slot, index or list of the scene;
+// - the pools outlive a scene load (the templates do), and the copies still in the scene
+//   when it unloads are parked too, so a level started again makes its copies from the
+//   first frame without allocating for them.
 #include <typeinfo>
 
 #include "platform/reflect/registry.h"
@@ -42,7 +45,9 @@ bool Scene::same_shape(const SceneObject& copy, const SceneObject& proto,
 }
 
 Scene::CopyPool* Scene::parking_pool(const std::vector<ObjectId>& tree) {
-    if (clearing_ || tree.empty()) return nullptr;  // a whole scene going: nothing to keep
+    // Also while a whole scene goes: the templates stay, so the next scene (the level
+    // started again, or the next one) makes its copies in this storage.
+    if (tree.empty()) return nullptr;
     const SceneObject* top = object_at(tree.front());
     if (!top || top->pool_origin_.is_none()) return nullptr;
     const SceneObject* proto = object_at(top->pool_origin_);

@@ -491,7 +491,6 @@ void Scene::clear() {
     host_.scene_cleared();
     mark_structure_dirty();
     order_dirty_ = true;
-    drop_pools();
 }
 
 }  // namespace dg

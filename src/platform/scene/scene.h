@@ -21,7 +21,8 @@
 //   creation numbers, index entries and fields in the same order as a new copy would. A
 //   parked copy is not in the scene: nothing that walks, counts, finds or dumps objects sees
 //   it. Only copies of the template's shape (the same objects and component types) are
-//   parked; any change to a template's structure empties the pools.
+//   parked; any change to a template's structure empties the pools. The pools outlive
+//   clear() (the templates do), and the copies a clear() removes are parked as well.
 //
 // The Scene knows nothing of the frame loop. What it needs of its owner (the systems hear
 // of removals, the scheduler keeps the components' calls by name and routines) goes through
@@ -94,6 +95,8 @@ public:
     void end_of_frame(double now);
     /// Unloads every object of the scene at once (templates stay).
     void clear();
+    /// Frees every parked copy.
+    void drop_pools() { pools_.clear(); }
 
     SceneObject* object_at(ObjectId id) const;
     Component* component_at(ComponentId id) const;
@@ -277,7 +280,7 @@ private:
         std::vector<std::unique_ptr<SceneObject>> objects;
     };
     /// Copies parked per template at most; more are freed.
-    static constexpr size_t kMaxParkedCopies = 64;
+    static constexpr size_t kMaxParkedCopies = 128;
     CopyPool* pool_of(ObjectId origin);
     /// The pool the removed tree `tree` (from remove_object, topped by `top`) goes to whole;
     /// null when it is not a copy of a template's shape or the pool is full.
@@ -293,7 +296,6 @@ private:
     void end_taking();
     /// The next object of the parked copy being taken, or a new one.
     std::unique_ptr<SceneObject> blank_object();
-    void drop_pools() { pools_.clear(); }
     std::vector<CopyPool> pools_;
     CopyPool* taking_ = nullptr;
     size_t take_at_ = 0, take_end_ = 0;

@@ -245,11 +245,12 @@ TEST(AnimParticles, PlayEmitsBurstAndRateThenDiesOut) {
     for (const LiveParticle& p : ps->particles()) {
         // at most 0.5 s at 2 units/s plus half a second of falling
         EXPECT_LE(distance(p.position, {0, 10, 0}), 2.0f * 0.5f + 0.5f * 9.81f * 0.25f + 0.01f);
-        EXPECT_LE(p.size, 1.0f);
-        EXPECT_LE(p.color.a, 1.0f);
+        EXPECT_LE(ps->size_of(p), 1.0f);
+        EXPECT_LE(ps->color_of(p).a, 1.0f);
     }
-    EXPECT_NEAR(ps->particles().front().size, 1 - 29 / 60.0f, 1e-3f);  // the burst, 29 frames old
-    EXPECT_NEAR(ps->particles().front().color.a, 1 - 29 / 60.0f, 1e-3f);
+    const LiveParticle& burst = ps->particles().front();  // 29 frames old
+    EXPECT_NEAR(ps->size_of(burst), 1 - 29 / 60.0f, 1e-3f);
+    EXPECT_NEAR(ps->color_of(burst).a, 1 - 29 / 60.0f, 1e-3f);
     std::vector<Particle> drawn;
     ps->append_particles(drawn);
     EXPECT_EQ(drawn.size(), 35u);

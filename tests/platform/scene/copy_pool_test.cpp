@@ -106,6 +106,21 @@ TEST_F(Pool, ARecycledCopyStartsExactlyAsANewOne) {
     EXPECT_GT(sparks(again).particles().size(), 0u);
 }
 
+TEST_F(Pool, CopiesLeftWhenTheSceneUnloadsMakeTheNextScenesCopies) {
+    ObjectRef first = copy();
+    const nlohmann::json fresh = state(first);
+    const uint32_t first_serial = first->serial();
+    t.step(3);
+    first->get_component<Counter>()->hits = 5;
+    t.world().scene().clear();
+    EXPECT_FALSE(first);
+    t.load(R"({"objects": [{"name": "Ground"}]})");
+    ObjectRef again = copy();
+    EXPECT_GT(sparks(again).particles().capacity(), 0u) << "made in the parked copy's storage";
+    EXPECT_EQ(state(again), fresh);
+    EXPECT_EQ(again->serial(), first_serial) << "numbered from the clear, as a new copy is";
+}
+
 TEST_F(Pool, ParkedCopiesAreNotInTheScene) {
     const size_t objects = t->object_count();
     const size_t counters = t->components_of_type("Counter").size();
@@ -148,7 +163,8 @@ TEST_F(Pool, OnlyCopiesOfTheTemplatesShapeAreRecycled) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        t.world().scene().clear();  // empties the pools as well
+        t.world().scene().clear();
+        t.world().scene().drop_pools();
         t.load(R"({"objects": [{"name": "Ground"}]})");
         ObjectRef c = copy();
         t.step(3);
