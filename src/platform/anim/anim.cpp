@@ -99,6 +99,25 @@ void Animation::adopt_storage(KeptStorage&& k) {
     spare_paths_ = std::move(k.spare_paths);
 }
 
+void Animation::reserve_like(const Animation& proto) {
+    clips = proto.clips;
+    size_t tracks = 0;
+    track_bindings_.resize(clips.size());
+    for (size_t i = 0; i < clips.size(); ++i) {
+        track_bindings_[i].assign(clips[i].tracks.size(), -1);
+        for (const ClipTrack& t : clips[i].tracks) {
+            ++tracks;
+            bool seen = false;
+            for (const std::string& p : spare_paths_) seen = seen || p == t.path;
+            if (!seen) spare_paths_.push_back(t.path);
+        }
+    }
+    states_.reserve(clips.size());
+    ended_.reserve(clips.size());
+    bindings_.reserve(spare_paths_.size());
+    scratch_.reserve(tracks);
+}
+
 void Animation::sync_states() const {
     // Clips added to `clips` since the last call get their states; the definition order
     // and the state order stay the same.

@@ -260,6 +260,9 @@ public:
     };
     KeptStorage take_storage();
     void adopt_storage(KeptStorage&& kept);
+    /// A new player's storage for a copy of `proto` (ComponentRegistry::ReserveLike): its
+    /// clips, which the copy writes over whole, and room in the run-time lists.
+    void reserve_like(const Animation& proto);
 
 private:
     void sync_states() const;

@@ -10,6 +10,7 @@
 // game code: set_visible(false) hides a muzzle flash).
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,10 @@ public:
         return std::move(particles_);
     }
     void adopt_storage(std::vector<LiveParticle>&& storage) { particles_ = std::move(storage); }
+    /// Room for a copy of `proto`'s particles, as its first emission would make.
+    void reserve_like(const ParticleSystem& proto) {
+        particles_.reserve(size_t(std::clamp(proto.maxParticles, 1, 256)));
+    }
 
 private:
     void emit(int n, Random& rng);

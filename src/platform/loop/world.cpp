@@ -92,6 +92,8 @@ bool World::load_scene_now(int index, std::string& error) {
         return false;
     }
     scene_.end_batch();
+    // Off the frames: each template's first copy of the level is made in parked storage.
+    scene_.park_ahead(kCopiesParkedAhead);
     return true;
 }
 

@@ -78,6 +78,8 @@ public:
     uint64_t frame_count() const { return frame_; }
     static constexpr float kFixedStep = 0.02f;
     static constexpr float kMaxFrameTime = 1.0f / 3.0f;
+    /// Copies of each template parked when a scene loads (Scene::park_ahead).
+    static constexpr size_t kCopiesParkedAhead = 1;
 
     /// Everything the clock carries from frame to frame, for replays that resume a session.
     struct ClockState {

@@ -21,15 +21,25 @@ public:
     /// lists across this, emptied, by declaring `take_storage()` and
     /// `adopt_storage(take_storage())`: capacity only, nothing of what they held.
     using Remake = Component* (*)(Component&);
+    /// Gives a new component (as `make` made it) the storage a copy of `proto` will fill, so
+    /// that the copy's field copy makes no allocation: a type opts in by declaring
+    /// `reserve_like(const T& proto)`, which may size lists but must leave every value as
+    /// constructed, or keep only what the field copy writes over. Other types: nothing.
+    using ReserveLike = void (*)(Component& fresh, const Component& proto);
     struct Entry {
         Make make;
         Remake remake;
+        ReserveLike reserve_like;
     };
     template <class T>
     void add() {
         entries_[T::kTypeName] =
             Entry{[]() -> std::unique_ptr<Component> { return std::make_unique<T>(); },
-                  [](Component& c) -> Component* { return remake_in_place(static_cast<T&>(c)); }};
+                  [](Component& c) -> Component* { return remake_in_place(static_cast<T&>(c)); },
+                  [](Component& fresh, const Component& proto) {
+                      if constexpr (requires(T& t, const T& p) { t.reserve_like(p); })
+                          static_cast<T&>(fresh).reserve_like(static_cast<const T&>(proto));
+                  }};
     }
     const Entry* find(std::string_view name) const {
         auto it = entries_.find(name);  // by view: no key string made per look-up

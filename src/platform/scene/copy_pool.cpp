@@ -111,6 +111,48 @@ void Scene::end_taking() {
     taking_ = nullptr;
 }
 
+bool Scene::make_parked_copy(const SceneObject& proto, std::vector<std::unique_ptr<SceneObject>>& out) {
+    // Depth first, as copy_subtree() takes the objects; each object and component as new,
+    // with the storage a copy of `proto` fills.
+    auto o = std::make_unique<SceneObject>();
+    o->name_.reserve(proto.name_.size() + 7);
+    o->transform_.children_.reserve(proto.transform_.children_.size());
+    o->components_.reserve(proto.components_.size());
+    for (const auto& pc : proto.components_) {
+        const ComponentRegistry::Entry* e = registry_.find(pc->type_name());
+        if (!e) return false;  // copy_subtree() would leave it out: not this template's shape
+        std::unique_ptr<Component> c = e->make();
+        e->reserve_like(*c, *pc);
+        o->components_.push_back(std::move(c));
+    }
+    out.push_back(std::move(o));
+    for (ObjectId cid : proto.transform_.children_) {
+        const SceneObject* child = object_at(cid);
+        if (!child || !make_parked_copy(*child, out)) return false;
+    }
+    return true;
+}
+
+void Scene::park_ahead(size_t copies) {
+    std::vector<std::unique_ptr<SceneObject>> run;
+    for (ObjectId root : template_roots_) {
+        const SceneObject* proto = object_at(root);
+        if (!proto) continue;
+        CopyPool* pool = pool_of(root);
+        for (size_t parked = pool ? pool->objects.size() / pool->tree_size : 0; parked < copies;
+             ++parked) {
+            run.clear();
+            if (!make_parked_copy(*proto, run)) break;
+            if (!pool) {
+                pools_.push_back({root, run.size(), {}});
+                pool = &pools_.back();
+            }
+            if (pool->tree_size != run.size()) break;
+            for (auto& o : run) pool->objects.push_back(std::move(o));
+        }
+    }
+}
+
 std::unique_ptr<SceneObject> Scene::blank_object() {
     if (taking_ && take_at_ < take_end_) return std::move(taking_->objects[take_at_++]);
     return std::make_unique<SceneObject>();

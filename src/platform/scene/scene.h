@@ -97,6 +97,11 @@ public:
     void clear();
     /// Frees every parked copy.
     void drop_pools() { pools_.clear(); }
+    /// Parks new copies of every template until each has `copies` parked, sized for a copy
+    /// of it (names, lists, the clip lists and particle storage of types that opt in, see
+    /// ComponentRegistry::ReserveLike): a level's first copy of a template then allocates
+    /// no more than a recycled one.
+    void park_ahead(size_t copies);
 
     SceneObject* object_at(ObjectId id) const;
     Component* component_at(ComponentId id) const;
@@ -290,6 +295,9 @@ private:
     bool same_shape(const SceneObject& copy, const SceneObject& proto,
                     const std::vector<ObjectId>* tree, size_t& k) const;
     void park(std::unique_ptr<SceneObject> o, CopyPool& pool);
+    /// Appends a parked copy of `proto`'s subtree to `out`; false when it has a component
+    /// type the registry cannot make.
+    bool make_parked_copy(const SceneObject& proto, std::vector<std::unique_ptr<SceneObject>>& out);
     /// Before clone() copies `src`: starts taking the objects of a parked copy when there is
     /// one of its template's shape. Returns its template (none when it copies nothing of it).
     ObjectId begin_taking(const SceneObject& src);

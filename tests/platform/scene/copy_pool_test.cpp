@@ -121,6 +121,28 @@ TEST_F(Pool, CopiesLeftWhenTheSceneUnloadsMakeTheNextScenesCopies) {
     EXPECT_EQ(again->serial(), first_serial) << "numbered from the clear, as a new copy is";
 }
 
+TEST_F(Pool, CopiesParkedAheadStartExactlyAsNewOnes) {
+    ObjectRef first = copy();
+    const nlohmann::json fresh = state(first);
+    t->destroy(first);
+    t.step();
+    t->scene().drop_pools();
+    const size_t objects = t->object_count();
+    t->scene().park_ahead(1);
+    EXPECT_EQ(t->object_count(), objects) << "parked, not in the scene";
+    ObjectRef made = copy();
+    EXPECT_GT(sparks(made).particles().capacity(), 0u) << "made in the storage parked ahead";
+    EXPECT_EQ(state(made), fresh);
+    const auto& clips = made->get_component<Animation>()->clips;
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_EQ(clips[0].name, "Glow");
+    ObjectRef second = copy();
+    EXPECT_EQ(sparks(second).particles().capacity(), 0u) << "one copy was parked ahead";
+    t.step(3);
+    EXPECT_GT(sparks(made).particles().size(), 0u) << "it runs as any new copy";
+    EXPECT_EQ(state(made)["frames"], 3);
+}
+
 TEST_F(Pool, ParkedCopiesAreNotInTheScene) {
     const size_t objects = t->object_count();
     const size_t counters = t->components_of_type("Counter").size();
