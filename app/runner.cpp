@@ -254,6 +254,7 @@ int run_game(const Options& options, World& w, RunLeftovers* leftovers) {
     if (o.debug_draw) use_debug_draw(w).set_enabled(true);
     const bool scene_loaded = replay.resumes() || w.load_scene_now(o.scene, error);
     if (std::string gl_error; window && !window->ready(gl_error)) return fail(gl_error);
+    if (window) window->set_render_timing(o.profile);
     if (!scene_loaded) return fail(error);
     if (o.prefs_dir.empty()) o.prefs_dir = fs::path(wo.prefs_path).parent_path().string();
     if (!replay.start(w, o, wo.seed, window != nullptr, error)) {
@@ -389,6 +390,15 @@ int run_game(const Options& options, World& w, RunLeftovers* leftovers) {
                 // beyond the game's own frame).
                 DG_PROFILE_ZONE(w.profiler(), "present");
                 window->show(frame);
+            }
+            if (w.profiler().enabled()) {
+                // the render thread's own frame, step by step (the frames it finished meanwhile)
+                const RenderTimes t = window->take_render_times();
+                if (t.frames > 0) {
+                    w.profiler().add("render gl calls", t.gl_calls_ms);
+                    w.profiler().add("render raster", t.raster_ms);
+                    w.profiler().add("render swap", t.swap_ms);
+                }
             }
             if (replay.playing()) {
                 replay_due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(

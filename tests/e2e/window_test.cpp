@@ -196,6 +196,20 @@ TEST_F(Window, RealPointerMovementTurnsTheGunCamera) {
     EXPECT_EQ(count_log(report, "pointer captured for aiming"), 0);
 }
 
+TEST_F(Window, ProfileTimesTheRenderThreadsCallsRasterAndSwapApart) {
+    WindowRun run = start_run("profile");
+    run.start("--scene 2 --level 1 --seconds 1.5 --size 320x180 --profile", "");
+    auto report = run.report();
+    ASSERT_TRUE(report.is_object()) << "the game did not finish; its output: " << run.output();
+    const auto& zones = report["profile"]["zones"];
+    for (const char* name : {"render gl calls", "render raster", "render swap", "present"}) {
+        ASSERT_TRUE(zones.contains(name)) << name;
+        EXPECT_GT(zones[name]["ms"].get<double>(), 0.0) << name;
+    }
+    // every frame handed over but the last is drawn and timed by the time the next is handed over
+    EXPECT_GE(zones["render raster"]["calls"].get<int>(), report["frames"].get<int>() / 2);
+}
+
 TEST_F(Window, CapturedAimTurnsWithoutALimitEscapeReleasesAndResizedButtonsWork) {
     WindowRun run = start_run("capture");
     // The shipped level; the sound card is left to SDL, whose complaints go to the log.

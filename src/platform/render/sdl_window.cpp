@@ -9,6 +9,8 @@
 // first draw in a software driver), a piece at a time, before and between frames.
 // From then on every frame is drawn and swapped there while the caller builds the next one
 // (show()), and every other renderer call waits for the frame in flight and runs there.
+// With render timing on (--profile), the thread times its GL calls, the rasterising and the
+// swap of each frame apart (take_render_times()).
 // SDL's events stay on the caller's thread. In the browser there are no threads, but the
 // same hand-over holds: show() keeps the frame, and the next poll_events() (the start of the
 // next animation frame) draws and flushes it before the game steps, so that the browser's
@@ -18,10 +20,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #ifdef __EMSCRIPTEN__
@@ -177,12 +183,32 @@ struct Window::Impl {
     /// Makes the context current on the calling thread and sets up the renderer for a
     /// drawable of `w` x `h`; "" or the one-line error.
     std::string set_up_gl(int w, int h, bool want_vsync);
+    std::atomic<bool> timing{false};
+    std::mutex times_mutex;
+    RenderTimes times;  ///< summed since the last take_render_times(); under times_mutex
     /// Draws `frame` at `quality` and swaps (on the render thread on the desktop).
     void draw_and_swap(const RenderFrame& frame, RenderQuality quality) {
         if (!renderer) return;
         renderer->set_quality(quality);
+        if (!timing.load(std::memory_order_relaxed)) {
+            renderer->draw(frame);
+            SDL_GL_SwapWindow(window);
+            return;
+        }
+        using Clock = std::chrono::steady_clock;
+        auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+        const auto t0 = Clock::now();
         renderer->draw(frame);
+        const auto t1 = Clock::now();
+        renderer->finish();
+        const auto t2 = Clock::now();
         SDL_GL_SwapWindow(window);
+        const auto t3 = Clock::now();
+        std::lock_guard<std::mutex> lock(times_mutex);
+        times.gl_calls_ms += ms(t1 - t0);
+        times.raster_ms += ms(t2 - t1);
+        times.swap_ms += ms(t3 - t2);
+        ++times.frames;
     }
     /// Waits for the GL set-up; false with its error.
     bool ready(std::string& error) {
@@ -511,6 +537,13 @@ void Window::poll_events(InputState& input, WindowEvents& events) {
 
 void Window::present() {
     impl_->on_gl([&] { SDL_GL_SwapWindow(impl_->window); });
+}
+
+void Window::set_render_timing(bool on) { impl_->timing = on; }
+
+RenderTimes Window::take_render_times() {
+    std::lock_guard<std::mutex> lock(impl_->times_mutex);
+    return std::exchange(impl_->times, RenderTimes{});
 }
 
 void Window::show(RenderFrame& frame) {

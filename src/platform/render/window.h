@@ -54,6 +54,17 @@ struct WindowEvents {
     bool fullscreen_toggled = false;  ///< F11 or Alt+Enter switched fullscreen on or off
 };
 
+/// What the render thread spent on the frames it drew, in milliseconds, with render timing
+/// on (Window::set_render_timing): its GL calls (where a software driver shades vertices and
+/// sorts triangles into tiles), the rasterising it then waited for (the driver's raster
+/// threads), and the swap (the picture's way to the display).
+struct RenderTimes {
+    double gl_calls_ms = 0;
+    double raster_ms = 0;
+    double swap_ms = 0;
+    int frames = 0;  ///< frames summed in the figures above
+};
+
 class Window {
 public:
     /// Opens the window and its GL context; nullptr with a one-line `error` (naming the
@@ -89,6 +100,12 @@ public:
     /// the next one is built (build_render_frame() does). In the browser the frame is kept
     /// the same way and drawn at the next poll_events(), after the page's animation frame.
     void show(RenderFrame& frame);
+    /// Render timing (off by default): each frame shown is then rasterised to the end
+    /// before its swap, so the three steps of RenderTimes are timed apart. The work and its
+    /// order stay the same; only the swap no longer begins with the rasterising.
+    void set_render_timing(bool on);
+    /// The times of the frames drawn since the last call, summed (frames 0: none).
+    RenderTimes take_render_times();
     void set_title(const std::string& title);
     /// Runs `save` when the connection to the display is lost (the X server went away),
     /// then ends the process with status 2: no window call can work after that. An empty
