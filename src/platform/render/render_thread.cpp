@@ -45,17 +45,20 @@ void RenderThread::hand_over(RenderFrame& frame, uint32_t settings) {
     ++waiting_;  // the thread's spare-time work gives way to this frame
     wait_until(lock, [&] { return !frame_due_ && !call_; });
     --waiting_;
+    // The slot holds the last frame drawn (the thread traded it for the one it draws now),
+    // so `frame` comes back with lists that nothing reads any more.
     std::swap(pending_, frame);
     pending_settings_ = settings;
     frame_due_ = true;
-    lock.unlock();
+    const uint64_t mine = ++handed_;
     wake_.notify_one();
+    wait_until(lock, [&] { return shown_ + 1 >= mine; });
 }
 
 void RenderThread::run_call(void (*fn)(void*), void* arg) {
     std::unique_lock<std::mutex> lock(mutex_);
     ++waiting_;
-    wait_until(lock, [&] { return started_ && !frame_due_ && !call_; });
+    wait_until(lock, [&] { return started_ && !frame_due_ && !busy_ && !call_; });
     --waiting_;
     call_ = fn;
     call_arg_ = arg;
@@ -65,7 +68,7 @@ void RenderThread::run_call(void (*fn)(void*), void* arg) {
 
 void RenderThread::wait() {
     std::unique_lock<std::mutex> lock(mutex_);
-    wait_until(lock, [&] { return started_ && !frame_due_ && !call_; });
+    wait_until(lock, [&] { return started_ && !frame_due_ && !busy_ && !call_; });
 }
 
 void RenderThread::loop() {
@@ -87,10 +90,16 @@ void RenderThread::loop() {
             call_ = nullptr;
             idle_now = false;
         } else if (frame_due_) {
-            lock.unlock();
-            if (hooks_.draw) hooks_.draw(pending_, pending_settings_);
-            lock.lock();
+            std::swap(drawing_, pending_);
+            const uint32_t settings = pending_settings_;
             frame_due_ = false;
+            busy_ = true;
+            done_.notify_all();  // the slot is free for the next frame
+            lock.unlock();
+            if (hooks_.draw) hooks_.draw(drawing_, settings);
+            lock.lock();
+            busy_ = false;
+            ++shown_;
             idle_now = true;
         } else if (stopping_) {
             break;  // with nothing left to draw

@@ -5,8 +5,10 @@
 //
 // At most one frame is in flight: hand_over() returns once the frame before it has been
 // drawn and shown, and the caller's RenderFrame trades places with the thread's, so
-// nothing is copied or allocated per frame. Any other GL call goes through run(), which
-// waits for the frame in flight and runs the call on the thread.
+// nothing is copied or allocated per frame. The frame handed over waits in a slot of its
+// own while the one before it is drawn, so the thread goes on to it the moment that one is
+// shown, without waiting for the caller to wake up and hand it over. Any other GL call goes
+// through run(), which waits for the frames handed over and runs the call on the thread.
 //
 //   RenderThread gl({.start = [&] { return make_context_and_renderer(); },  // "" or the error
 //                    .draw = [&](const RenderFrame& f, uint32_t) { renderer->draw(f); swap(); },
@@ -69,9 +71,9 @@ public:
     /// Waits for `start`; false with its error.
     bool ready(std::string& error);
     /// Hands `frame` over to be drawn and shown, and returns once the frame handed over
-    /// before it is shown. `frame` comes back holding that older frame's lists (their
-    /// capacity kept): clear it before building the next one. `settings` goes to `draw`
-    /// with the frame.
+    /// before it is shown. `frame` comes back holding the lists of a frame drawn before
+    /// (the one handed over two calls ago; their capacity kept): clear it before building
+    /// the next one. `settings` goes to `draw` with the frame.
     void hand_over(RenderFrame& frame, uint32_t settings = 0);
     /// Waits for the frame in flight, then runs `fn` on the thread and waits for it.
     template <class F>
@@ -100,6 +102,10 @@ private:
     RenderFrame pending_;           ///< the frame handed over; the thread's while frame_due_
     uint32_t pending_settings_ = 0;
     bool frame_due_ = false;
+    RenderFrame drawing_;           ///< the frame being drawn while busy_; then the last one drawn
+    bool busy_ = false;
+    uint64_t handed_ = 0;           ///< frames handed over so far
+    uint64_t shown_ = 0;            ///< frames drawn and shown so far
     void (*call_)(void*) = nullptr;
     void* call_arg_ = nullptr;
     bool started_ = false;

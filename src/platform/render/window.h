@@ -96,7 +96,7 @@ public:
     void present();
     /// Draws `frame` and shows it (present() included). On the desktop the render thread
     /// does that while the caller goes on: this returns once the frame shown before it is
-    /// done, and `frame` comes back holding that older frame's lists, to be cleared before
+    /// done, and `frame` comes back holding an older frame's lists, to be cleared before
     /// the next one is built (build_render_frame() does). In the browser the frame is kept
     /// the same way and drawn at the next poll_events(), after the page's animation frame.
     void show(RenderFrame& frame);

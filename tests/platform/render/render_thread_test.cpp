@@ -55,10 +55,11 @@ TEST(RenderThreadTest, FramesAreDrawnInOrderOnTheThreadAndTheCallerGetsTheOlderF
         EXPECT_TRUE(frame.meshes.empty());
         frame.width = 2;
         rt.hand_over(frame, 8);
-        EXPECT_EQ(frame.width, 1) << "the first frame came back, drawn";
-        EXPECT_EQ(frame.meshes.capacity(), 40u) << "with its lists' room kept";
+        EXPECT_EQ(frame.width, 1280) << "the thread's other own frame: the first may still be drawn";
         frame.width = 3;
         rt.hand_over(frame, 9);
+        EXPECT_EQ(frame.width, 1) << "the first frame came back, drawn";
+        EXPECT_EQ(frame.meshes.capacity(), 40u) << "with its lists' room kept";
         bool ran = false;
         rt.run([&] { ran = true; });  // after the frames handed over
         EXPECT_TRUE(ran);
@@ -89,6 +90,7 @@ TEST(RenderThreadTest, AtMostOneFrameIsInFlight) {
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(second_returned) << "the second frame waits while the first is drawn";
+    EXPECT_EQ(drawn, 0);
     release = true;
     caller.join();
     EXPECT_TRUE(second_returned);
