@@ -18,7 +18,7 @@ namespace dg {
 /// Which angles the look drives.
 enum class RotationAxes : int { MouseXAndY = 0, MouseX = 1, MouseY = 2 };
 
-class MouseLock : public Component {
+class MouseLock final : public Component {
     DG_COMPONENT(MouseLock, "MouseLock")
 public:
     RotationAxes axes = RotationAxes::MouseXAndY;

@@ -16,7 +16,7 @@
 
 namespace dg {
 
-class MainMenu : public Component {
+class MainMenu final : public Component {
     DG_COMPONENT(MainMenu, "MainMenu")
 public:
     ObjectRef QuitePanel;      ///< the quit confirmation

@@ -33,7 +33,7 @@ namespace dg {
 class Camera;
 class Animation;
 
-class GameManager : public Component {
+class GameManager final : public Component {
     DG_COMPONENT(GameManager, "GameManager")
 public:
     // ---- gun station ----

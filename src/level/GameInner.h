@@ -18,7 +18,7 @@
 
 namespace dg {
 
-class GameInner : public Component {
+class GameInner final : public Component {
     DG_COMPONENT(GameInner, "GameInner")
 public:
     ObjectRef pausepenel;     ///< the pause panel

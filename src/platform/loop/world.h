@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -153,14 +154,28 @@ public:
                 if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         });
     }
+    /// The first component of type T on the first active object in scene order that has
+    /// one; null when none. Behaviours ask this every frame (is there a main menu, a level?),
+    /// so a type that nothing derives from (final, with a content name) is answered from the
+    /// scene's list of that type's components, not by a walk over every object.
     template <class T>
     T* find_component() const {
-        T* found = nullptr;
-        walk_scene([&](SceneObject& o) {
-            if (found || !o.active_in_hierarchy()) return;
-            found = o.get_component<T>();
-        });
-        return found;
+        if constexpr (requires { T::kTypeName; } && std::is_final_v<T>) {
+            const SceneObject* first = nullptr;
+            for (const Component* c : scene_.components_of_type(T::kTypeName)) {
+                const SceneObject& o = c->object();
+                if (&o == first || o.is_template() || !o.active_in_hierarchy()) continue;
+                if (!first || scene_.before_in_scene_order(o.id(), first->id())) first = &o;
+            }
+            return first ? first->get_component<T>() : nullptr;
+        } else {
+            T* found = nullptr;
+            walk_scene([&](SceneObject& o) {
+                if (found || !o.active_in_hierarchy()) return;
+                found = o.get_component<T>();
+            });
+            return found;
+        }
     }
     /// Visits every scene object (not templates) depth first in scene order.
     void walk_scene(const std::function<void(SceneObject&)>& fn) const { scene_.walk(fn); }

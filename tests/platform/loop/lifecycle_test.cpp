@@ -289,3 +289,51 @@ TEST(Systems, FoundByTypeAndAnAnswerOfNoneDoesNotOutliveTheSystemsArrival) {
     EXPECT_EQ(w.system<Sonar>(), sonar);
     EXPECT_EQ(w.system<LongRangeRadar>(), radar);
 }
+
+namespace {
+/// Nothing derives from it: found through the scene's list of its type.
+class Beacon final : public Component {
+    DG_COMPONENT(Beacon, "Beacon")
+};
+/// The same, open to subclasses: found by walking the scene.
+class OpenBeacon : public Component {
+    DG_COMPONENT(OpenBeacon, "OpenBeacon")
+};
+}  // namespace
+
+TEST(FindComponent, TheFirstActiveInSceneOrderAsTheWalkFindsIt) {
+    TestWorld t;
+    t->registry().add<Beacon>();
+    t->registry().add<OpenBeacon>();
+    const char* both = R"([{"type": "Beacon"}, {"type": "OpenBeacon"}])";
+    t.load(std::string(R"({"objects": [
+      {"name": "A", "active": false},
+      {"name": "B", "children": [{"name": "B1", "components": )") + both + R"(}]},
+      {"name": "C", "components": )" + both + R"(}]})");
+    ObjectRef tpl = t->create_template_root("Kept");
+    tpl->add_component<Beacon>();
+    tpl->add_component<OpenBeacon>();
+    // Each object with one carries both, so the list's answer must be the walk's.
+    auto found = [&]() -> std::string {
+        Beacon* b = t->find_component<Beacon>();
+        OpenBeacon* open = t->find_component<OpenBeacon>();
+        EXPECT_EQ(b ? &b->object() : nullptr, open ? &open->object() : nullptr);
+        return b ? b->object().name() : "none";
+    };
+    EXPECT_EQ(found(), "B1") << "B1 comes before C";
+    t.find("B")->set_active(false);
+    EXPECT_EQ(found(), "C") << "B1 is off through its parent";
+    ObjectRef copy = t->instantiate(t.find("C"));
+    t->destroy(t.find("C"));
+    t.step();
+    EXPECT_EQ(found(), "C(Clone)");
+    // Made last, but moved under the first object of the scene.
+    copy->transform().set_parent(t.path("A"));
+    t.path("A")->set_active(true);
+    t.path("B")->set_active(true);
+    EXPECT_EQ(found(), "C(Clone)") << "A's child comes before B's";
+    t.path("A")->set_active(false);
+    EXPECT_EQ(found(), "B1");
+    t.path("B")->set_active(false);
+    EXPECT_EQ(found(), "none") << "the template's never counts";
+}
