@@ -11,7 +11,6 @@
 #include "core/Settings.h"
 #include "game/autopilot.h"
 #include "game/setup.h"
-#include "gunner/FPS.h"
 #include "platform/audio/audio.h"
 #include "platform/reflect/dump.h"
 #include "platform/services/browser.h"
@@ -92,20 +91,6 @@ std::string result_line(World& w) {
     return buf;
 }
 
-/// Makes sure the scene has an object `name` carrying a component of content type `type`;
-/// returns the component when it was added just now.
-Component* ride_along(World& w, const char* name, const char* type) {
-    if (w.find(name)) return nullptr;
-    const auto* e = w.registry().find(type);
-    return e ? w.create_object(name)->attach(e->make()) : nullptr;
-}
-
-/// The frame-rate window of --fps sits at the top, right of the middle: clear of the menu's
-/// title on the left, the kill counter in the middle and the header plate on the right.
-void place_fps_counter(World& w, Component* c) {
-    if (auto* fps = dynamic_cast<FPS*>(c))
-        fps->startRect = Rect{std::floor(0.665f * float(w.screen_width())), 10, 75, 50};
-}
 
 /// The renderer's level of detail, from the "settings.quality" preference: "low",
 /// "medium" or "high" (the default).
@@ -351,21 +336,7 @@ int run_game(const Options& options, World& w, RunLeftovers* leftovers) {
             if (!played->stepped) continue;  // the recorded window was in the background
             dt = played->dt;
         }
-        // Behaviours that ride along into every scene: the radio-call captions, the HUD's
-        // combat feedback (idle without a gun station), the frame-rate readout with --fps
-        // or settings.showFps (which the player can switch off again at once), and on the
-        // phone the notice to turn it.
-        ride_along(w, "Radio Captions", "RadioCaptions");
-        ride_along(w, "Combat Feedback", "CombatFeedback");
-        ride_along(w, "Results Panel", "ResultsPanel");
-        ride_along(w, "Settings Panel", "SettingsPanel");
-        ride_along(w, "Menu Progress", "MenuProgress");
-        ride_along(w, "First Hints", "FirstHints");
-        if (o.fps || settings(w).showFps)
-            place_fps_counter(w, ride_along(w, "FPS Counter", "FPS"));
-        else if (ObjectRef counter = w.find("FPS Counter"))
-            w.destroy(counter);
-        if (w.platform() == Platform::Mobile) ride_along(w, "Turn Phone Notice", "TurnPhoneNotice");
+        keep_ride_alongs(w, o.fps || settings(w).showFps);
         auto cmds = script.apply(w.real_time(), w.input(), w.screen_height(), w.platform());
         if (o.autopilot) autopilot.feed(w, w.input());
         replay.before_step(w);

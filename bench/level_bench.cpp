@@ -1,8 +1,9 @@
 // Whole levels: loading the level scene, and one headless frame of each level at its busiest
 // (the autopilot playing, the camp full, the helicopter sortie under way where the level has
-// one). This is what a soak run or a headless test pays per frame. Counter
-// `allocs_per_frame`: heap allocations (operator new) made by the World's frame itself,
-// without the autopilot that plays it; the target is 0 once a level is running.
+// one). This is what a soak run or a headless test pays per frame: the frame as the runner
+// makes it, the behaviours that ride along into every scene (game/setup.h) included. Counter
+// `allocs_per_frame`: heap allocations (operator new) made by the frame itself, without the
+// autopilot that plays it; the target is 0 once a level is running.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -61,6 +62,7 @@ static void BM_LevelFrameAtItsBusiest(benchmark::State& state) {
         w.begin_input_frame();
         pilot.feed(w, w.input());
         uint64_t before = g_allocations;
+        keep_ride_alongs(w, false);
         w.step(1.0f / 60);
         frame_allocations += g_allocations - before;
         ++frames;

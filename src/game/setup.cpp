@@ -1,5 +1,7 @@
 #include "game/setup.h"
 
+#include <cmath>
+
 #include "camera/register_camera.h"
 #include "core/MatchState.h"
 #include "core/Settings.h"
@@ -16,6 +18,7 @@
 #include "game/generated_music.h"
 #include "game/generated_sounds.h"
 #include "game/camp_textures.h"
+#include "gunner/FPS.h"
 #include "platform/anim/anim.h"
 #include "platform/audio/audio.h"
 #include "platform/render/camera.h"
@@ -80,6 +83,30 @@ bool setup_world(World& w, const WorldOptions& o, std::string& error) {
         w.prefs().clear_notice();
     }
     return true;
+}
+
+Component* ride_along(World& w, const char* name, const char* type) {
+    if (w.find(name)) return nullptr;
+    const auto* e = w.registry().find(type);
+    return e ? w.create_object(name)->attach(e->make()) : nullptr;
+}
+
+void keep_ride_alongs(World& w, bool fps_counter) {
+    ride_along(w, "Radio Captions", "RadioCaptions");
+    ride_along(w, "Combat Feedback", "CombatFeedback");
+    ride_along(w, "Results Panel", "ResultsPanel");
+    ride_along(w, "Settings Panel", "SettingsPanel");
+    ride_along(w, "Menu Progress", "MenuProgress");
+    ride_along(w, "First Hints", "FirstHints");
+    if (fps_counter) {
+        // At the top, right of the middle: clear of the menu's title on the left, the kill
+        // counter in the middle and the header plate on the right.
+        if (auto* fps = dynamic_cast<FPS*>(ride_along(w, "FPS Counter", "FPS")))
+            fps->startRect = Rect{std::floor(0.665f * float(w.screen_width())), 10, 75, 50};
+    } else if (ObjectRef counter = w.find("FPS Counter")) {
+        w.destroy(counter);
+    }
+    if (w.platform() == Platform::Mobile) ride_along(w, "Turn Phone Notice", "TurnPhoneNotice");
 }
 
 }  // namespace dg

@@ -35,4 +35,18 @@ bool setup_world(World& w, const WorldOptions& o, std::string& error);
 /// tests that build scenes from strings use this.
 void register_everything(World& w, const WorldOptions& o);
 
+class Component;
+
+/// Makes sure the scene has an object `name` carrying a component of content type `type`;
+/// returns the component when it was added just now.
+Component* ride_along(World& w, const char* name, const char* type);
+
+/// The behaviours that ride along into every scene, made where the scene lacks them: the
+/// radio-call captions, the HUD's combat feedback (idle without a gun station), the results
+/// panel, the settings panel, the menu's progress page, the first hints, the frame-rate
+/// readout while `fps_counter` (removed again without it) and, on the phone, the notice to
+/// turn it. The runner calls it before every frame's step, and so does the benchmark of
+/// the real frame.
+void keep_ride_alongs(World& w, bool fps_counter);
+
 }  // namespace dg

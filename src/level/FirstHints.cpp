@@ -51,7 +51,8 @@ void FirstHints::update() {
     const CombatLog& log = combat_log(w);
     if (log.level_start < 0) return;
     const double played = w.time_precise() - log.level_start;
-    if (played >= double(level_facts(w, 1).intro)) offer("aim");
+    if (intro_ < 0) intro_ = double(level_facts(w, 1).intro);
+    if (played >= intro_) offer("aim");
     if (gm->targetPointer && gm->targetPointer == gm->enemytargetpointer) offer("auto");
     if (log.reload_start >= 0) offer("reload");
     if (gm->points() >= 10) offer("scope");

@@ -35,6 +35,9 @@ private:
     void offer(const char* name);
     std::vector<std::string> queue_;  ///< hints due, first one showing
     double shownSince_ = -1;          ///< game clock when the front hint came up
+    /// Level 1's intro length from the level table, read once (the table is content: it
+    /// does not change while the game runs, and reading it checks the whole table).
+    double intro_ = -1;
 };
 
 }  // namespace dg
