@@ -105,20 +105,27 @@ TEST(Signals, EndTheRunWithTheReportWrittenAndProgressKept) {
 }
 
 TEST(Signals, InAWindowTooAndWhenTheDisplayGoesAway) {
-    Xvfb x;
-    if (x.display.empty()) GTEST_SKIP() << "Xvfb is installed by ./test";
-    std::string env = "DISPLAY=" + x.display;
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is installed by ./test";
     struct {
         const char* what;
         int expected;
         bool lose_display;
-    } cases[] = {{"SIGTERM to a window", 128 + SIGTERM, false}, {"the X server goes away", 2, true}};
+        std::vector<std::string> scene;
+        int play_ms;  ///< how long it plays once the window is there
+    } cases[] = {{"SIGTERM to a window", 128 + SIGTERM, false, {"--scene", "1"}, 0},
+                 {"the X server goes away", 2, true, {"--scene", "1"}, 0},
+                 // While a level draws, the render thread is the one that mostly finds the
+                 // display gone, and the game's thread waits for it in the event pump.
+                 {"the X server goes away in a level", 2, true, {"--scene", "2", "--level", "1"}, 2000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        Xvfb x;
+        ASSERT_FALSE(x.display.empty());
+        std::string env = "DISPLAY=" + x.display;
         std::string dir = dg::test::temp_dir(c.lose_display ? "lost" : "window");
-        pid_t pid = start_game(dir, {"--scene", "1", "--seconds", "60", "--prefs-dir", dir + "/prefs",
-                                     "--report", dir + "/report.json"},
-                               env.c_str());
+        std::vector<std::string> args = c.scene;
+        args.insert(args.end(), {"--seconds", "60", "--prefs-dir", dir + "/prefs", "--report", dir + "/report.json"});
+        pid_t pid = start_game(dir, args, env.c_str());
         ASSERT_GT(pid, 0);
         // The menu stores nothing by itself: wait for the window (up to 30 s: a cold 2-core
         // machine running the suite beside it is slow to open one), then end the run.
@@ -126,10 +133,21 @@ TEST(Signals, InAWindowTooAndWhenTheDisplayGoesAway) {
                            ">/dev/null 2>&1 && exit 0; sleep 0.1; done; exit 1'";
         if (std::system("command -v xdotool >/dev/null 2>&1") == 0) EXPECT_EQ(std::system(look.c_str()), 0);
         else std::this_thread::sleep_for(std::chrono::seconds(3));
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.play_ms));
         if (c.lose_display) x.stop();
         else kill(pid, SIGTERM);
+        // A run that hangs instead of ending fails here rather than holding up the suite.
         int status = 0;
-        waitpid(pid, &status, 0);
+        bool ended = false;
+        for (int i = 0; i < 600 && !ended; ++i) {
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        ASSERT_TRUE(ended) << "the run did not end within 30 s; " << slurp(dir + "/err.txt");
         ASSERT_TRUE(WIFEXITED(status)) << slurp(dir + "/err.txt");
         EXPECT_EQ(WEXITSTATUS(status), c.expected) << slurp(dir + "/err.txt");
         EXPECT_TRUE(nlohmann::json::parse(slurp(dir + "/report.json"), nullptr, false).is_object())

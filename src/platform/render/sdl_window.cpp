@@ -36,6 +36,7 @@
 #include <emscripten/html5.h>
 #endif
 
+#include "platform/render/display_lost.h"
 #include "platform/render/gl_internal.h"
 #include "platform/render/render_thread.h"
 #include "platform/render/text.h"
@@ -490,6 +491,12 @@ void Window::poll_events(InputState& input, WindowEvents& events) {
     impl_->draw_kept();
 #endif
     const int width_before = impl_->width, height_before = impl_->height;
+    // In here the game's thread makes X calls and writes only this frame's input, nothing that
+    // the display-lost hook saves (display_lost.h).
+    struct InPump {
+        InPump() { set_in_event_pump(true); }
+        ~InPump() { set_in_event_pump(false); }
+    } in_pump;
     SDL_Event e;
     auto lose = [&] {
         if (impl_->focus) events.focus_lost = true;

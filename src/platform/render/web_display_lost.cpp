@@ -9,5 +9,6 @@ namespace dg {
 void Window::on_display_lost(std::function<void()>) {}
 bool display_lost_elsewhere() { return false; }
 void end_for_lost_display() { _exit(2); }
+void set_in_event_pump(bool) {}
 
 }  // namespace dg
