@@ -51,6 +51,13 @@ const Recorded& autopilot_win() {
         std::string dir = std::filesystem::temp_directory_path().string() +
                           "/dg-tests/replay-win-" + std::to_string(getpid());
         std::filesystem::create_directories(dir);
+        static struct RemovedAtExit {
+            std::string dir;
+            ~RemovedAtExit() {
+                std::error_code ec;
+                std::filesystem::remove_all(dir, ec);
+            }
+        } removed{dir};
         rec.path = dir + "/win.replay";
         rec.run = run_binary({"--headless", "--scene", "2", "--level", "1", "--seed", "11",
                               "--autopilot", "--record", rec.path});

@@ -112,6 +112,37 @@ nlohmann::json TestWorld::fields(const std::string& p, const std::string& type) 
     return j;
 }
 
+namespace {
+
+/// Removes the folders temp_dir() made for a test once it has ended without failing (a
+/// failed test's are kept to look into): the suite makes thousands a run, and left behind
+/// they would fill the disk.
+class TempDirCleaner : public ::testing::EmptyTestEventListener {
+public:
+    static TempDirCleaner& installed() {
+        static TempDirCleaner* cleaner = [] {
+            auto* c = new TempDirCleaner;  // the listener list owns it from here
+            ::testing::UnitTest::GetInstance()->listeners().Append(c);
+            return c;
+        }();
+        return *cleaner;
+    }
+    void made(const std::string& dir) { dirs_.push_back(dir); }
+    void OnTestEnd(const ::testing::TestInfo& info) override {
+        if (!info.result() || !info.result()->Failed())
+            for (const std::string& d : dirs_) {
+                std::error_code ec;
+                fs::remove_all(d, ec);
+            }
+        dirs_.clear();
+    }
+
+private:
+    std::vector<std::string> dirs_;
+};
+
+}  // namespace
+
 std::string temp_dir(const std::string& name) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     // One folder per test process: checkouts side by side may run the same test at once.
@@ -121,6 +152,7 @@ std::string temp_dir(const std::string& name) {
     std::error_code ec;
     fs::remove_all(base, ec);
     fs::create_directories(base, ec);
+    if (info) TempDirCleaner::installed().made(base);
     return base;
 }
 
