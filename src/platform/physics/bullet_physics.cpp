@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -539,72 +538,22 @@ struct AllHits : btCollisionWorld::AllHitsRayResultCallback {
     }
 };
 
-/// Bullet's world, stepping settled bodies without Bullet's per-body integration. A settled
-/// body (see Physics::Impl::settle_watch) is frozen, has no velocity and stands where Bullet's
-/// own integration of it leaves it unchanged, so that integration, its predictions and its
-/// box's recomputation would write back exactly what the body holds: those steps pass it
-/// over. Its box is still handed to the broadphase in its turn (the broadphase's own
-/// bookkeeping stays as it was), and the solver still sees every body.
+/// Bullet's world, leaving the boxes of frozen bodies to the bookkeeping. A frozen body is a
+/// static object to Bullet (see Physics::Impl::add_body_to_world) that stays active so that
+/// triggers still hear it; its box changes only when its object is moved or a move request
+/// carries it, and is given to the broadphase then, so the step's box pass skips it.
 class SteppedWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
-    /// For the next step: `settled[i]` marks the collision object at world index i as
-    /// settled; the array is read until end_step().
-    void begin_step(const std::vector<char>& settled) {
-        settled_ = &settled;
-        movers_.resize(0);
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-            btRigidBody* b = m_nonStaticRigidBodies[i];
-            if (!is_settled(b)) movers_.push_back(b);
-        }
-    }
-    void end_step() { settled_ = nullptr; }
-
 protected:
-    void predictUnconstraintMotion(btScalar dt) override {
-        if (!settled_) return btDiscreteDynamicsWorld::predictUnconstraintMotion(dt);
-        for (int i = 0; i < movers_.size(); ++i) {
-            btRigidBody* b = movers_[i];
-            if (b->isStaticOrKinematicObject()) continue;
-            b->applyDamping(dt);
-            b->predictIntegratedTransform(dt, b->getInterpolationWorldTransform());
-        }
-    }
-    void createPredictiveContacts(btScalar dt) override {
-        if (!settled_) return btDiscreteDynamicsWorld::createPredictiveContacts(dt);
-        releasePredictiveContacts();
-        if (movers_.size() > 0) createPredictiveContactsInternal(&movers_[0], movers_.size(), dt);
-    }
-    void integrateTransforms(btScalar dt) override {
-        // Speculative restitution walks every body itself; a settled body comes out of
-        // Bullet's integration unchanged, so the whole walk gives the same result.
-        if (!settled_ || m_applySpeculativeContactRestitution)
-            return btDiscreteDynamicsWorld::integrateTransforms(dt);
-        if (movers_.size() > 0) integrateTransformsInternal(&movers_[0], movers_.size(), dt);
-    }
     void updateAabbs() override {
-        if (!settled_) return btDiscreteDynamicsWorld::updateAabbs();
         for (int i = 0; i < m_collisionObjects.size(); ++i) {
             btCollisionObject* o = m_collisionObjects[i];
-            if (!(m_forceUpdateAllAabbs || o->isActive())) continue;
-            if (!is_settled(o)) {
+            if ((m_forceUpdateAllAabbs || o->isActive()) && !o->isStaticObject())
                 updateSingleAabb(o);
-                continue;
-            }
-            // The box it was last given, which its unchanged pose would give again.
-            btBroadphaseProxy* p = o->getBroadphaseHandle();
-            m_broadphasePairCache->setAabb(p, p->m_aabbMin, p->m_aabbMax, m_dispatcher1);
         }
     }
-
-private:
-    bool is_settled(const btCollisionObject* o) const {
-        const size_t i = size_t(o->getWorldArrayIndex());
-        return settled_ && i < settled_->size() && (*settled_)[i];
-    }
-    const std::vector<char>* settled_ = nullptr;
-    btAlignedObjectArray<btRigidBody*> movers_;
 };
 
 }  // namespace
@@ -640,11 +589,9 @@ struct BodyRec {
     float mass = -1, drag = -1, angular_drag = -1;
     bool gravity = false, kinematic = false, freeze_pos = false, freeze_rot = false;
     bool in_world = false;
-    bool pair_frozen = false;  ///< in the frozen broadphase group
-    /// Settling: `still` is the world transform a frozen body held before the last step
-    /// (`watched`) and, once that step left it exactly there (`still_held`), holds still.
-    btTransform still = btTransform::getIdentity();
-    bool watched = false, still_held = false;
+    /// Frozen (see pairs_as_frozen): in the frozen broadphase group, and a static object to
+    /// Bullet whose pose only the bookkeeping sets.
+    bool pair_frozen = false;
 };
 
 struct ContactEvent {
@@ -687,11 +634,6 @@ struct Physics::Impl {
     uint64_t grid_changes = ~uint64_t(0);     ///< `changes` when the grid was built
     uint64_t ray_frame = ~uint64_t(0);
     int rays_in_frame = 0;
-
-    // Settled bodies (see settle_watch): marks by world index for the next step.
-    bool skip_settled = true;
-    std::vector<char> settled_marks;
-    size_t settled_count = 0;  ///< in the last step
 
     Impl() {
         world.setGravity(bt(gravity));
@@ -877,15 +819,28 @@ struct Physics::Impl {
         add_body_to_world(b);
     }
 
+    /// Adds the body to Bullet as its fields make it. A frozen body goes in as a static
+    /// object: nothing of the simulation may move it, so it needs none of Bullet's per-body
+    /// work (integration, the solver's set-up and write-back of its own body, its box each
+    /// step). Simulated bodies meet it as an immovable one, as they would a body with every
+    /// axis locked at rest; move requests and its object's moves are carried by fixed_step
+    /// and sync_body_pose.
     void add_body_to_world(BodyRec& b) {
         RigidBody& rb = *b.comp;
         btRigidBody* body = b.body.get();
         b.kinematic = rb.isKinematic;
+        b.pair_frozen = pairs_as_frozen(rb);
         int flags = body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
                                                   btCollisionObject::CF_STATIC_OBJECT);
         if (b.kinematic) {
             flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
             body->setMassProps(0, btVector3(0, 0, 0));
+        } else if (b.pair_frozen) {
+            flags |= btCollisionObject::CF_STATIC_OBJECT;
+            body->setMassProps(0, btVector3(0, 0, 0));
+            body->setLinearVelocity(btVector3(0, 0, 0));
+            body->setAngularVelocity(btVector3(0, 0, 0));
+            body->clearForces();
         } else {
             float m = std::max(rb.mass, 1e-6f);
             btVector3 inertia(0, 0, 0);
@@ -896,7 +851,6 @@ struct Physics::Impl {
         body->setCollisionFlags(flags);
         body->updateInertiaTensor();
         body->setUserIndex2(rig_of(rb.object()));
-        b.pair_frozen = pairs_as_frozen(rb);
         if (b.kinematic) world.addRigidBody(body, btBroadphaseProxy::StaticFilter, kStaticMask);
         else if (b.pair_frozen) world.addRigidBody(body, kFrozenFilter, kFrozenMask);
         else world.addRigidBody(body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
@@ -920,7 +874,7 @@ struct Physics::Impl {
             add_body_to_world(b);  // calls back here with the new state
             return;
         }
-        if (!b.kinematic && rb.mass != b.mass) {
+        if (!b.kinematic && !b.pair_frozen && rb.mass != b.mass) {
             float m = std::max(rb.mass, 1e-6f);
             btVector3 inertia(0, 0, 0);
             body->getCollisionShape()->calculateLocalInertia(m, inertia);
@@ -992,61 +946,34 @@ struct Physics::Impl {
         }
     }
 
-    // ---- settling ----
-
-    static bool same_pose(const btTransform& a, const btTransform& b) {
-        auto same = [](const btVector3& u, const btVector3& v) {
-            return std::memcmp(u.m_floats, v.m_floats, 3 * sizeof(btScalar)) == 0;
-        };
-        return same(a.getOrigin(), b.getOrigin()) && same(a.getBasis()[0], b.getBasis()[0]) &&
-               same(a.getBasis()[1], b.getBasis()[1]) && same(a.getBasis()[2], b.getBasis()[2]);
-    }
-
-    /// Whether Bullet's integration of the body can change nothing but its pose's rounding:
-    /// frozen along every axis, at rest, and with nothing of the continuous collision on.
-    static bool at_rest(const btRigidBody& body) {
-        return body.getLinearFactor() == btVector3(0, 0, 0) &&
-               body.getAngularFactor() == btVector3(0, 0, 0) &&
-               body.getLinearVelocity() == btVector3(0, 0, 0) &&
-               body.getAngularVelocity() == btVector3(0, 0, 0) && body.getHitFraction() == 1 &&
-               body.getCcdMotionThreshold() == 0;
-    }
-
-    /// Before a step, once every body is in the world as it will be stepped: a frozen body at
-    /// rest whose last step left its pose exactly as it was (the rounding of Bullet's
-    /// integration at a fixed point), and that nothing moved since, is settled: the step
-    /// passes over its integration. Any other frozen body at rest is watched through the
-    /// step. Returns whether the body is settled.
-    bool settle_watch(BodyRec& b) {
-        btRigidBody& body = *b.body;
-        b.watched = false;
-        if (!skip_settled || !b.in_world || !b.pair_frozen || !at_rest(body)) {
-            b.still_held = false;
-            return false;
+    /// Carries out a frozen body's move requests at once: its object goes exactly where it
+    /// was asked to, and Bullet's copy follows (the step would not move it anyway).
+    void move_frozen(BodyRec& b) {
+        RigidBody& rb = *b.comp;
+        Transform& tr = rb.transform();
+        if (!tr.parent()) {
+            if (rb.has_move_pos_) tr.set_local_position(rb.move_pos_);
+            if (rb.has_move_rot_) tr.set_local_rotation(rb.move_rot_.normalized());
+        } else {
+            if (rb.has_move_pos_) tr.set_position(rb.move_pos_);
+            if (rb.has_move_rot_) tr.set_rotation(rb.move_rot_.normalized());
         }
-        const btTransform& now = body.getWorldTransform();
-        if (b.still_held && same_pose(now, b.still) &&
-            same_pose(body.getInterpolationWorldTransform(), now)) {
-            settled_marks[size_t(body.getWorldArrayIndex())] = 1;
-            return true;
-        }
-        b.still = now;
-        b.still_held = false;
-        b.watched = true;
-        return false;
+        b.pose = world_pose(tr);
+        b.pose_version = pose_version_of(tr);
+        const btTransform t = pose_transform(b.pose);
+        b.body->setWorldTransform(t);
+        b.body->setInterpolationWorldTransform(t);
+        world.updateSingleAabb(b.body.get());
     }
 
-    /// After the step: a watched body that the step left exactly where it stood is held still.
-    static void settle_seen(BodyRec& b) {
-        if (!b.watched) return;
-        const btRigidBody& body = *b.body;
-        b.watched = false;
-        b.still_held = same_pose(body.getWorldTransform(), b.still) &&
-                       same_pose(body.getInterpolationWorldTransform(), b.still) && at_rest(body);
-    }
-
+    /// After a step: the simulated pose and velocities to the object. A frozen body's object
+    /// keeps the pose it has (the step did not move it), and its velocities are nought.
     void write_back(BodyRec& b) {
         RigidBody& rb = *b.comp;
+        if (b.pair_frozen) {
+            rb.velocity_ = rb.angular_velocity_ = Vec3{};
+            return;
+        }
         const btTransform& t = b.body->getWorldTransform();
         Vec3 pos = dg_vec(t.getOrigin());
         Quat rot = dg_quat(t.getRotation());
@@ -1184,14 +1111,6 @@ void Physics::set_gravity(Vec3 g) {
     impl_->world.setGravity(bt(g));
     for (int s : impl_->live_bodies) impl_->bodies[s].gravity = !impl_->bodies[s].comp->useGravity;
 }
-
-void Physics::set_skip_settled(bool on) {
-    impl_->skip_settled = on;
-    if (on) return;
-    for (int s : impl_->live_bodies) impl_->bodies[s].still_held = impl_->bodies[s].watched = false;
-}
-
-size_t Physics::settled_count() const { return impl_->settled_count; }
 
 size_t Physics::body_count() const { return impl_->live_bodies.size(); }
 
@@ -1344,6 +1263,13 @@ void Physics::fixed_step(World& w, float dt) {
         m.sync_body_pose(b);
         m.apply_settings(b);
         btRigidBody* body = b.body.get();
+        if (b.pair_frozen) {
+            if (rb.has_move_pos_ || rb.has_move_rot_) m.move_frozen(b);
+            rb.has_move_pos_ = rb.has_move_rot_ = false;
+            rb.set_velocity_ = rb.set_angular_ = false;
+            rb.force_ = {};
+            continue;
+        }
         if (rb.has_move_pos_ || rb.has_move_rot_) {
             btTransform t = body->getWorldTransform();
             if (rb.has_move_pos_) t.setOrigin(bt(rb.move_pos_));
@@ -1359,22 +1285,10 @@ void Physics::fixed_step(World& w, float dt) {
         rb.force_ = {};
     }
 
-    // Settled bodies are found once every body is in the world as it will be stepped (a
-    // body re-added above moves others in Bullet's arrays).
-    m.settled_count = 0;
-    if (m.skip_settled) {
-        m.settled_marks.assign(size_t(m.world.getNumCollisionObjects()), 0);
-        for (int s : m.live_bodies) m.settled_count += m.settle_watch(m.bodies[s]);
-        if (m.settled_count > 0) m.world.begin_step(m.settled_marks);
-    }
     m.world.stepSimulation(dt, 0, dt);
-    m.world.end_step();
     ++m.steps;
 
-    for (int s : m.live_bodies) {
-        Impl::settle_seen(m.bodies[s]);
-        m.write_back(m.bodies[s]);
-    }
+    for (int s : m.live_bodies) m.write_back(m.bodies[s]);
     m.collect_contacts();
 
     // Callbacks last: they may switch objects off, which removes Bullet objects.

@@ -42,12 +42,13 @@
 //   static colliders, kinematic or other frozen bodies. Such a contact could move nothing,
 //   and a camp of frozen soldiers standing on the ground would otherwise cost a
 //   narrowphase test per soldier and step. Rays hit them as before.
-// - Settled bodies: a frozen body at rest that its last step left exactly where it stood
-//   (Bullet's integration rounds a pose it does not move; once at a fixed point, it stays)
-//   is passed over by the integration and box updates of the next steps until anything
-//   about it changes. The solver still sees it. The outcome is the same to the bit (see
-//   set_skip_settled). A frozen soldier turned to face a moving target every frame is
-//   moved each step, so it never settles.
+// - A frozen body is moved only by its object and its move requests: the step leaves its
+//   object's pose exactly as game code set it (an attacker turned to face its target keeps
+//   that very rotation), and its velocities read nought. Simulated bodies meet it as an
+//   immovable one. It takes no part in the simulation's per-body work, so a camp of
+//   thousands of frozen soldiers costs the step next to nothing beyond their contacts.
+//   A move request on a frozen body is carried out at the start of the next step, to the
+//   exact position and rotation asked for.
 // - Fields are read every step: designers and game code may change mass, useGravity,
 //   freezeRotation, isKinematic, sizes and so on directly or through the setters.
 // - Leaving: a collider or body leaves the Bullet world when its component is disabled, its
@@ -252,14 +253,6 @@ public:
 
     size_t body_count() const;
     size_t collider_count() const;
-
-    /// Settled bodies (on by default): a frozen body at rest that its last step left exactly
-    /// where it stood is passed over by the next step's integration, which would leave it
-    /// there again. Off, every body goes through all of Bullet's per-body work: the same
-    /// outcome, the reference the tests compare with.
-    void set_skip_settled(bool on);
-    /// How many bodies the last step passed over as settled.
-    size_t settled_count() const;
 
     // ---- used by the components ----
     void add_body(RigidBody& b);

@@ -636,59 +636,66 @@ TEST(PhysicsContact, FrozenBodiesTouchOnlySimulatedBodiesAndTriggers) {
     EXPECT_EQ(t.probe("Ground").contacts[0].other, t.find("A"));
 }
 
-TEST(PhysicsBody, SettledFrozenBodiesStepExactlyAsBulletStepsThem) {
-    // Frozen crates and soldiers at odd turns (Bullet's rounding of their poses settles
-    // after a step or two), balls and a crate falling and rolling onto and off them; along
-    // the way one frozen body is freed, one walks by move requests, one is turned every
-    // frame as an attacker facing its target, one is given a velocity its freeze cancels.
-    // Stepped with and without passing over the settled ones: the same to the bit.
-    const char* scene = R"({"objects": [
+TEST(PhysicsBody, FrozenBodiesKeepExactlyThePosesGameCodeGivesThem) {
+    // An attacker turned every frame to face a moving ball, a walker carried by move
+    // requests (with and without a turn), a crate given velocities its freeze cancels,
+    // balls falling onto them: the frozen objects hold to the bit what they were given,
+    // read no velocity, still stop what falls on them; freed, a crate falls again.
+    PhysicsWorld t;
+    t.load(R"({"objects": [
       {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [40, 1, 40]}]},
-      {"name": "Crate", "position": [0, 0.9, 0], "rotation": [0, 37.3, 0], "components": [
+      {"name": "Crate", "position": [0, 3, 0], "rotation": [0, 37.3, 0], "components": [
          {"type": "Rigidbody", "freezePosition": true, "freezeRotation": true}, {"type": "BoxCollider", "size": [2, 2, 2]}, {"type": "ContactProbe"}]},
-      {"name": "Tilted", "position": [3, 1, 1], "rotation": [12, 71, 5], "components": [
-         {"type": "Rigidbody", "freezePosition": true, "freezeRotation": true}, {"type": "BoxCollider", "size": [1.5, 0.5, 3]}, {"type": "ContactProbe"}]},
-      {"name": "Soldier", "position": [-2.5, 0.9, 0.4], "rotation": [0, 211, 0], "components": [
-         {"type": "Rigidbody", "freezePosition": true, "freezeRotation": true}, {"type": "CapsuleCollider", "radius": 0.3, "height": 1.8}, {"type": "ContactProbe"}]},
       {"name": "Walker", "position": [-4, 0.9, -3], "rotation": [0, 99, 0], "components": [
-         {"type": "Rigidbody", "useGravity": false, "freezePosition": true, "freezeRotation": true}, {"type": "CapsuleCollider", "radius": 0.3, "height": 1.8}]},
+         {"type": "Rigidbody", "freezePosition": true, "freezeRotation": true}, {"type": "CapsuleCollider", "radius": 0.3, "height": 1.8}]},
       {"name": "Facer", "position": [1, 0.9, -4], "components": [
          {"type": "Rigidbody", "freezePosition": true, "freezeRotation": true}, {"type": "CapsuleCollider", "radius": 0.3, "height": 1.8}]},
-      {"name": "Ball1", "position": [0.2, 4, 0.1], "components": [{"type": "Rigidbody"}, {"type": "SphereCollider", "radius": 0.3}, {"type": "ContactProbe"}]},
-      {"name": "Ball2", "position": [3.1, 6, 1.3], "components": [{"type": "Rigidbody", "drag": 0.2}, {"type": "SphereCollider", "radius": 0.4}]},
-      {"name": "Ball3", "position": [-2.4, 5, 0.5], "components": [{"type": "Rigidbody"}, {"type": "SphereCollider", "radius": 0.25}]},
-      {"name": "Box", "position": [0.5, 7, -0.3], "rotation": [20, 10, 30], "components": [{"type": "Rigidbody", "mass": 3}, {"type": "BoxCollider", "size": [0.6, 0.6, 0.6]}]}]})";
-    PhysicsWorld fast, reference;
-    fast.load(scene);
-    reference.load(scene);
-    reference.world().system<Physics>()->set_skip_settled(false);
-    const char* names[] = {"Crate", "Tilted", "Soldier", "Walker", "Facer", "Ball1", "Ball2", "Ball3", "Box"};
+      {"name": "Ball", "position": [0.2, 6, 0.1], "components": [{"type": "Rigidbody"}, {"type": "SphereCollider", "radius": 0.3}, {"type": "ContactProbe"}]},
+      {"name": "Roller", "position": [3.1, 6, 1.3], "components": [{"type": "Rigidbody", "drag": 0.2}, {"type": "SphereCollider", "radius": 0.4}]}]})");
     auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-    size_t settled = 0;
-    for (int step = 0; step < 400; ++step) {
-        for (PhysicsWorld* t : {&fast, &reference}) {
-            if (step == 150) t->body("Crate").set_freeze_all(false);
-            if (step >= 100 && step < 130) t->body("Walker").move_position(t->find("Walker").transform().position() + Vec3{0.05f, 0, 0.02f});
-            if (step % 3 == 0) t->body("Tilted").set_velocity({1, 2, 3});
-            Transform& facer = t->find("Facer").transform();  // as an attacker faces its target
-            Quat look = Quat::look_rotation(t->find("Ball2").transform().position() - facer.position());
-            facer.set_rotation(Quat::euler(0, look.euler_angles().y, 0));
-            t->steps(1);
+    Transform& crate = t.find("Crate").transform();
+    Transform& walker = t.find("Walker").transform();
+    Transform& facer = t.find("Facer").transform();
+    const Vec3 crate_pos = crate.local_position();
+    const Quat crate_rot = crate.local_rotation();
+    Vec3 walk_to = walker.local_position();
+    Quat walk_rot = walker.local_rotation();
+    for (int step = 0; step < 200; ++step) {
+        if (step % 3 == 0) t.body("Crate").set_velocity({1, 2, 3});
+        if (step >= 20 && step < 60) {
+            walk_to = walk_to + Vec3{0.05f, 0, 0.02f};
+            t.body("Walker").move_position(walk_to);
+            if (step % 10 == 0) {
+                const Quat turn = Quat::euler(0, float(step) * 7.1f, 0);
+                t.body("Walker").move_rotation(turn);
+                walk_rot = turn.normalized();
+            }
         }
-        settled += fast.world().system<Physics>()->settled_count();
-        EXPECT_EQ(reference.world().system<Physics>()->settled_count(), 0u);
-        for (const char* n : names) {
-            const Transform& a = fast.find(n).transform();
-            const Transform& b = reference.find(n).transform();
-            ASSERT_TRUE(same(a.local_position(), b.local_position())) << n << " step " << step;
-            ASSERT_TRUE(same(a.local_rotation(), b.local_rotation())) << n << " step " << step;
-            ASSERT_TRUE(same(fast.body(n).velocity(), reference.body(n).velocity())) << n << " step " << step;
+        Quat look = Quat::look_rotation(t.find("Roller").transform().position() - facer.position());
+        const Quat faced = Quat::euler(0, look.euler_angles().y, 0);
+        facer.set_rotation(faced);
+        const Quat faced_local = facer.local_rotation();
+        t.steps(1);
+        ASSERT_TRUE(same(facer.local_rotation(), faced_local)) << "step " << step;
+        ASSERT_TRUE(same(facer.local_position(), Vec3{1, 0.9f, -4})) << "step " << step;
+        ASSERT_TRUE(same(crate.local_position(), crate_pos)) << "step " << step;
+        ASSERT_TRUE(same(crate.local_rotation(), crate_rot)) << "step " << step;
+        ASSERT_TRUE(same(walker.local_position(), walk_to)) << "step " << step;
+        ASSERT_TRUE(same(walker.local_rotation(), walk_rot)) << "step " << step;
+        for (const char* n : {"Crate", "Walker", "Facer"}) {
+            ASSERT_EQ(t.body(n).velocity(), Vec3{}) << n;
+            ASSERT_EQ(t.body(n).angular_velocity(), Vec3{}) << n;
         }
     }
-    EXPECT_GT(settled, 400u) << "the frozen bodies at rest settle";
-    for (const char* n : {"Crate", "Tilted", "Soldier", "Ball1"})
-        EXPECT_EQ(fast.probe(n).contacts.size(), reference.probe(n).contacts.size()) << n;
-    EXPECT_FALSE(fast.probe("Crate").contacts.empty());
+    EXPECT_NEAR(t.find("Ball").transform().position().y, 4.3f, 0.05f) << "rests on the crate";
+    ASSERT_EQ(t.probe("Crate").contacts.size(), 1u);
+    EXPECT_EQ(t.probe("Crate").contacts[0].other, t.find("Ball"));
+    EXPECT_EQ(t.probe("Ball").contacts.size(), 1u);
+
+    t.body("Crate").set_freeze_all(false);  // freed: falls with the ball on it, onto the ground
+    t.steps(120);
+    EXPECT_NEAR(crate.position().y, 1, 0.05f);
+    EXPECT_LT(t.body("Crate").velocity().length(), 0.1f);
 }
 
 TEST(PhysicsContact, RigidBodyAndBoxAddedAtRunTimeFlyAndHit) {
