@@ -480,6 +480,13 @@ void Scene::end_of_frame(double now) {
 void Scene::clear() {
     std::vector<ObjectId> roots = roots_;
     clearing_ = true;  // the root list is emptied once at the end, not object by object
+    // The walk lists are rebuilt before the next walk: dropped whole here, not searched
+    // for each removed component (a camp of thousands took seconds to tear down).
+    update_order_.clear();
+    late_order_.clear();
+    gui_order_.clear();
+    pending_inserts_.clear();
+    order_dirty_ = true;
     for (ObjectId id : roots) remove_object(id);
     clearing_ = false;
     roots_.clear();
