@@ -265,8 +265,9 @@ int run_game(const Options& options, World& w, RunLeftovers* leftovers) {
     RenderFrame frame;
     auto build = [&] {
         DG_PROFILE_ZONE(w.profiler(), "draw");
-        gpu->set_quality(quality_setting(w));  // read every frame: the settings may change it
-        build_render_frame(w, frame);
+        const RenderQuality quality = quality_setting(w);  // read every frame: the settings may change it
+        gpu->set_quality(quality);
+        build_render_frame(w, frame, quality);
         if (window) replay.draw_notice(frame, window->width(), window->height());
     };
     auto draw = [&] {

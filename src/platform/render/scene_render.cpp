@@ -1,6 +1,7 @@
 #include "platform/render/scene_render.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 
@@ -90,9 +91,45 @@ private:
     std::unordered_map<const SceneObject*, uint32_t> order_;
 };
 
+/// Half of all particles, by a particle's sideways velocity (gravity only changes its y).
+bool kept_at_low(const LiveParticle& p) {
+    uint32_t x, z;
+    std::memcpy(&x, &p.velocity.x, 4);
+    std::memcpy(&z, &p.velocity.z, 4);
+    uint32_t h = x * 0x9E3779B1u ^ z * 0x85EBCA77u;
+    h ^= h >> 16;
+    h *= 0x7FEB352Du;
+    h ^= h >> 15;
+    return (h & 1u) != 0;
+}
+
 }  // namespace
 
-void build_render_frame(World& w, RenderFrame& f) {
+void append_particles_at(const ParticleSystem& ps, RenderQuality quality, std::vector<Particle>& out) {
+    if (quality != RenderQuality::Low || ps.burstCount < kLowBurst || !(ps.spreadAngle > 0)) {
+        ps.append_particles(out);
+        return;
+    }
+    for (const LiveParticle& p : ps.particles()) {
+        if (!kept_at_low(p)) continue;
+        Particle q;
+        q.position = p.position;
+        q.size = ps.size_of(p);
+        q.color = ps.color_of(p);
+        q.additive = ps.additive;
+        if (q.additive) {
+            q.color.r *= 2;
+            q.color.g *= 2;
+            q.color.b *= 2;
+        } else {
+            q.color.a = std::clamp(q.color.a, 0.0f, 1.0f);
+            q.color.a *= 2 - q.color.a;
+        }
+        out.push_back(q);
+    }
+}
+
+void build_render_frame(World& w, RenderFrame& f, RenderQuality quality) {
     f.clear();
     f.width = w.screen_width();
     f.height = w.screen_height();
@@ -113,7 +150,7 @@ void build_render_frame(World& w, RenderFrame& f) {
         if (cam->is_active_and_enabled()) f.cameras.push_back(cam->render_camera());
     // Particles already out live on after their emitter is switched off.
     for (ParticleSystem* ps : src->particles)
-        if (ps->object().active_in_hierarchy()) ps->append_particles(f.particles);
+        if (ps->object().active_in_hierarchy()) append_particles_at(*ps, quality, f.particles);
     for (TrailRenderer* tr : src->trails) {
         if (!tr->is_active_and_enabled()) continue;
         uint32_t first = uint32_t(f.trail_points.size());

@@ -8,9 +8,20 @@
 // order. The sources are gathered through the scene's component index by type and kept
 // (by the "scene render" system that register_render_components adds) until a component of
 // those types comes or goes or an object moves in the hierarchy; a frame only filters them.
+//
+// Level of detail: at RenderQuality::Low an emitter that throws its particles out in bursts
+// (at least kLowBurst at once, sprayed: a spread above 0) hands over every other one, picked
+// by its sideways velocity, which stays as it is for the particle's whole life, so none
+// blinks in and out. Each one kept stands for two: a covering one covers as two over each
+// other would (alpha a becomes a(2 - a)), an additive one adds the light of two. The impact
+// clouds and sparks are most of a busy frame's blended pixels and particle set-ups (a
+// software rasteriser pays each particle's set-up), and at low that is half. Streams (the
+// gun's flash and smoke: a few particles at a time, close to the eye) are drawn whole. The
+// emitters themselves run as at any quality: nothing the game state holds changes.
 #pragma once
 
 #include "platform/render/render_frame.h"
+#include "platform/render/renderer.h"
 #include "platform/scene/component.h"
 
 namespace dg {
@@ -44,8 +55,14 @@ public:
     void fields(FieldVisitor& v) override;
 };
 
-/// Fills `frame` (after clearing it) from the World's scene.
-void build_render_frame(World& w, RenderFrame& frame);
+/// Fills `frame` (after clearing it) from the World's scene, with the detail of `quality`.
+void build_render_frame(World& w, RenderFrame& frame, RenderQuality quality = RenderQuality::High);
+
+class ParticleSystem;
+/// The least burst of an emitter whose particles are thinned out at RenderQuality::Low.
+inline constexpr int kLowBurst = 4;
+/// Appends `ps`'s live particles in render form as build_render_frame does at `quality`.
+void append_particles_at(const ParticleSystem& ps, RenderQuality quality, std::vector<Particle>& out);
 
 /// Registers "Lighting".
 void register_render_components(World& w);
