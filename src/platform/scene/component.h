@@ -17,6 +17,7 @@
 // Each concrete type declares its content name with DG_COMPONENT(Class, "content name").
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "platform/reflect/reflect.h"
@@ -47,6 +48,9 @@ public:
     virtual const char* type_name() const = 0;
     /// The field list, in declared order.
     virtual void fields(FieldVisitor&) {}
+    /// Bytes of the concrete type (0: not known), so that a reader of the field list can
+    /// tell the members it visits from values made on the way (replay/state.h).
+    virtual size_t type_size() const { return 0; }
     /// Methods callable by name (delayed calls, repeating calls, button bindings).
     virtual const MethodTable* methods() const { return nullptr; }
     /// Lower runs earlier within a frame's update walk; equal values keep scene order.
@@ -120,7 +124,8 @@ private:
 #define DG_COMPONENT(Class, ContentName)                                \
 public:                                                                 \
     static constexpr const char* kTypeName = ContentName;               \
-    const char* type_name() const override { return kTypeName; }
+    const char* type_name() const override { return kTypeName; }       \
+    size_t type_size() const override { return sizeof(Class); }
 
 template <class T>
 Ref<T>::Ref(T* c) {
