@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <typeinfo>
 
 #include "platform/anim/anim.h"
 #include "platform/loop/world.h"
@@ -352,6 +353,118 @@ private:
     std::vector<size_t> marks_, index_;
 };
 
+/// Learns a component type's PlainLayout from one walk of an instance's field list: where
+/// each value it visits lies in the component's bytes (see "Quick look" in state.h).
+class LayoutLearner final : public FieldVisitor {
+public:
+    LayoutLearner(const Component& c, PlainLayout& out)
+        : base_(reinterpret_cast<const char*>(&c)), size_(c.type_size()), out_(out) {
+        out_ = {};
+        out_.plain = size_ > 0;
+    }
+
+    void visit(const char*, bool& v, int) override { bytes(v); }
+    void visit(const char*, int& v, int) override { bytes(v); }
+    void visit(const char*, float& v, int) override { bytes(v); }
+    void visit(const char*, char& v, int) override { bytes(v); }
+    void visit(const char*, Vec2& v, int) override { bytes(v); }
+    void visit(const char*, Vec3& v, int) override { bytes(v); }
+    void visit(const char*, Quat& v, int) override { bytes(v); }
+    void visit(const char*, Color& v, int) override { bytes(v); }
+    void visit(const char*, Rect& v, int) override { bytes(v); }
+    void visit(const char*, Mat4& v, int) override { bytes(v); }
+    void visit(const char*, std::string& v, int) override { place(v, out_.texts); }
+    void visit(const char*, TextureRef& v, int) override { named<&TextureRef::tex>(v); }
+    void visit(const char*, SoundRef& v, int) override { named<&SoundRef::clip>(v); }
+    // What they name is looked up on the way (a reference's object may be gone, a clip
+    // is found by name): never plain.
+    void visit(const char*, ObjectRef&, int) override { out_.plain = false; }
+    void visit_component(const char*, ComponentRefBase&, bool (*)(Component*), const char*,
+                         int) override {
+        out_.plain = false;
+    }
+    void visit(const char*, SkinRef&, int) override { out_.plain = false; }
+    void visit(const char*, TemplateRef&, int) override { out_.plain = false; }
+    void visit(const char*, ClipRef&, int) override { out_.plain = false; }
+    // An array's length is a value made on the way, its elements live elsewhere.
+    bool begin_array(const char*, size_t&, int) override { return out_.plain = false; }
+    void end_array() override {}
+    bool begin_struct(const char*, int) override { return true; }
+    void end_struct() override {}
+
+private:
+    /// Where `v` lies in the component; false (and not plain) when it lies outside.
+    template <class T>
+    bool offset_of(const T& v, uint32_t& at) {
+        const char* p = reinterpret_cast<const char*>(&v);
+        if (p < base_ || p + sizeof(T) > base_ + size_) return out_.plain = false;
+        at = uint32_t(p - base_);
+        return true;
+    }
+    template <class T>
+    void bytes(const T& v) {
+        uint32_t at;
+        if (!offset_of(v, at)) return;
+        // Neighbours are one run, with the padding between them (bytes no value is made
+        // from: a change there only costs a visit).
+        if (!out_.runs.empty()) {
+            PlainLayout::Run& r = out_.runs.back();
+            if (at >= r.offset + r.size && at - (r.offset + r.size) < 8) {
+                r.size = at + uint32_t(sizeof(T)) - r.offset;
+                return;
+            }
+        }
+        out_.runs.push_back({at, uint32_t(sizeof(T))});
+    }
+    template <class T>
+    void place(const T& v, std::vector<uint32_t>& list) {
+        uint32_t at;
+        if (offset_of(v, at)) list.push_back(at);
+    }
+    /// A member that points at a resource, known by its name.
+    template <auto kPointer, class Ref>
+    void named(const Ref& v) {
+        uint32_t at;
+        if (!offset_of(v, at)) return;
+        out_.named.push_back({at, [](const void* m) -> const std::string* {
+                                  const auto* r = static_cast<const Ref*>(m)->*kPointer;
+                                  return r ? &r->name : nullptr;
+                              }});
+    }
+
+    const char* base_;
+    size_t size_;
+    PlainLayout& out_;
+};
+
+/// The quick look's hash of an object whose components all have plain layouts `layouts`:
+/// everything its field hashes are made from, read straight from memory.
+uint64_t quick_hash(const SceneObject& obj, const StateObject& o) {
+    const Transform& t = obj.transform();
+    const Vec3 p = t.local_position(), sc = t.local_scale();
+    const Quat q = t.local_rotation();
+    const float head[] = {p.x, p.y, p.z, sc.x, sc.y, sc.z, q.x, q.y, q.z, q.w, obj.active_self() ? 1.0f : 0.0f};
+    uint64_t h = hash_bytes(reinterpret_cast<const char*>(head), sizeof head, kSeed ^ o.path);
+    h = hash_bytes(obj.tag().data(), obj.tag().size(), h);
+    const auto& comps = obj.components();
+    for (size_t i = 0; i < comps.size(); ++i) {
+        const Component& c = *comps[i];
+        const PlainLayout& l = *o.quick_part[i].layout;
+        const char* base = reinterpret_cast<const char*>(&c);
+        h = (h ^ (c.enabled() ? 0x5bd1e995u : 0x1b873593u)) * kMul;
+        for (const PlainLayout::Run& r : l.runs) h = hash_bytes(base + r.offset, r.size, h);
+        for (uint32_t at : l.texts) {
+            const std::string& v = *reinterpret_cast<const std::string*>(base + at);
+            h = hash_bytes(v.data(), v.size(), h);
+        }
+        for (const PlainLayout::Named& r : l.named) {
+            const std::string* name = r.name(base + r.offset);
+            h = name ? hash_bytes(name->data(), name->size(), h) : (h ^ 0x2545f4914f6cdd1dull) * kMul;
+        }
+    }
+    return h;
+}
+
 constexpr const char* kPseudoKeys[] = {"(clock)", "(random)", "(match state)", "(prefs)"};
 
 /// Fills the fields of a scene object's StateObject (and the component part of its shape).
@@ -476,6 +589,16 @@ void seal(StateObject& o) {
     o.hash = x ^ (x >> 31);
 }
 
+/// Whether `obj` has the components of its quick look's types, in order.
+bool same_types(const SceneObject& obj, const StateObject& o) {
+    const auto& comps = obj.components();
+    if (comps.size() != o.quick_parts) return false;
+    if (comps.size() > StateObject::kQuickParts) return true;  // never quick
+    for (size_t i = 0; i < comps.size(); ++i)
+        if (&typeid(*comps[i]) != o.quick_part[i].type) return false;
+    return true;
+}
+
 }  // namespace
 
 void StateSnapshot::take(World& w, uint32_t s) {
@@ -557,13 +680,28 @@ void StateSnapshot::take_hashes(World& w, uint32_t s) {
         } else if (k == objects.size()) {
             objects.emplace_back();
         }
-        if (!kept) objects[k].content.clear();
+        if (!kept) {
+            objects[k].content.clear();
+            objects[k].quick_parts = StateObject::kNotLearned;
+        }
         all_kept &= kept;
         StateObject& o = objects[k];
         const uint64_t was_path = o.path, was_names = o.names, was_hash = o.hash;
         o.serial = n;
         o.id = obj->id();
         o.path = place_hash(*obj);
+        // The quick look: the same plain components as at the last take, and the same
+        // memory behind them, leave its fields as they were.
+        const bool known = kept && same_types(*obj, o);
+        if (!known) o.quick_ok = learn_quick(*obj, o);
+        const uint64_t q = o.quick_ok ? quick_hash(*obj, o) : 0;
+        if (o.quick_ok && known && o.path == was_path && q == o.quick) {
+            o.unchanged = true;
+            h = (h ^ o.hash) * kMul;
+            h ^= h >> 29;
+            continue;
+        }
+        o.quick = q;
         flatten_object<false>(*obj, o, scratch_);
         seal(o);
         o.unchanged = kept && o.path == was_path && o.names == was_names && o.hash == was_hash;
@@ -573,6 +711,30 @@ void StateSnapshot::take_hashes(World& w, uint32_t s) {
     used_[s] = objs_.size();
     kept_[s] = all_kept;
     slice_hash_[s] = h;
+}
+
+const PlainLayout& StateSnapshot::layout_of(const Component& c) {
+    std::unique_ptr<PlainLayout>& l = layouts_[std::type_index(typeid(c))];
+    if (!l) {
+        l = std::make_unique<PlainLayout>();
+        LayoutLearner learn(c, *l);
+        // Reading a field list changes nothing (an enum's visit writes back its own value).
+        const_cast<Component&>(c).fields(learn);
+    }
+    return *l;
+}
+
+bool StateSnapshot::learn_quick(const SceneObject& obj, StateObject& o) {
+    const auto& comps = obj.components();
+    o.quick_parts = uint32_t(comps.size());
+    if (comps.size() > StateObject::kQuickParts) return false;
+    bool plain = true;
+    for (size_t i = 0; i < comps.size(); ++i) {
+        const PlainLayout& l = layout_of(*comps[i]);
+        plain &= l.plain;
+        o.quick_part[i] = {&typeid(*comps[i]), &l};
+    }
+    return plain;
 }
 
 void StateSnapshot::take_all(World& w) {

@@ -40,6 +40,21 @@
 // field, then reports it at that check). Objects keep their slots from one take to the
 // next by number and id (objects before them may come and go).
 //
+// Quick look. Most objects a slice takes are camp props: a transform and a mesh renderer,
+// never changed by the game, yet they must be hashed every cycle. The recorder (Hashes)
+// learns, once per component type, whether its field list is plain: every value it lists
+// is a member of the component itself (read from the visited addresses, inside the
+// concrete type's bytes, Component::type_size) and is a number, flag, vector, colour,
+// string, texture or sound; arrays, references and values made on the way (an enum's number, a
+// text worked out from elsewhere) make the type not plain. For an object of plain types
+// only, a take first hashes its memory: the object's flag, tag, name, place and local
+// transform and, per component, its enabled flag, the runs of its plain members' bytes
+// (padding between neighbours included), its strings' text and the names of its textures and sounds; when that
+// equals the last take's, the object's fields and hashes are those of the last take and
+// are not visited again. A plain list must list the same members every time it is walked
+// (as field lists do: one DG_FIELD per member); the quick hash covers every byte a field
+// hash is made from, so nothing a field could change is missed.
+//
 // Detail. StateDetail::Text also writes every field's name and value (floats as the
 // shortest text that reads back to the same bits): playback keeps them to name the first
 // field that differs. StateDetail::Hashes (the recorder) writes none; describe() fills in
@@ -47,8 +62,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -56,10 +75,28 @@
 
 namespace dg {
 
+class Component;
 class SceneObject;
 class World;
 
 inline constexpr uint32_t kStateSlices = 60;
+
+/// Hashes only: what one component type's field list reads from its memory ("Quick look").
+struct PlainLayout {
+    bool plain = false;
+    struct Run {
+        uint32_t offset, size;
+    };
+    std::vector<Run> runs;           ///< bytes of plain values, from the component's start
+    std::vector<uint32_t> texts;  ///< where its std::string members are
+    /// Its texture and sound members: where they are, and the name of what one names
+    /// (nullptr: none), which is what its field hash is made from.
+    struct Named {
+        uint32_t offset;
+        const std::string* (*name)(const void* member);
+    };
+    std::vector<Named> named;
+};
 
 struct StateField {
     std::string name, value;
@@ -92,6 +129,18 @@ struct StateObject {
         uint64_t guard = 0;  ///< their storage and the component's count of changes
     };
     std::vector<Content> content;
+    /// Hashes only: the quick look ("Quick look" above): the components' types and layouts
+    /// as last taken, whether all are plain (`quick_ok`), and then the hash of their memory.
+    /// Objects of more components than kQuickParts are always visited.
+    static constexpr uint32_t kQuickParts = 4, kNotLearned = ~0u;
+    struct QuickPart {
+        const std::type_info* type = nullptr;
+        const PlainLayout* layout = nullptr;
+    };
+    bool quick_ok = false;
+    uint32_t quick_parts = kNotLearned;  ///< components the types were learned for
+    uint64_t quick = 0;
+    QuickPart quick_part[kQuickParts];   ///< kept in the entry: no list of their own to fetch
 };
 
 enum class StateDetail { Text, Hashes };
@@ -140,6 +189,11 @@ private:
     bool keep_previous_ = false;
     std::vector<StateObject> slices_[kStateSlices], previous_[kStateSlices];
     std::vector<SceneObject*> objs_;  ///< Hashes: the objects of the slice being taken
+    /// Hashes: the component types met so far, with their layouts.
+    std::unordered_map<std::type_index, std::unique_ptr<PlainLayout>> layouts_;
+    const PlainLayout& layout_of(const Component& c);
+    /// Fills `o`'s types and layouts from `obj`'s components; whether all are plain.
+    bool learn_quick(const SceneObject& obj, StateObject& o);
     size_t used_[kStateSlices] = {}, previous_used_[kStateSlices] = {};
     bool kept_[kStateSlices] = {};
     uint64_t slice_hash_[kStateSlices] = {};

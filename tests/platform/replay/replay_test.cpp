@@ -6,10 +6,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
 #include "platform/anim/anim.h"
+#include "platform/anim/renderers.h"
 #include "platform/replay/append_file.h"
 #include "platform/replay/number_text.h"
 #include "platform/replay/player.h"
@@ -372,6 +374,84 @@ TEST(ReplayState, KeptClipHashesFollowAClipReplacedOrAdded) {
     anim->add_clip(extra);
     EXPECT_NE(take(), replaced);
     take();
+}
+
+/// A component whose field list shows values that are not its own members: an enum (read
+/// through a copy) and a number kept elsewhere.
+class ShownElsewhere final : public Component {
+    DG_COMPONENT(ShownElsewhere, "ShownElsewhere")
+public:
+    enum class Mode { Calm, Alert };
+    float speed = 1;
+    Mode mode = Mode::Calm;
+    const int* source = nullptr;
+    void fields(FieldVisitor& v) override {
+        DG_FIELD(v, speed);
+        DG_FIELD(v, mode);
+        int shown = source ? *source : 0;
+        v.field("shown", shown, kPrivate);
+    }
+};
+
+// The recorder passes over objects whose members are as they were at the last take; every
+// write to what a field is made from must still change the object's hash, in step with a
+// full visit.
+TEST(ReplayState, EveryWriteBetweenTakesIsSeen) {
+    test::TestWorld world;
+    world.load_scene(2);
+    const auto& textures = world->resources().textures();
+    ASSERT_GE(textures.size(), 2u);
+    const Texture* tex[2] = {textures.begin()->second.get(), std::next(textures.begin())->second.get()};
+    ObjectRef prop = world->create_object("Crate"), shed = world->create_object("Shed");
+    auto* mesh = prop->add_component<MeshRenderer>();
+    int elsewhere = 0;
+    auto* shown = shed->add_component<ShownElsewhere>();
+    shown->source = &elsewhere;
+    const struct {
+        const char* what;
+        SceneObject* obj;
+        std::function<void()> write;
+    } writes[] = {
+        {"colour", prop.get(), [&] { mesh->color.g = 0.5f; }},
+        {"mesh name in place", prop.get(), [&] { mesh->mesh[0] = 'F'; }},
+        {"mesh name", prop.get(), [&] { mesh->mesh = "Sphere, a name longer than a short string"; }},
+        {"long name in place", prop.get(), [&] { mesh->mesh[3] = 'i'; }},
+        {"texture", prop.get(), [&] { mesh->texture.tex = tex[0]; }},
+        {"other texture", prop.get(), [&] { mesh->texture.tex = tex[1]; }},
+        {"no texture", prop.get(), [&] { mesh->texture.tex = nullptr; }},
+        {"flag", prop.get(), [&] { mesh->lit = !mesh->lit; }},
+        {"layer", prop.get(), [&] { mesh->layer = 3; }},
+        {"last member", prop.get(), [&] { mesh->rim = true; }},
+        {"enabled", prop.get(), [&] { mesh->set_enabled(false); }},
+        {"tag", prop.get(), [&] { prop->set_tag("Enemy"); }},
+        {"active", prop.get(), [&] { prop->set_active(false); }},
+        {"sign of a zero", prop.get(), [&] { prop->transform().set_local_position({-0.0f, 0, 0}); }},
+        {"rotation", prop.get(), [&] { prop->transform().set_local_rotation({0, 0.6f, 0, 0.8f}); }},
+        {"name", prop.get(), [&] { prop->set_name("Crate2"); }},
+        {"parent", prop.get(), [&] { prop->transform().set_parent(shed, false); }},
+        {"component added", prop.get(), [&] { prop->add_component<ShownElsewhere>(); }},
+        {"member", shed.get(), [&] { shown->speed = 2; }},
+        {"enum", shed.get(), [&] { shown->mode = ShownElsewhere::Mode::Alert; }},
+        {"value kept elsewhere", shed.get(), [&] { elsewhere = 7; }},
+    };
+    StateSnapshot quick(StateDetail::Hashes), full(StateDetail::Text);
+    auto take = [&](const SceneObject& obj) {
+        const uint32_t s = obj.serial() % kStateSlices;
+        quick.take_slice(world.world(), s);
+        full.take_slice(world.world(), s);
+        uint64_t q = 0, f = 1;
+        for (const StateObject& o : quick.slice(s)) q = o.serial == obj.serial() ? o.hash : q;
+        for (const StateObject& o : full.slice(s)) f = o.serial == obj.serial() ? o.hash : f;
+        EXPECT_EQ(q, f) << "the same hash as a full visit";
+        return q;
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        take(*w.obj);
+        const uint64_t before = take(*w.obj);  // nothing written: passed over
+        w.write();
+        EXPECT_NE(take(*w.obj), before);
+    }
 }
 
 // A recording takes nothing before its first frame: its first check lists every object as
