@@ -58,6 +58,10 @@ struct Level {
     }
 };
 
+// Counters: only the level frames have one (faults_per_frame), and they run first, so that
+// the CSV output (whose header is the first run's counters) holds; the other figures are
+// labels.
+
 /// Page faults of this process so far (each costs microseconds: a frame that touches memory
 /// it never touched before pays them).
 double page_faults() {
@@ -92,7 +96,7 @@ BENCHMARK(BM_LevelFrameRecorded)->Unit(benchmark::kMicrosecond)->Iterations(600)
 /// the frame's text, the file write, the ring, and on every 60th frame the check), timed
 /// around them only, so that the game's own frame-to-frame spread does not hide them; the
 /// mean over 600 frames and the worst of them. (Writing the frame's input as it comes in is
-/// not in it: that happens inside the input writes.)
+/// not in it: that happens inside the input writes.) The worst is the label.
 static void BM_RecorderShareOfFrame(benchmark::State& state) {
     Level l;
     if (!l.open(true)) return state.SkipWithError(l.error.c_str());
@@ -112,7 +116,9 @@ static void BM_RecorderShareOfFrame(benchmark::State& state) {
         state.SetIterationTime(s);
         worst = std::max(worst, s * 1e6);
     }
-    state.counters["worst_us"] = worst;
+    char label[48];
+    std::snprintf(label, sizeof label, "worst %.1f us", worst);
+    state.SetLabel(label);
     l.recorder->finish();
 }
 BENCHMARK(BM_RecorderShareOfFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(600);
@@ -173,9 +179,10 @@ static void state_hash(benchmark::State& state, StateDetail detail) {
             fields += o.count;
             for (size_t j = 0; j < o.count; ++j) bytes += o.fields[j].name.size() + o.fields[j].value.size();
         }
-    state.counters["objects"] = double(objects);
-    state.counters["fields"] = double(fields);
-    state.counters["bytes"] = double(bytes);
+    char label[96];
+    std::snprintf(label, sizeof label, "%zu objects, %zu fields, %zu bytes of text", objects, fields,
+                  bytes);
+    state.SetLabel(label);
 }
 /// The whole snapshot at once (what one check covers, spread over its 60 frames).
 static void BM_StateHashOfTheLevel(benchmark::State& state) { state_hash(state, StateDetail::Text); }
