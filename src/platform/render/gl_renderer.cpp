@@ -423,10 +423,28 @@ GLint mipmapped_min_filter(const Texture& tex) {
 
 /// The coarsest level of detail whose outline stays within `tolerance` pixels of the
 /// shape's: a polygon of n sides strays r * (1 - cos(pi / n)) from a circle of radius r.
-uint8_t pick_detail(MeshKind kind, float radius, float dist2, float pixels_per_unit, float tolerance) {
+/// `radius` bounds the whole shape (scene units); the circles that the sides follow are the
+/// shape's rings, of radius 0.5 in the unit shape (render_frame.h), and a sphere's or
+/// capsule's curve from pole to pole. So a capsule or cylinder is judged by the width of its
+/// rings, not by its length, and by its nearest ring: a capsule's widest rings lie up to 0.5,
+/// a cylinder's ends 1 and a cone's base 0.5 along its axis from its centre.
+uint8_t pick_detail(MeshKind kind, const Mat4& world, float radius, float dist2, float pixels_per_unit,
+                    float tolerance) {
     if (mesh_detail_levels(kind) == 1) return 0;
     if (dist2 <= radius * radius) return 0;
-    float r_px = radius * pixels_per_unit / std::sqrt(dist2);
+    auto axis = [&](int c) {
+        return std::sqrt(world.m[c][0] * world.m[c][0] + world.m[c][1] * world.m[c][1] + world.m[c][2] * world.m[c][2]);
+    };
+    const float sy = axis(1);
+    float round = std::max(axis(0), axis(2));
+    float offset = 0;  // how far the widest ring's centre may lie from the shape's
+    switch (kind) {
+        case MeshKind::Sphere: round = std::max(round, sy); break;
+        case MeshKind::Capsule: round = std::max(round, sy), offset = 0.5f * sy; break;
+        case MeshKind::Cylinder: offset = sy; break;
+        default: offset = 0.5f * sy; break;  // a cone
+    }
+    float r_px = 0.5f * round * pixels_per_unit / std::max(std::sqrt(dist2) - offset, 1e-6f);
     if (r_px * 0.0762f <= tolerance) return 2;  // 8 sides
     if (r_px * 0.0341f <= tolerance) return 1;  // 12 sides
     return 0;                                    // 24 sides
@@ -1065,7 +1083,7 @@ void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, cons
             transparent_.push_back({dist2, i});
             continue;
         }
-        uint8_t detail = pick_detail(d.mesh, radius, dist2, pixels_per_unit, tolerance);
+        uint8_t detail = pick_detail(d.mesh, d.world, radius, dist2, pixels_per_unit, tolerance);
         opaque_.push_back({{d.mesh, detail, surface_texture_at(d.material, quality_), d.material.lit, det3(d.world) < 0,
                             d.material.rim && quality_ == RenderQuality::High},
                            dist2, i});
@@ -1086,7 +1104,7 @@ void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, cons
     for (auto& t : transparent_) {
         const MeshDraw& d = f.meshes[t.second];
         float radius = kShapeBoundingRadius[int(d.mesh)] * max_axis_scale(d.world);
-        uint8_t detail = pick_detail(d.mesh, radius, t.first, pixels_per_unit, tolerance);
+        uint8_t detail = pick_detail(d.mesh, d.world, radius, t.first, pixels_per_unit, tolerance);
         transparent_keys_.push_back({d.mesh, detail, surface_texture_at(d.material, quality_), d.material.lit,
                                      det3(d.world) < 0, d.material.rim && quality_ == RenderQuality::High});
     }

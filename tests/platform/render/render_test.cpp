@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/render/gl_internal.h"
+#include "platform/render/mesh_internal.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
 #include "support/offscreen_gl.h"
@@ -564,6 +565,45 @@ TEST_F(RenderTest, RoundShapesLoseSidesWithDistanceAndQuality) {
     EXPECT_EQ(render_quality_from_name("medium"), RenderQuality::Medium);
     EXPECT_EQ(render_quality_from_name("high"), RenderQuality::High);
     EXPECT_EQ(render_quality_from_name("ultra"), RenderQuality::High);
+}
+
+// Triangles drawn for one shape, seen from the origin along +z at 320 x 240.
+int shape_triangles(RenderBackend& r, MeshKind kind, const Mat4& world) {
+    RenderFrame f;
+    f.width = 320;
+    f.height = 240;
+    f.cameras.push_back({});
+    MeshDraw m;
+    m.mesh = kind;
+    m.world = world;
+    f.meshes.push_back(m);
+    r.draw(f);
+    return r.stats().triangles;
+}
+
+TEST_F(RenderTest, ALongRoundShapeTakesTheSidesItsRingsNeedNotItsLength) {
+    // Each shape's widest ring, at its nearest, is as wide on screen as a unit sphere's at
+    // `like` metres, so it takes the sphere's level of detail there.
+    struct Case {
+        const char* what;
+        MeshKind kind;
+        Mat4 world;
+        float like;
+    } cases[] = {
+        {"a capsule across the view", MeshKind::Capsule, Mat4::trs({0, 0, 12}, Quat::identity(), Vec3::one()), 11.5f},
+        {"a thin pole", MeshKind::Cylinder, Mat4::trs({0, 0, 10}, Quat::identity(), {0.1f, 3, 0.1f}), 70},
+        {"a flat cone", MeshKind::Cone, Mat4::trs({0, 0, 9}, Quat::identity(), {1, 0.2f, 1}), 8.9f},
+        {"a long cylinder pointing at the camera, by its near end", MeshKind::Cylinder,
+         Mat4::trs({0, 0, 15}, Quat::euler(90, 0, 0), {1, 10, 1}), 5},
+    };
+    for (const Case& c : cases) {
+        int sphere = sphere_triangles(r(), c.like, RenderQuality::High);
+        int level = -1;
+        for (int l = 0; l < mesh_detail_levels(MeshKind::Sphere); ++l)
+            if (build_mesh(MeshKind::Sphere, l).triangle_count() == sphere) level = l;
+        ASSERT_GE(level, 0) << c.what;
+        EXPECT_EQ(shape_triangles(r(), c.kind, c.world), build_mesh(c.kind, level).triangle_count()) << c.what;
+    }
 }
 
 TEST_F(RenderTest, ShapesOutsideTheViewAreNotDrawnButOnesReachingIntoItAre) {
