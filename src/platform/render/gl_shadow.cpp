@@ -211,7 +211,8 @@ ShadowPassStats GlShadowPass::draw(const RenderFrame& f, const RenderCamera& cam
 
     gl_.Disable(GL_CULL_FACE);  // a flattened shape shows either face
     gl_.Enable(GL_BLEND);
-    gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    // black over the ground: only what lies there is scaled, nothing is added
+    gl_.BlendFuncSeparate(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     gl_.DepthMask(GL_FALSE);
     gl_.Enable(GL_STENCIL_TEST);
     gl_.StencilFunc(GL_EQUAL, 0, 0xFF);
