@@ -15,7 +15,8 @@
 // tile it touches, and the browser's a few tenths of a millisecond). A magnified picture
 // with a clear middle (the hurt vignette) goes out as the band round that middle; a picture
 // never drawn smaller than it is reads its full-size level only (no mipmap level worked out
-// per pixel), and the glyph atlas is read texel for texel (nearest). Round
+// per pixel), and the glyph atlas is read texel for texel (nearest). A repeating detail
+// texture that is a grey grain under one tint is held as that one channel. Round
 // shapes take the coarsest level of detail whose outline stays within the quality's
 // tolerance at their size on screen. Frames are drawn into an FBO of the frame's size, or
 // straight into the window when it has that size and a depth buffer.
@@ -58,6 +59,7 @@ namespace {
     X(PFNGLBINDTEXTUREPROC, BindTexture)                                                    \
     X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                                      \
     X(PFNGLTEXPARAMETERIPROC, TexParameteri)                                                \
+    X(PFNGLTEXPARAMETERIVPROC, TexParameteriv)                                              \
     X(PFNGLDELETETEXTURESPROC, DeleteTextures)                                              \
     X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                                                \
     X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                                            \
@@ -158,6 +160,7 @@ uniform vec3 u_contact;  // ground height, band height, strength (0: off)
 uniform float u_rim;     // strength of the edge light; 0: none
 #ifdef TEXTURED
 uniform float u_tile;    // scene units per texture repeat; 0: the mesh's own uv
+uniform vec3 u_tint;     // the colour of a texture held as its grey grain; else white
 out vec4 v_color;    // lit albedo, already scaled by the fog's keep factor
 out float v_fog;     // how much of the fog's colour is added
 out vec2 v_uv;
@@ -183,7 +186,7 @@ void main() {
     }
     float k = fog_keep(w.xyz);
 #ifdef TEXTURED
-    v_color = vec4(c.rgb * k, c.a);
+    v_color = vec4(c.rgb * u_tint * k, c.a);
     v_fog = 1.0 - k;
     v_uv = a_uv;
     if (u_tile > 0.0) {
@@ -362,6 +365,10 @@ struct TextureEntry {
     /// Whether its minifying filter reads the mipmaps (texture_id() sets it so) or only the
     /// full-size picture (use_mipmaps).
     bool mipmapped = true;
+    /// A repeating detail texture held as its one-channel grain, read as grey (texture_id());
+    /// what it is drawn on takes `tint` into its colour.
+    bool grain = false;
+    float tint[3] = {1, 1, 1};
 };
 
 struct MeshKey {
@@ -450,26 +457,50 @@ uint8_t pick_detail(MeshKind kind, const Mat4& world, float radius, float dist2,
     return 0;                                    // 24 sides
 }
 
-/// The next smaller mipmap level of a `w` x `h` RGBA picture (each side halved, rounded
-/// down, at least 1): every texel the mean of the 2 x 2 (at an odd edge 3-wide) block it
-/// covers, into `out`.
-const uint8_t* half_size(const uint8_t* src, int w, int h, std::vector<uint8_t>& out) {
+/// The next smaller mipmap level of a `w` x `h` picture of `channels` bytes a texel (each
+/// side halved, rounded down, at least 1): every texel the mean of the 2 x 2 (at an odd edge
+/// 3-wide) block it covers, into `out`.
+const uint8_t* half_size(const uint8_t* src, int w, int h, int channels, std::vector<uint8_t>& out) {
     const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
-    out.resize(size_t(nw) * size_t(nh) * 4);
+    const size_t k = size_t(channels);
+    out.resize(size_t(nw) * size_t(nh) * k);
     for (int y = 0; y < nh; ++y) {
         // an odd last row or column joins the block before it, so no texel is dropped
         int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + (y == nh - 1 && h % 2 ? 2 : 1), h - 1);
         for (int x = 0; x < nw; ++x) {
             int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + (x == nw - 1 && w % 2 ? 2 : 1), w - 1);
-            for (int c = 0; c < 4; ++c) {
+            for (size_t c = 0; c < k; ++c) {
                 int sum = 0, n = 0;
                 for (int yy = y0; yy <= y1; ++yy)
-                    for (int xx = x0; xx <= x1; ++xx, ++n) sum += src[(size_t(yy) * w + xx) * 4 + c];
-                out[(size_t(y) * nw + x) * 4 + c] = uint8_t((sum + n / 2) / n);
+                    for (int xx = x0; xx <= x1; ++xx, ++n) sum += src[(size_t(yy) * w + xx) * k + c];
+                out[(size_t(y) * nw + x) * k + c] = uint8_t((sum + n / 2) / n);
             }
         }
     }
     return out.data();
+}
+
+/// Whether an opaque RGBA picture of `texels` texels is one colour scaled texel by texel (a
+/// grey grain under a tint, as most of the camp's detail textures are): every channel within
+/// 2 of 255 of the brightest channel's value times the tint. Then the grain (that channel)
+/// goes into `grain` and the tint, each channel over the brightest, into `tint`.
+bool tinted_grain(const uint8_t* rgba, size_t texels, std::vector<uint8_t>& grain, float tint[3]) {
+    uint64_t sum[3] = {};
+    for (size_t i = 0; i < texels; ++i) {
+        if (rgba[i * 4 + 3] != 255) return false;
+        for (int c = 0; c < 3; ++c) sum[c] += rgba[i * 4 + c];
+    }
+    const int g = int(std::max_element(sum, sum + 3) - sum);
+    if (sum[g] == 0) return false;
+    float t[3];
+    for (int c = 0; c < 3; ++c) t[c] = float(double(sum[c]) / double(sum[g]));
+    for (size_t i = 0; i < texels; ++i)
+        for (int c = 0; c < 3; ++c)
+            if (std::fabs(float(rgba[i * 4 + c]) - float(rgba[i * 4 + g]) * t[c]) > 2.0f) return false;
+    std::copy(t, t + 3, tint);
+    grain.resize(texels);
+    for (size_t i = 0; i < texels; ++i) grain[i] = rgba[i * 4 + g];
+    return true;
 }
 
 class GlRenderer final : public GlRendererBase {
@@ -498,7 +529,7 @@ private:
         GLuint id = 0;
         GLint viewproj = -1, view = -1, proj = -1, tex = -1, lit = -1, light_dir = -1,
               light_color = -1, ambient = -1, cam_pos = -1, fog_color = -1, fog = -1, screen = -1,
-              instances = -1, first = -1, contact = -1, tile = -1, rim = -1;
+              instances = -1, first = -1, contact = -1, tile = -1, rim = -1, tint = -1;
     };
     struct Batch2D {
         GLuint texture;  ///< a picture or a glyph atlas; 0 while only fills are in it
@@ -607,6 +638,7 @@ bool GlRenderer::build_program(Program& p, const char* vs, const char* fs, bool 
     p.contact = loc("u_contact");
     p.tile = loc("u_tile");
     p.rim = loc("u_rim");
+    p.tint = loc("u_tint");
     gl_.UseProgram(p.id);
     if (p.tex >= 0) gl_.Uniform1i(p.tex, 0);
     if (p.instances >= 0) gl_.Uniform1i(p.instances, 1);
@@ -879,20 +911,38 @@ GLuint GlRenderer::texture_id(const Texture* tex) {
     gl_.BindTexture(GL_TEXTURE_2D, e.id);
     const GLint wrap = tex->tile > 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // A repeating detail texture that is a grey grain under one tint goes in as that grain
+    // alone, read back as grey (the tint joins the colour of what it covers): a software
+    // rasteriser reads a quarter of the bytes for the texels under most of the view, a few
+    // percent of a level's frame, for the same colours within 2 of 255. WebGL 2 cannot read
+    // one channel as grey, so the browser build keeps every picture as it is.
+    e.grain = false;
+    e.tint[0] = e.tint[1] = e.tint[2] = 1;
+#ifndef __EMSCRIPTEN__
+    e.grain = tex->tile > 0 && tinted_grain(tex->rgba.data(), size_t(tex->width) * size_t(tex->height),
+                                            mip_data_[0], e.tint);
+#endif
+    const GLint format = e.grain ? GL_R8 : GL_RGBA8;
+    const GLenum layout = e.grain ? GL_RED : GL_RGBA;
+    const int channels = e.grain ? 1 : 4;
     // rows top to bottom go in as t = 0 at the top, which is how every uv here is written
-    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width, tex->height, 0, GL_RGBA,
-                   GL_UNSIGNED_BYTE, tex->rgba.data());
+    const uint8_t* level = e.grain ? mip_data_[0].data() : tex->rgba.data();
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, format, tex->width, tex->height, 0, layout, GL_UNSIGNED_BYTE, level);
     // The smaller levels are averaged here rather than by glGenerateMipmap: a software
     // driver does that by drawing, and compiles a shader for it on the first picture,
     // which costs the windowed start tens of milliseconds.
     int mw = tex->width, mh = tex->height;
-    const uint8_t* level = tex->rgba.data();
     for (int l = 1; mw > 1 || mh > 1; ++l) {
-        level = half_size(level, mw, mh, mip_data_[l & 1]);
+        level = half_size(level, mw, mh, channels, mip_data_[l & 1]);
         mw = std::max(1, mw / 2);
         mh = std::max(1, mh / 2);
-        gl_.TexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, mw, mh, 0, GL_RGBA, GL_UNSIGNED_BYTE, level);
+        gl_.TexImage2D(GL_TEXTURE_2D, l, format, mw, mh, 0, layout, GL_UNSIGNED_BYTE, level);
     }
+#ifndef __EMSCRIPTEN__
+    const GLint swizzle[4] = {GL_RED, e.grain ? GL_RED : GL_GREEN, e.grain ? GL_RED : GL_BLUE,
+                              e.grain ? GL_ONE : GL_ALPHA};
+    gl_.TexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+#endif
     // The detail textures that repeat over the camp take the nearest mipmap level rather than
     // a blend of two: they are noise, so the step between levels does not show (a tenth of
     // a percent of a frame's pixels move by more than 3 %), and a software rasteriser then
@@ -1130,6 +1180,7 @@ void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, cons
 
     int last_lit = -1, last_mirror = -1;
     float last_contact = -1, last_tile = -1, last_rim = -1;
+    float last_tint[3] = {-1, -1, -1};
     GLuint last_tex = 0;
     const GpuMesh* last_mesh = nullptr;
     const Program* prog = nullptr;
@@ -1147,6 +1198,7 @@ void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, cons
             set_fog_uniforms(p, f, cam);
             last_lit = -1;
             last_contact = last_tile = last_rim = -1;
+            last_tint[0] = -1;
         }
         const Program& p = *prog;
         const GpuMesh& g = meshes_[int(k.mesh)][k.detail];
@@ -1182,6 +1234,14 @@ void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, cons
             last_tex = tex;
         }
         if (tex != white_) use_mipmaps(k.texture, true);  // a mesh's size on screen varies
+        if (k.texture) {
+            static const float kWhite[3] = {1, 1, 1};
+            const float* tint = tex != white_ ? textures_[k.texture].tint : kWhite;
+            if (!std::equal(tint, tint + 3, last_tint)) {
+                gl_.Uniform3f(p.tint, tint[0], tint[1], tint[2]);
+                std::copy(tint, tint + 3, last_tint);
+            }
+        }
         draw_instances(p, k.mesh, k.detail, first, count);
         ++stats_.mesh_batches;
         stats_.triangles += mesh_triangles_[int(k.mesh)][k.detail] * int(count);
@@ -1391,8 +1451,10 @@ void GlRenderer::draw_2d(const RenderFrame& f) {
         }
         const float mode = picture ? kMode2dPicture : kMode2dFill;
         const TextureEntry* e = picture ? &textures_[cmd.texture] : nullptr;
+        Color color = cmd.color;
+        if (e && e->grain) color = {color.r * e->tint[0], color.g * e->tint[1], color.b * e->tint[2], color.a};
         if (!e || !e->clear_core || std::fabs(r.width) < float(e->width) || std::fabs(r.height) < float(e->height)) {
-            quad(r.x, r.y, r.x + r.width * fill, r.y + r.height, 0, 0, fill, 1, cmd.color, mode);
+            quad(r.x, r.y, r.x + r.width * fill, r.y + r.height, 0, 0, fill, 1, color, mode);
             continue;
         }
         // A magnified picture with a clear middle (a vignette, a frame) goes out as the band
@@ -1403,7 +1465,7 @@ void GlRenderer::draw_2d(const RenderFrame& f) {
             u1 = std::min(u1, fill);
             if (u1 <= u0 || v1 <= v0) return;
             quad(r.x + r.width * u0, r.y + r.height * v0, r.x + r.width * u1, r.y + r.height * v1, u0, v0, u1,
-                 v1, cmd.color, mode);
+                 v1, color, mode);
         };
         const float* c = e->core;  // u0, v0, u1, v1
         part(0, 0, fill, c[1]);
@@ -1505,10 +1567,10 @@ bool GlRenderer::warm_up_step() {
     // One piece at a time, in the order a first frame most likely needs them: 2D fills,
     // pictures (drawn larger and smaller than they are: their filters differ) and words
     // (every scene has panels or a HUD); a lit mesh under fog with the sky and a ground
-    // shadow; textured meshes (a picture, a repeating detail texture with
-    // its own filter); a see-through mesh; a trail and a particle. Each piece draws its
-    // passes with the textures and blending they use (the driver's shader variants depend
-    // on them), in front of the camera, at the window's size.
+    // shadow; textured meshes (a picture, repeating detail textures with their own filter,
+    // one held as its grain and one as it is); a see-through mesh; a trail and a particle.
+    // Each piece draws its passes with the textures and blending they use (the driver's
+    // shader variants depend on them), in front of the camera, at the window's size.
     enum Piece { Panels, LitScene, Textured, SeeThrough, Effects, Pieces };
     if (warm_piece_ >= Pieces) return false;
     RenderFrame f;
@@ -1517,8 +1579,10 @@ bool GlRenderer::warm_up_step() {
     Texture picture;
     picture.width = picture.height = 2;
     picture.rgba.assign(16, 255);
-    Texture detail = picture;
+    Texture detail = picture;  // white: held as its grain
     detail.tile = 1;
+    Texture coloured = detail;  // held as it is
+    for (size_t i = 0; i < coloured.rgba.size(); i += 4) coloured.rgba[i + 1] = uint8_t(i * 40);
     Texture larger = picture;
     larger.width = larger.height = 16;
     larger.rgba.assign(16 * 16 * 4, 255);
@@ -1559,6 +1623,7 @@ bool GlRenderer::warm_up_step() {
         case Textured:
             mesh(&picture, false);
             mesh(&detail, false);
+            mesh(&coloured, false);
             break;
         case SeeThrough: mesh(nullptr, true); break;
         default: {
@@ -1577,6 +1642,7 @@ bool GlRenderer::warm_up_step() {
     gl_.Finish();
     invalidate_texture(&picture);
     invalidate_texture(&detail);
+    invalidate_texture(&coloured);
     invalidate_texture(&larger);
     stats_ = stats;
     drawn_ = drawn;

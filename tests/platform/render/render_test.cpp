@@ -684,6 +684,50 @@ TEST_F(RenderTest, AFarTexturedMeshShowsItsTextureAveraged) {
     r().invalidate_texture(&stripes);
 }
 
+TEST_F(RenderTest, ARepeatingTextureOfOneTintLooksTheSameHeldAsItsGrainAndAColouredOneKeepsItsColours) {
+    // A warm tint times a grey pattern, repeating every half metre; its copy has one texel a
+    // shade less than opaque, so it is held as it is: drawn over an opaque box they look alike.
+    auto tinted = [](bool held_as_is) {
+        Texture t;
+        t.width = t.height = 8;
+        t.tile = 0.5f;
+        for (int i = 0; i < 64; ++i) {
+            float k = 0.4f + 0.6f * float((i % 8 + i / 8) % 5) / 4;
+            t.rgba.insert(t.rgba.end(), {uint8_t(250 * k + 0.5f), uint8_t(215 * k + 0.5f), uint8_t(120 * k + 0.5f), 255});
+        }
+        if (held_as_is) t.rgba[3] = 254;
+        return t;
+    };
+    Texture grain = tinted(false), as_is = tinted(true);
+    Texture stripes;  // red and white columns, two texels each
+    stripes.width = stripes.height = 4;
+    stripes.tile = 2;
+    for (int i = 0; i < 16; ++i) {
+        uint8_t other = i % 4 < 2 ? 0 : 255;
+        stripes.rgba.insert(stripes.rgba.end(), {255, other, other, 255});
+    }
+    RenderFrame f = scene();
+    f.meshes[1].world = Mat4::trs({0, 0, 0}, Quat::identity(), Vec3::one() * 1.5f);
+    f.meshes[1].material = {Color{0.9f, 0.8f, 1, 1}, &grain, false, false};
+    Image a = render(f);
+    f.meshes[1].material.texture = &as_is;
+    Image b = render(f);
+    int most = 0;
+    for (size_t i = 0; i < a.rgba.size(); ++i) most = std::max(most, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
+    EXPECT_LE(most, 3);
+    f.meshes[1].material = {Color::white(), &stripes, false, false};
+    Image c = render(f);
+    int red = 0, white = 0;
+    for (int x = 120; x < 200; ++x) {
+        const uint8_t* p = c.at(x, 120);
+        red += p[0] > 200 && p[1] < 60 && p[2] < 60;
+        white += p[0] > 200 && p[1] > 200 && p[2] > 200;
+    }
+    EXPECT_GT(red, 10);
+    EXPECT_GT(white, 10);
+    for (const Texture* t : {&grain, &as_is, &stripes}) r().invalidate_texture(t);
+}
+
 TEST_F(RenderTest, TheWarmUpCountsNoFrameAndChangesNoLaterFrame) {
     auto* gl = dynamic_cast<GlRendererBase*>(&r());
     ASSERT_NE(gl, nullptr);
