@@ -288,17 +288,28 @@ void nearest_ray_hit(btDbvtBroadphase& bp, const btVector3& from, const btVector
     });
 }
 
-/// Where a segment enters a box, when that is plain enough to be told without the exact
-/// shape test: the segment meets one face squarely, well inside its edges, and neither end
-/// is near the box. The exact test then reports a hit within `slack` (a fraction of the
-/// segment) of `t` either way. Its own spread is a few hundredths of a unit plus 0.2 % of
-/// the segment at most on such a hit; the slack allows many times that.
+/// What can be told of a segment's hit on a box without the exact shape test: the span of
+/// fractions its exact hit lies in, when the exact test is sure to report one.
+/// - The exact test (Bullet's conservative advancement) never steps past the surface, so
+///   its hit lies no later than where the segment truly enters the box, give or take
+///   rounding (measured under 0.001 units; 0.01 units + 0.01 % of the segment allowed).
+///   Its hits may come early, though, and it even reports some near misses as hits (its
+///   simplex is kept across steps), so only a test can tell that a box is missed.
+/// - A segment that enters from outside and passes deep inside (its chord's middle at
+///   least 0.05 units + 0.01 % of the segment from every face) is surely hit: then nothing
+///   entered beyond that bound can be met first (the player's station holds the aim point's
+///   capsule 0.2 units inside its floor, so that capsule needs no test, nor the station).
+///   Of 200,000 random rays through turned boxes, all 92,000 deep ones were reported hit.
+/// - Where the entry is plain (the segment meets one face squarely, well inside its edges,
+///   and neither end is near the box), the hit is also no earlier than `t` - the room
+///   along the segment. The exact test's own spread is a few hundredths of a unit plus
+///   0.2 % of the segment at most on such a hit; the room allows many times that.
 struct BoxEntry {
-    float t = 0, slack = 0;
+    float lo = 0, hi = 1;
 };
 
-bool plain_box_entry(const btBoxShape& box, const btTransform& pose, const btVector3& from,
-                     const btVector3& to, float length, BoxEntry& out) {
+bool box_entry(const btBoxShape& box, const btTransform& pose, const btVector3& from,
+               const btVector3& to, float length, BoxEntry& out) {
     const btVector3 h = box.getHalfExtentsWithMargin();
     const btVector3 a = pose.invXform(from), d = pose.invXform(to) - a;
     float t_near = -BT_LARGE_FLOAT, t_far = BT_LARGE_FLOAT;
@@ -306,7 +317,7 @@ bool plain_box_entry(const btBoxShape& box, const btTransform& pose, const btVec
     for (int i = 0; i < 3; ++i) {
         if (d[i] == 0) {
             // Parallel to this slab (a ray straight along an axis of the box): it bounds
-            // nothing, and the edge check below keeps the ray well inside it.
+            // nothing, and the depth and edge checks below keep the ray well inside it.
             if (!(std::fabs(a[i]) < h[i])) return false;
             continue;
         }
@@ -319,19 +330,31 @@ bool plain_box_entry(const btBoxShape& box, const btTransform& pose, const btVec
         t_far = std::min(t_far, t2);
     }
     if (face < 0 || t_near > t_far) return false;
+    const float hi = t_near + (0.01f + 1e-4f * length) / length;
     const float along = 0.5f + 0.01f * length;  // room along the segment, units
     const float edge = 0.25f + 0.005f * length; // room inside the face's edges, units
-    if (t_near * length < along || (1 - t_near) * length < along) return false;
-    if (std::fabs(d[face]) < 0.2f * length) return false;  // a glancing entry
+    bool plain = t_near * length >= along && (1 - t_near) * length >= along &&
+                 std::fabs(d[face]) >= 0.2f * length;  // not a glancing entry
     const btVector3 p = a + d * t_near;
+    for (int i = 0; i < 3 && plain; ++i)
+        if (i != face && h[i] - std::fabs(p[i]) < edge) plain = false;
+    if (plain) {
+        out = {t_near - along / length, hi};
+        return true;
+    }
+    // Deep: entered from outside, not at a graze, before the far end.
+    const float depth = 0.05f + 1e-4f * length;
+    if (t_near * length < depth || t_near > 1 || std::fabs(d[face]) < 0.05f * length)
+        return false;
+    const btVector3 mid = a + d * (0.5f * (t_near + std::min(t_far, 1.0f)));
     for (int i = 0; i < 3; ++i)
-        if (i != face && h[i] - std::fabs(p[i]) < edge) return false;
-    out = {t_near, along / length};
+        if (h[i] - std::fabs(mid[i]) < depth) return false;
+    out = {0, hi};
     return true;
 }
 
 /// A collider the first-hit walk reached, in the order it reached it: its box's entry, and
-/// its hit: not tested yet, the span a plain box entry allows, or the exact fraction
+/// its hit: not tested yet, the span a box entry allows (see box_entry), or the exact fraction
 /// (lo == hi; 1 for a miss).
 struct RayCandidate {
     enum Known { Untested, Span, Exact };
@@ -353,7 +376,7 @@ bool exact_hit(const btVector3& from, const btVector3& to, btCollisionObject* ob
 }
 
 /// What the first-hit searches learn of each collider a ray reaches: it passes over
-/// triggers and colliders the ray starts inside, gives a plain box entry its span, tests
+/// triggers and colliders the ray starts inside, gives a box entry its span, tests
 /// one entered before any span's hit at once, and leaves the rest untested. `bound`: no
 /// hit lies beyond a reached collider's entry and known hit (once `any` is set).
 struct RayReach {
@@ -364,7 +387,7 @@ struct RayReach {
     ClosestHit filter{from, to};
     float bound = 1;
     bool any = false;
-    float span_lo = 1;  // the nearest a reached plain box's hit can be
+    float span_lo = 1;  // the nearest a reached box's span reaches
 
     RayReach(const btVector3& f, const btVector3& t, float len, std::vector<RayCandidate>& r)
         : from(f), to(t), length(len), reached(r) {
@@ -379,14 +402,14 @@ struct RayReach {
         RayCandidate c{obj, at, 0, 1, RayCandidate::Untested};
         BoxEntry box;
         if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE &&
-            plain_box_entry(*static_cast<const btBoxShape*>(shape), obj->getWorldTransform(),
-                            from, to, length, box)) {
-            c.lo = box.t - box.slack;
-            c.hi = box.t + box.slack;
+            box_entry(*static_cast<const btBoxShape*>(shape), obj->getWorldTransform(), from,
+                      to, length, box)) {
+            c.lo = box.lo;
+            c.hi = box.hi;
             c.known = RayCandidate::Span;
             span_lo = std::min(span_lo, c.lo);
         } else if (at <= span_lo + 1e-5f) {
-            // Entered before any plain box's hit can lie: most likely needed, so tested
+            // Entered before any box's span: most likely needed, so tested
             // now (and its hit bounds the walk).
             float f;
             if (!exact_hit(from, to, obj, f)) return;
@@ -416,7 +439,7 @@ void settle(const btVector3& from, const btVector3& to, RayCandidate& c) {
 /// beyond, so it reaches every collider the nearest-hit walk tests, in the same order.
 /// The nearest-hit walk is then played over the colliders reached: it tests a collider
 /// when the collider's box is entered no farther than its best hit so far (+1e-5), and
-/// takes it when the hit is strictly nearer. Where a plain box's span cannot settle one of
+/// takes it when the hit is strictly nearer. Where a box's span cannot settle one of
 /// those comparisons, the exact tests settle it.
 const btCollisionObject* first_ray_hit(btDbvtBroadphase& bp, const btVector3& from,
                                        const btVector3& to, float length,
@@ -463,7 +486,7 @@ const btCollisionObject* first_ray_hit(btDbvtBroadphase& bp, const btVector3& fr
 /// collider the ray enters within `guard` beyond it, and no nearer than its own box's entry
 /// (-1e-5), so that the tree's nearest-hit walk tests it whatever it met before. What
 /// lies beyond the guard is taken to be hit no nearer than its box's entry minus the
-/// guard, which is many times the exact test's spread (see plain_box_entry).
+/// guard, which is many times the exact test's spread (see box_entry).
 /// `objects` are the grid's boxes' colliders, each one that passes the rays' filter.
 bool grid_first_hit(RayGrid& grid, const std::vector<btCollisionObject*>& objects,
                     const btVector3& from, const btVector3& to, float length,

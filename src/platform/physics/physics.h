@@ -58,9 +58,10 @@
 //   that starts inside a collider does not hit that collider. "Unlimited" length means
 //   up to the far side of everything in the physics world. raycast_object answers only
 //   which object that nearest hit is on, always the same one as raycast: a box the ray
-//   meets squarely and far from its edges needs no exact test then, unless another
-//   collider lies within the exact test's spread of it along the ray (the soldiers' damage
-//   rays, which only ask whether the player is hit first, all end in such a box).
+//   meets squarely and far from its edges, or passes deep into from outside, needs no
+//   exact test then, unless another collider may be met before it (the soldiers' damage
+//   rays, which only ask whether the player is hit first, all end in such a box; the
+//   aim point's capsule held inside the player's box is never met before that box).
 // - Many first-hit rays in one frame (a camp of thousands of attackers): from the 65th
 //   raycast_object of a frame on, the ray walks a grid of the colliders' broadphase boxes
 //   over the ground (ray_grid.h, rebuilt at most once per frame and step) instead of the
@@ -235,9 +236,9 @@ public:
     bool raycast(World& w, Vec3 origin, Vec3 dir, RayHit& out,
                  float max_distance = kInfinity);
     /// The object raycast() reports for the same ray (none when it reports no hit), without
-    /// the hit's point, normal and distance. Cheaper where the ray meets a box squarely:
-    /// such a box needs no exact shape test unless another collider lies close to it
-    /// along the ray.
+    /// the hit's point, normal and distance. Cheaper where the ray meets a box squarely or
+    /// passes deep into it: such a box needs no exact shape test unless another collider
+    /// may be met before it along the ray.
     ObjectRef raycast_object(World& w, Vec3 origin, Vec3 dir, float max_distance = kInfinity);
     /// Every non-trigger collider along the ray, nearest first; returns how many.
     size_t raycast_all(World& w, Vec3 origin, Vec3 dir, std::vector<RayHit>& out,

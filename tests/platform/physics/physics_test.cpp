@@ -1,6 +1,7 @@
 // Physics service on real Bullet: ray casts, following colliders, bodies, forces, contacts.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/physics/physics.h"
@@ -264,6 +265,50 @@ TEST(PhysicsRay, RaycastObjectAgreesWithRaycastOnRaysAlongTheBoxAxes) {
                 }
             }
     EXPECT_GT(hits, 50);
+}
+
+TEST(PhysicsRay, RaycastObjectAgreesWithRaycastAtABoxHoldingOtherColliders) {
+    // A station box holding colliders of its own like the player's (a capsule 0.2 units
+    // inside its floor, a ball, a crate, a turned body with its collider off centre), and a
+    // capsule poking out through the floor and a knob out of a side: rays from below, the sides and afar, and from
+    // inside the box, aimed at the held colliders, the poking one and the edges.
+    PhysicsWorld t;
+    t.load(R"({"objects": [
+      {"name": "Station", "tag": "Player", "position": [0, 20, 0], "rotation": [0, 30, 0], "components": [
+         {"type": "BoxCollider", "size": [2.8, 2.8, 3.4], "center": [0, 1, 0]}],
+       "children": [
+         {"name": "Aim", "tag": "Player", "position": [0, 0.9, 0], "components": [{"type": "CapsuleCollider", "radius": 0.6, "height": 2.2}]},
+         {"name": "Ball", "position": [0.7, 1.8, 1.1], "components": [{"type": "SphereCollider", "radius": 0.4}]},
+         {"name": "Crate", "position": [-0.8, 0.2, -1.0], "rotation": [10, 20, 30], "components": [{"type": "BoxCollider", "size": [0.5, 0.4, 0.6]}]},
+         {"name": "Seat", "position": [0.6, 0.5, -0.9], "rotation": [0, 45, 0], "components": [
+            {"type": "Rigidbody", "isKinematic": true}, {"type": "BoxCollider", "size": [0.6, 0.3, 0.6], "center": [0, 0.2, 0]}]},
+         {"name": "Leg", "position": [-0.9, -0.5, 1.2], "components": [{"type": "CapsuleCollider", "radius": 0.15, "height": 1.2}]},
+         {"name": "Knob", "position": [1.4, 1.0, 0.2], "components": [{"type": "SphereCollider", "radius": 0.3}]}]}]})");
+    t.steps(1);
+    World& w = t.world();
+    std::vector<Vec3> aims;
+    for (const char* n : {"Station", "Aim", "Ball", "Crate", "Seat", "Leg", "Knob"}) {
+        const Vec3 c = t.find(n).transform().position();
+        for (Vec3 d : {Vec3{}, Vec3{0, -0.6f, 0}, Vec3{0.5f, 0, 0}, Vec3{0, 0, -0.55f}, Vec3{0.3f, 1, 0.2f}})
+            aims.push_back(c + d);
+    }
+    for (Vec3 corner : {Vec3{1.4f, -0.4f, 1.7f}, Vec3{-1.39f, 2.4f, -1.69f}, Vec3{1.41f, 0.5f, 0}})
+        aims.push_back(t.find("Station").transform().position() + t.find("Station").transform().rotation() * corner);
+    std::vector<Vec3> origins = {{0, 0, 0}, {7, 2, -5}, {-30, 10, 12}, {0, 19.5f, 0}, {0.2f, 21, 0.3f},
+                                 {60, 25, 40}, {0, 60, 0}, {-3, 20.8f, 0.5f}, {1, 8, -14}};
+    for (int i = 0; i < 24; ++i)  // a ring around the station, from below its floor to its roof
+        origins.push_back({10 * std::cos(float(i)), 17 + float(i % 6), 10 * std::sin(float(i))});
+    int held_behind = 0, rays = 0;
+    std::vector<RayHit> all;
+    for (const Vec3& o : origins)
+        for (const Vec3& a : aims) {
+            if (++rays % 32 == 0) t.steps(1);  // a level's few rays a frame, not a camp's many
+            RayHit h = t.cast(o, a - o);
+            ASSERT_EQ(raycast_object(w, o, a - o), h.object)
+                << "from " << o.x << "," << o.y << "," << o.z << " to " << a.x << "," << a.y << "," << a.z;
+            if (h.object == t.find("Station") && raycast_all(w, o, a - o, all) > 1) ++held_behind;
+        }
+    EXPECT_GT(held_behind, 40) << "rays meet the station first with held colliders behind";
 }
 
 TEST(PhysicsRay, RaycastObjectAgreesWithRaycastInACrowdOfBoxes) {
