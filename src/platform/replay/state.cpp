@@ -437,13 +437,14 @@ private:
     PlainLayout& out_;
 };
 
-/// The quick look's hash of an object whose components all have plain layouts `layouts`:
-/// everything its field hashes are made from, read straight from memory.
+/// The quick look's hash of an object whose components all have plain layouts (those in
+/// `o`): everything its field hashes are made from, read straight from memory.
 uint64_t quick_hash(const SceneObject& obj, const StateObject& o) {
     const Transform& t = obj.transform();
     const Vec3 p = t.local_position(), sc = t.local_scale();
     const Quat q = t.local_rotation();
-    const float head[] = {p.x, p.y, p.z, sc.x, sc.y, sc.z, q.x, q.y, q.z, q.w, obj.active_self() ? 1.0f : 0.0f};
+    const float head[] = {p.x,  p.y,  p.z,  sc.x, sc.y, sc.z,
+                          q.x,  q.y,  q.z,  q.w,  obj.active_self() ? 1.0f : 0.0f};
     uint64_t h = hash_bytes(reinterpret_cast<const char*>(head), sizeof head, kSeed ^ o.path);
     h = hash_bytes(obj.tag().data(), obj.tag().size(), h);
     const auto& comps = obj.components();
@@ -459,7 +460,8 @@ uint64_t quick_hash(const SceneObject& obj, const StateObject& o) {
         }
         for (const PlainLayout::Named& r : l.named) {
             const std::string* name = r.name(base + r.offset);
-            h = name ? hash_bytes(name->data(), name->size(), h) : (h ^ 0x2545f4914f6cdd1dull) * kMul;
+            h = name ? hash_bytes(name->data(), name->size(), h)
+                     : (h ^ 0x2545f4914f6cdd1dull) * kMul;  // none
         }
     }
     return h;

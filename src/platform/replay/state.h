@@ -45,15 +45,17 @@
 // learns, once per component type, whether its field list is plain: every value it lists
 // is a member of the component itself (read from the visited addresses, inside the
 // concrete type's bytes, Component::type_size) and is a number, flag, vector, colour,
-// string, texture or sound; arrays, references and values made on the way (an enum's number, a
-// text worked out from elsewhere) make the type not plain. For an object of plain types
-// only, a take first hashes its memory: the object's flag, tag, name, place and local
-// transform and, per component, its enabled flag, the runs of its plain members' bytes
-// (padding between neighbours included), its strings' text and the names of its textures and sounds; when that
-// equals the last take's, the object's fields and hashes are those of the last take and
-// are not visited again. A plain list must list the same members every time it is walked
-// (as field lists do: one DG_FIELD per member); the quick hash covers every byte a field
-// hash is made from, so nothing a field could change is missed.
+// string, texture or sound; arrays, references and values made on the way (an enum's
+// number, a text worked out from elsewhere) make the type not plain. For an object of
+// plain types only, a take first hashes its memory: the object's flag, tag, name, place
+// and local transform and, per component, its enabled flag, the runs of its plain members'
+// bytes (padding between neighbours included), its strings' text and the names of its
+// textures and sounds; when that equals the last take's, the object's fields and hashes
+// are those of the last take and are not visited again. A plain list must list the same
+// members every time it is walked and must not change them on the way (as field lists
+// do: one DG_FIELD per member); the quick hash then covers every byte a field hash is made
+// from, so nothing a field could change is missed. (A list that works a member out first,
+// like Animation's states, lists an array, which is never plain.)
 //
 // Detail. StateDetail::Text also writes every field's name and value (floats as the
 // shortest text that reads back to the same bits): playback keeps them to name the first
@@ -87,7 +89,7 @@ struct PlainLayout {
     struct Run {
         uint32_t offset, size;
     };
-    std::vector<Run> runs;           ///< bytes of plain values, from the component's start
+    std::vector<Run> runs;        ///< bytes of plain values, from the component's start
     std::vector<uint32_t> texts;  ///< where its std::string members are
     /// Its texture and sound members: where they are, and the name of what one names
     /// (nullptr: none), which is what its field hash is made from.

@@ -401,7 +401,8 @@ TEST(ReplayState, EveryWriteBetweenTakesIsSeen) {
     world.load_scene(2);
     const auto& textures = world->resources().textures();
     ASSERT_GE(textures.size(), 2u);
-    const Texture* tex[2] = {textures.begin()->second.get(), std::next(textures.begin())->second.get()};
+    const Texture* tex[2] = {textures.begin()->second.get(),
+                             std::next(textures.begin())->second.get()};
     ObjectRef prop = world->create_object("Crate"), shed = world->create_object("Shed");
     auto* mesh = prop->add_component<MeshRenderer>();
     int elsewhere = 0;
@@ -414,7 +415,7 @@ TEST(ReplayState, EveryWriteBetweenTakesIsSeen) {
     } writes[] = {
         {"colour", prop.get(), [&] { mesh->color.g = 0.5f; }},
         {"mesh name in place", prop.get(), [&] { mesh->mesh[0] = 'F'; }},
-        {"mesh name", prop.get(), [&] { mesh->mesh = "Sphere, a name longer than a short string"; }},
+        {"mesh name", prop.get(), [&] { mesh->mesh = "Sphere, longer than a short string"; }},
         {"long name in place", prop.get(), [&] { mesh->mesh[3] = 'i'; }},
         {"texture", prop.get(), [&] { mesh->texture.tex = tex[0]; }},
         {"other texture", prop.get(), [&] { mesh->texture.tex = tex[1]; }},
@@ -425,7 +426,8 @@ TEST(ReplayState, EveryWriteBetweenTakesIsSeen) {
         {"enabled", prop.get(), [&] { mesh->set_enabled(false); }},
         {"tag", prop.get(), [&] { prop->set_tag("Enemy"); }},
         {"active", prop.get(), [&] { prop->set_active(false); }},
-        {"sign of a zero", prop.get(), [&] { prop->transform().set_local_position({-0.0f, 0, 0}); }},
+        {"sign of a zero", prop.get(),
+         [&] { prop->transform().set_local_position({-0.0f, 0, 0}); }},
         {"rotation", prop.get(), [&] { prop->transform().set_local_rotation({0, 0.6f, 0, 0.8f}); }},
         {"name", prop.get(), [&] { prop->set_name("Crate2"); }},
         {"parent", prop.get(), [&] { prop->transform().set_parent(shed, false); }},
