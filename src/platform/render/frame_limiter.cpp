@@ -24,21 +24,27 @@ void FrameLimiter::set_fps(double fps) {
     next_ = {};
 }
 
+FrameLimiter::Clock::time_point FrameLimiter::next_wake(Clock::time_point now) {
+    if (next_ == Clock::time_point{} || now > next_ + period_ * kCatchUpFrames) {
+        next_ = now + period_;  // first frame, or too late to make up: a fresh cadence
+        return now;
+    }
+    const Clock::time_point wake = next_;
+    next_ += period_;
+    return wake;
+}
+
 void FrameLimiter::wait() {
 #ifdef __EMSCRIPTEN__
     dg_wait_animation_frame();
 #else
     if (fps_ <= 0) return;
-    auto now = Clock::now();
-    if (next_ == Clock::time_point{} || now > next_ + period_) {
-        next_ = now + period_;  // first frame, or too late: restart the cadence
-        return;
-    }
+    const auto now = Clock::now();
+    const auto wake = next_wake(now);
     // sleep most of the way, then spin the last half millisecond for accuracy
-    auto spin = std::chrono::microseconds(500);
-    if (next_ - now > spin) std::this_thread::sleep_for(next_ - now - spin);
-    while (Clock::now() < next_) std::this_thread::yield();
-    next_ += period_;
+    const auto spin = std::chrono::microseconds(500);
+    if (wake - now > spin) std::this_thread::sleep_for(wake - now - spin);
+    while (Clock::now() < wake) std::this_thread::yield();
 #endif
 }
 

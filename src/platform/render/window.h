@@ -153,10 +153,13 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-/// Sleeps so that wait() returns at most `fps` times a second (the fallback when vsync is
-/// refused). fps <= 0 never sleeps. A frame that ran late does not make later ones shorter
-/// than the target (no catch-up bursts). In the browser every wait() lasts until the page's
-/// next animation frame, whatever `fps`: that is where the page gets its turn.
+/// Sleeps so that wait() returns `fps` times a second on average (the fallback when vsync is
+/// refused). fps <= 0 never sleeps. The game's rules count per frame, so frames lost to a
+/// few slow ones are made up: while the cadence lags by at most kCatchUpFrames frames, wait()
+/// returns at once until it is back on the beat. A longer pause (a load, a stall, a window in
+/// the background) starts the cadence afresh instead of a burst of frames. In the browser
+/// every wait() lasts until the page's next animation frame, whatever `fps`: that is where
+/// the page gets its turn.
 class FrameLimiter {
 public:
     explicit FrameLimiter(double fps = 60.0) { set_fps(fps); }
@@ -164,8 +167,13 @@ public:
     double fps() const { return fps_; }
     void wait();
 
-private:
     using Clock = std::chrono::steady_clock;
+    static constexpr int kCatchUpFrames = 4;
+    /// The rule of wait() at `now`: the time point to sleep until (at most `now`: none), the
+    /// cadence moved on by one frame.
+    Clock::time_point next_wake(Clock::time_point now);
+
+private:
     double fps_ = 60.0;
     Clock::duration period_{};
     Clock::time_point next_{};

@@ -116,5 +116,28 @@ TEST(FrameLimiterTest, NeverRunsFasterThanItsRate) {
     EXPECT_GE(s, 0.049);
 }
 
+TEST(FrameLimiterTest, MakesUpAFewLateFramesAndStartsAfreshAfterALongerPause) {
+    using ms = std::chrono::milliseconds;
+    FrameLimiter limiter(100);  // a frame every 10 ms
+    const FrameLimiter::Clock::time_point t0{std::chrono::seconds(100)};
+    const struct {
+        int now, wake;  // ms after t0: when wait() is called, the beat it sleeps to (past: none)
+    } frames[] = {
+        {0, 0},      // the first frame starts the cadence
+        {3, 10},     // early: sleeps to the beat
+        {45, 20},    // 25 ms late: no sleep...
+        {46, 30},    // ...nor for the frames it owes...
+        {47, 40},
+        {48, 50},    // ...until back on the beat
+        {200, 200},  // 90 ms late, beyond the frames made up: a fresh cadence, no burst
+        {201, 210},
+        {215, 220},  // late within a frame: the next beat as ever
+    };
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.now);
+        EXPECT_EQ(std::chrono::duration_cast<ms>(limiter.next_wake(t0 + ms(f.now)) - t0).count(), f.wake);
+    }
+}
+
 }  // namespace
 }  // namespace dg
