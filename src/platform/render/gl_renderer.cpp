@@ -1567,11 +1567,12 @@ bool GlRenderer::warm_up_step() {
     // One piece at a time, in the order a first frame most likely needs them: 2D fills,
     // pictures (drawn larger and smaller than they are: their filters differ) and words
     // (every scene has panels or a HUD); a lit mesh under fog with the sky and a ground
-    // shadow; textured meshes (a picture, repeating detail textures with their own filter,
-    // one held as its grain and one as it is); a see-through mesh; a trail and a particle.
+    // shadow; textured meshes (a picture, a repeating detail texture with its own filter,
+    // held as its grain); a see-through mesh; a trail and a particle; a repeating detail
+    // texture held as it is (the camouflage), a piece of its own so that no piece grows.
     // Each piece draws its passes with the textures and blending they use (the driver's
     // shader variants depend on them), in front of the camera, at the window's size.
-    enum Piece { Panels, LitScene, Textured, SeeThrough, Effects, Pieces };
+    enum Piece { Panels, LitScene, Textured, SeeThrough, Effects, Coloured, Pieces };
     if (warm_piece_ >= Pieces) return false;
     RenderFrame f;
     f.width = present_w_ > 0 ? present_w_ : 64;
@@ -1623,9 +1624,9 @@ bool GlRenderer::warm_up_step() {
         case Textured:
             mesh(&picture, false);
             mesh(&detail, false);
-            mesh(&coloured, false);
             break;
         case SeeThrough: mesh(nullptr, true); break;
+        case Coloured: mesh(&coloured, false); break;
         default: {
             TrailPoint trail[2] = {{{0, 0, 4}}, {{0.5f, 0, 4}}};
             f.add_trail(trail, 2);
