@@ -932,16 +932,20 @@ GLuint GlRenderer::texture_id(const Texture* tex) {
     // A repeating detail texture that is a grey grain under one tint goes in as that grain
     // alone, read back as grey (the tint joins the colour of what it covers): a software
     // rasteriser reads a quarter of the bytes for the texels under most of the view, a few
-    // percent of a level's frame, for the same colours within 2 of 255. WebGL 2 cannot read
-    // one channel as grey, so the browser build keeps every picture as it is.
-    e.grain = false;
+    // percent of a level's frame, for the same colours within 2 of 255. WebGL 2 has no
+    // swizzle, so the browser build holds the grain as a luminance texture, which reads as
+    // (grain, grain, grain, 1) just the same.
     e.tint[0] = e.tint[1] = e.tint[2] = 1;
-#ifndef __EMSCRIPTEN__
     e.grain = tex->tile > 0 && tinted_grain(tex->rgba.data(), size_t(tex->width) * size_t(tex->height),
                                             mip_data_[0], e.tint);
-#endif
+#ifdef __EMSCRIPTEN__
+    constexpr GLenum kLuminance = 0x1909;  // GL_LUMINANCE, kept by GLES 3.0 and WebGL 2
+    const GLint format = e.grain ? GLint(kLuminance) : GL_RGBA8;
+    const GLenum layout = e.grain ? kLuminance : GL_RGBA;
+#else
     const GLint format = e.grain ? GL_R8 : GL_RGBA8;
     const GLenum layout = e.grain ? GL_RED : GL_RGBA;
+#endif
     const int channels = e.grain ? 1 : 4;
     // rows top to bottom go in as t = 0 at the top, which is how every uv here is written
     const uint8_t* level = e.grain ? mip_data_[0].data() : tex->rgba.data();
