@@ -29,7 +29,8 @@ void RadioCaptions::on_gui() {
     style.font_size = int(H * 0.035f * scale);
     style.alignment = TextAnchor::MiddleCenter;
     style.text_color = {0.85f, 1.0f, 0.75f, 1};
-    g.label({W * 0.25f * (2 - scale), H * 0.74f, W * 0.5f * scale, H * 0.06f * scale}, "\"" + log.last_caption() + "\"", style);
+    quoted_.assign(1, '"').append(log.last_caption()).push_back('"');
+    g.label({W * 0.25f * (2 - scale), H * 0.74f, W * 0.5f * scale, H * 0.06f * scale}, quoted_, style);
 }
 
 }  // namespace dg

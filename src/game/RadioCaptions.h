@@ -6,6 +6,8 @@
 // and nothing is shown while time stands still (pause and result panels).
 #pragma once
 
+#include <string>
+
 #include "platform/scene/component.h"
 
 namespace dg {
@@ -24,6 +26,9 @@ public:
 private:
     /// Game clock when the scene came up; earlier calls are another scene's.
     double shownFrom = 0;
+    /// The caption in its quotes, kept from frame to frame so that drawing it each frame
+    /// asks the heap for nothing.
+    std::string quoted_;
 };
 
 }  // namespace dg

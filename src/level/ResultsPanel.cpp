@@ -69,9 +69,11 @@ void ResultsPanel::on_gui() {
     rules.font_size = int(16 * ky);
     rules.alignment = TextAnchor::MiddleCenter;
     rules.text_color = {0.8f, 0.85f, 0.8f, 1};
-    const std::string par = clock_text(r.par);
-    g.label({box.x, y, box.width, 22 * ky}, "3 stars: health over 60%, time " + par + " or less",
-            rules);
+    // Written into the stack each frame: the panel stays up while time stands still.
+    char par[96];
+    std::snprintf(par, sizeof par, "3 stars: health over 60%%, time %s or less",
+                  clock_text(r.par).c_str());
+    g.label({box.x, y, box.width, 22 * ky}, par, rules);
     g.label({box.x, y + 22 * ky, box.width, 22 * ky}, "2 stars: health over 30% or that time",
             rules);
 }
