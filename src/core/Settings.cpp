@@ -21,13 +21,20 @@ constexpr const char* kKeySettings[kKeyActionCount] = {
 constexpr const char* kKeyActionNames[kKeyActionCount] = {"fire", "reload", "gun",
                                                           "mode", "scope",  "pause"};
 
-/// Reads one setting and says what was wrong with it, if anything.
+constexpr const char* kCaptionSizes[] = {"small", "medium", "large"};
+constexpr const char* kCrosshairs[] = {"classic", "high-contrast"};
+constexpr const char* kQualities[] = {"low", "medium", "high"};
+
+/// Reads one setting and says what was wrong with it, if anything. The store is searched
+/// through `key`, a string the caller keeps: a store whose settings are all good is read
+/// again (after any change to it) without asking the heap for anything.
 class Reader {
 public:
-    Reader(const Prefs& p, std::vector<std::string>* problems) : prefs_(p), problems_(problems) {}
+    Reader(const Prefs& p, std::vector<std::string>* problems, std::string& key)
+        : prefs_(p), problems_(problems), key_(key) {}
 
     void range(const char* key, int lo, int hi, int& out) {
-        auto it = prefs_.values().find(key);
+        auto it = lookup(key);
         if (it == prefs_.values().end()) return;
         const int* v = std::get_if<int>(&it->second);
         if (!v) return bad(key, "\"" + std::get<std::string>(it->second) + "\" is not a number",
@@ -46,23 +53,24 @@ public:
     }
     template <class E, size_t N>
     void choice(const char* key, const char* const (&names)[N], E& out) {
-        auto it = prefs_.values().find(key);
+        auto it = lookup(key);
         if (it == prefs_.values().end()) return;
         const std::string* v = std::get_if<std::string>(&it->second);
+        if (v)
+            for (size_t i = 0; i < N; ++i)
+                if (*v == names[i]) {
+                    out = E(i);
+                    return;
+                }
         std::string allowed;
         for (size_t i = 0; i < N; ++i) allowed += (i ? "/" : "") + std::string(names[i]);
         if (!v)
             return bad(key, std::to_string(std::get<int>(it->second)) + " is not one of " + allowed,
                        names[size_t(out)]);
-        for (size_t i = 0; i < N; ++i)
-            if (*v == names[i]) {
-                out = E(i);
-                return;
-            }
         bad(key, "\"" + *v + "\" is not one of " + allowed, names[size_t(out)]);
     }
     void binding(const char* key, std::string& out) {
-        auto it = prefs_.values().find(key);
+        auto it = lookup(key);
         if (it == prefs_.values().end()) return;
         const std::string* v = std::get_if<std::string>(&it->second);
         if (!v) return bad(key, std::to_string(std::get<int>(it->second)) + " is not a key name", out);
@@ -71,17 +79,39 @@ public:
     }
 
 private:
+    std::map<std::string, Prefs::Value>::const_iterator lookup(const char* key) {
+        key_.assign(key);
+        return prefs_.values().find(key_);
+    }
     void bad(const char* key, const std::string& what, const std::string& def) {
         if (problems_) problems_->push_back(std::string("settings: ") + key + " = " + what +
                                             "; using " + def);
     }
     const Prefs& prefs_;
     std::vector<std::string>* problems_;
+    std::string& key_;
 };
 
-constexpr const char* kCaptionSizes[] = {"small", "medium", "large"};
-constexpr const char* kCrosshairs[] = {"classic", "high-contrast"};
-constexpr const char* kQualities[] = {"low", "medium", "high"};
+/// Reads every setting into `s`, which starts from the defaults.
+void read_into(const Prefs& prefs, std::vector<std::string>* problems, std::string& key,
+               Settings& s) {
+    s = Settings{};
+    Reader r(prefs, problems, key);
+    r.range("settings.lookSensitivity", 10, 400, s.lookSensitivity);
+    r.range("settings.touchSensitivity", 10, 400, s.touchSensitivity);
+    r.range("settings.scopeSensitivity", 10, 400, s.scopeSensitivity);
+    r.flag("settings.invertY", s.invertY);
+    r.range("settings.musicVolume", 0, 100, s.musicVolume);
+    r.range("settings.effectsVolume", 0, 100, s.effectsVolume);
+    r.flag("settings.captions", s.captions);
+    r.choice("settings.captionSize", kCaptionSizes, s.captionSize);
+    r.choice("settings.crosshair", kCrosshairs, s.crosshair);
+    r.flag("settings.showFps", s.showFps);
+    r.choice("settings.quality", kQualities, s.quality);
+    r.flag("settings.mouseCapture", s.mouseCapture);
+    r.range("settings.deadZone", 0, 50, s.deadZone);
+    for (int i = 0; i < kKeyActionCount; ++i) r.binding(kKeySettings[i], s.keys[i]);
+}
 
 /// The settings of one World, kept until its store changes.
 class SettingsCache final : public System {
@@ -121,11 +151,13 @@ public:
     const Settings& get(World& w) {
         const Prefs& p = w.prefs();
         if (!valid_ || revision_ != p.revision()) {
-            std::vector<std::string> problems;
-            current_ = read_settings(p, &problems);
+            // Any change to the store (the progress saved at a win, too) reads the settings
+            // again, into the kept values and through the kept key and list.
+            problems_.clear();
+            read_into(p, &problems_, key_, current_);
             revision_ = p.revision();
             valid_ = true;
-            for (auto& line : problems)
+            for (auto& line : problems_)
                 if (logged_.insert(line).second) w.log(line);
         }
         return current_;
@@ -133,6 +165,8 @@ public:
 
 private:
     Settings current_;
+    std::vector<std::string> problems_;
+    std::string key_;
     uint64_t revision_ = 0;
     bool valid_ = false;
 
@@ -162,21 +196,8 @@ const char* key_action_name(KeyAction a) { return kKeyActionNames[int(a)]; }
 
 Settings read_settings(const Prefs& prefs, std::vector<std::string>* problems) {
     Settings s;
-    Reader r(prefs, problems);
-    r.range("settings.lookSensitivity", 10, 400, s.lookSensitivity);
-    r.range("settings.touchSensitivity", 10, 400, s.touchSensitivity);
-    r.range("settings.scopeSensitivity", 10, 400, s.scopeSensitivity);
-    r.flag("settings.invertY", s.invertY);
-    r.range("settings.musicVolume", 0, 100, s.musicVolume);
-    r.range("settings.effectsVolume", 0, 100, s.effectsVolume);
-    r.flag("settings.captions", s.captions);
-    r.choice("settings.captionSize", kCaptionSizes, s.captionSize);
-    r.choice("settings.crosshair", kCrosshairs, s.crosshair);
-    r.flag("settings.showFps", s.showFps);
-    r.choice("settings.quality", kQualities, s.quality);
-    r.flag("settings.mouseCapture", s.mouseCapture);
-    r.range("settings.deadZone", 0, 50, s.deadZone);
-    for (int i = 0; i < kKeyActionCount; ++i) r.binding(kKeySettings[i], s.keys[i]);
+    std::string key;
+    read_into(prefs, problems, key, s);
     return s;
 }
 
