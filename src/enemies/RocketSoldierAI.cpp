@@ -18,7 +18,8 @@ void collect_active(ObjectRef o, std::vector<ObjectRef>& out) {
     SceneObject* s = o.get();
     if (!s || !s->active_in_hierarchy()) return;
     out.push_back(o);
-    for (ObjectRef c : s->transform().children()) collect_active(c, out);
+    const Transform& t = s->transform();
+    for (int i = 0, n = t.child_count(); i < n; ++i) collect_active(t.child(i), out);
 }
 
 }  // namespace
@@ -66,7 +67,8 @@ void RocketSoldierAI::start() {
     a->state(attackAnim).wrap = WrapMode::Once;
     a->state(IdleAnim).wrap = WrapMode::Once;
     // A rocket sitting on the launcher draws no trail.
-    std::vector<ObjectRef> parts;
+    std::vector<ObjectRef>& parts = found_;
+    parts.clear();
     collect_active(world().find(kTrooperName), parts);
     for (ObjectRef p : parts) {
         if (p->name() != "Rocket") continue;
@@ -139,7 +141,8 @@ void RocketSoldierAI::Anim() {
         match(world()).isRocketFire = false;
         return;
     }
-    std::vector<ObjectRef> parts;
+    std::vector<ObjectRef>& parts = found_;
+    parts.clear();
     collect_active(world().find(kTrooperName), parts);
     for (ObjectRef r : parts) {
         if (!r || r->name() != "Rocket") continue;

@@ -68,6 +68,8 @@ public:
 
 private:
     soldier::Parts parts_;  ///< lookup cache of the components used every frame
+    /// The trooper's active objects, gathered for each launch into a kept list.
+    std::vector<ObjectRef> found_;
 };
 
 }  // namespace dg
