@@ -261,6 +261,9 @@ void TrailRenderer::advance(float dt) {
         if (samples_.empty()) head_is_loose_ = false;
     }
     if (!emitting) return;
+    // A trail holds about a sample a frame over its time: sized once for that (a second
+    // of trail at 30 frames a second) rather than grown sample by sample.
+    if (samples_.capacity() == 0) samples_.reserve(kFirstSamples);
     Vec3 pos = transform().position();
     if (head_is_loose_) {
         samples_.pop_back();

@@ -182,6 +182,7 @@ public:
     void advance(float dt);
 
 private:
+    static constexpr size_t kFirstSamples = 32;
     std::vector<TrailSample> samples_;
     bool head_is_loose_ = false;  ///< the last sample follows the object until it moves far enough
     bool listed_ = false;
