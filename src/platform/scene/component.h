@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "platform/reflect/reflect.h"
 #include "platform/scene/handle.h"
@@ -27,6 +28,7 @@ namespace dg {
 
 class InputState;
 class Routine;
+struct ComponentTypeEntry;
 
 /// What a physics contact tells each of the two objects involved.
 struct Collision {
@@ -119,6 +121,13 @@ private:
     bool live_ = false;  ///< on_enable has run and on_disable has not
     unsigned skip_ = 0;
     uint32_t type_slot_ = 0;  ///< place in the Scene's list of its type
+    ComponentTypeEntry* type_entry_ = nullptr;  ///< the Scene's entry of its type
+};
+
+/// The Scene's entry of one content type.
+struct ComponentTypeEntry {
+    std::vector<Component*> list;  ///< every component of the type, in no order
+    uint64_t version = 0;          ///< grows with each attachment and removal
 };
 
 #define DG_COMPONENT(Class, ContentName)                                \

@@ -113,15 +113,23 @@ void Scene::run_starts() {
 // dropped before the next walk. The walks then visit only components with work to do,
 // however many idle meshes, colliders and copies the scene has.
 
-unsigned Scene::learned_skips(const Component& c) const {
+unsigned Scene::learned_skips(const Component& c) {
+    // By the type's address first: every new copy's components ask, and comparing type
+    // names against every idle type was a string compare each.
     const std::type_info& type = typeid(c);
+    for (const auto& [t, bits] : skips_by_address_)
+        if (t == &type) return bits;
+    unsigned found = 0;
     for (const auto& [t, bits] : idle_types_)
-        if (*t == type) return bits;
-    return 0;
+        if (*t == type) found = bits;
+    skips_by_address_.emplace_back(&type, found);
+    return found;
 }
 
 void Scene::learn_idle(const Component& c, unsigned bit) {
     const std::type_info& type = typeid(c);
+    for (auto& [t, bits] : skips_by_address_)
+        if (*t == type) bits |= bit;
     for (auto& [t, bits] : idle_types_) {
         if (*t != type) continue;
         if (!(bits & bit)) {

@@ -198,12 +198,12 @@ void Scene::attach_component(SceneObject& o, std::unique_ptr<Component> c) {
     raw->id_ = alloc_component(raw);
     const char* type = raw->type_name();
     auto bt = by_type_.find(type);  // found by view: no key string made for a known type
-    if (bt == by_type_.end()) bt = by_type_.emplace(type, std::vector<Component*>{}).first;
-    raw->type_slot_ = uint32_t(bt->second.size());
-    bt->second.push_back(raw);
-    auto tv = type_versions_.find(type);
-    if (tv == type_versions_.end()) tv = type_versions_.emplace(type, 0).first;
-    ++tv->second;
+    if (bt == by_type_.end()) bt = by_type_.try_emplace(type).first;
+    ComponentTypeEntry& entry = bt->second;
+    raw->type_entry_ = &entry;
+    raw->type_slot_ = uint32_t(entry.list.size());
+    entry.list.push_back(raw);
+    ++entry.version;
     o.components_.push_back(std::move(c));
     mark_structure_dirty();
     if (o.is_template_) drop_pools();
@@ -264,14 +264,14 @@ void Scene::sibling_path(ObjectId id, std::vector<uint32_t>& out) const {
 }
 
 uint64_t Scene::type_version(std::string_view type_name) const {
-    auto it = type_versions_.find(type_name);
-    return hierarchy_version_ + (it == type_versions_.end() ? 0 : it->second);
+    auto it = by_type_.find(type_name);
+    return hierarchy_version_ + (it == by_type_.end() ? 0 : it->second.version);
 }
 
 const std::vector<Component*>& Scene::components_of_type(std::string_view type_name) const {
     static const std::vector<Component*> none;
     auto it = by_type_.find(type_name);
-    return it == by_type_.end() ? none : it->second;
+    return it == by_type_.end() ? none : it->second.list;
 }
 
 bool Scene::before_in_scene_order(ObjectId a, ObjectId b) const {
@@ -419,12 +419,10 @@ void Scene::free_object_storage(ObjectId oid, CopyPool* pool) {
         host_.components_removing(*o);
         forget_components(*o);
         for (auto& c : o->components_) {
-            const char* type = c->type_name();
-            if (auto tv = type_versions_.find(type); tv != type_versions_.end()) ++tv->second;
-            auto bt = by_type_.find(type);
-            if (bt != by_type_.end()) {
+            if (ComponentTypeEntry* entry = c->type_entry_) {
+                ++entry->version;
                 // The list is in no order: the last entry takes the freed place.
-                auto& v = bt->second;
+                auto& v = entry->list;
                 Component* last = v.back();
                 v[c->type_slot_] = last;
                 last->type_slot_ = c->type_slot_;

@@ -243,7 +243,7 @@ private:
     void place_in_order(Component* c);
     void order_remove(Component* c);
     void forget_components(SceneObject& o);
-    unsigned learned_skips(const Component& c) const;
+    unsigned learned_skips(const Component& c);
     void learn_idle(const Component& c, unsigned bit);
     void drop_idle_from_walks();
 
@@ -262,8 +262,10 @@ private:
     Index by_tag_;
     size_t live_objects_ = 0;
     uint64_t structure_version_ = 1;
-    std::map<std::string, std::vector<Component*>, std::less<>> by_type_;
-    std::map<std::string, uint64_t, std::less<>> type_versions_;
+    /// By content type: its components, in no order, and its count of attachments and
+    /// removals (type_version). Entries are never removed, so each component keeps a pointer
+    /// to its own (attach finds it once; removal looks nothing up).
+    std::map<std::string, ComponentTypeEntry, std::less<>> by_type_;
     uint64_t hierarchy_version_ = 0;
     uint64_t find_epoch_ = 1;  ///< activity or parents changed somewhere (FindMemo)
 
@@ -317,6 +319,8 @@ private:
     std::vector<Component*> inserting_;  ///< spare list of flush_order_inserts
     /// Walks a component type was found to have nothing for (its Component::kSkip* bits).
     std::vector<std::pair<const std::type_info*, unsigned>> idle_types_;
+    /// What learned_skips() answered, by the address of each type asked about (idle or not).
+    std::vector<std::pair<const std::type_info*, unsigned>> skips_by_address_;
     bool idle_learned_ = false;  ///< a finding that the walk lists do not reflect yet
     bool order_dirty_ = true;
     int batch_depth_ = 0;
