@@ -388,11 +388,15 @@ void Animation::apply_poses() {
         }
     }
     if (scratch_.empty()) return;
-    std::sort(scratch_.begin(), scratch_.end(), [](const Contribution& a, const Contribution& b) {
+    // One clip playing alone gives its tracks in binding order already: the order is total
+    // (seq is unique), so a list found in order is what the sort would make of it.
+    auto before = [](const Contribution& a, const Contribution& b) {
         if (a.binding != b.binding) return a.binding < b.binding;
         if (a.layer != b.layer) return a.layer < b.layer;
         return a.seq < b.seq;
-    });
+    };
+    if (!std::is_sorted(scratch_.begin(), scratch_.end(), before))
+        std::sort(scratch_.begin(), scratch_.end(), before);
     // Per transform: start from the rest pose; each layer, lowest first, blends its
     // weighted mean over what lies below by the layer's total weight (at most 1).
     for (size_t i = 0; i < scratch_.size();) {

@@ -152,14 +152,21 @@ void ParticleSystem::emit(int n, Random& rng) {
 
 void ParticleSystem::advance(float dt, Random& rng) {
     if (!(dt > 0)) return;  // time stopped: everything holds
+    // In place, the living ones moved up over the dead; the fall is the same product for
+    // every particle (the same floats as working it out for each).
+    const float fall = kGravity * gravity * dt;
+    LiveParticle* ps = particles_.data();
+    const size_t n = particles_.size();
     size_t out = 0;
-    for (size_t i = 0; i < particles_.size(); ++i) {
-        LiveParticle p = particles_[i];
-        p.age += dt;
-        if (p.age >= p.lifetime) continue;
-        p.velocity.y -= kGravity * gravity * dt;
-        p.position += p.velocity * dt;
-        particles_[out++] = p;
+    for (size_t i = 0; i < n; ++i) {
+        LiveParticle& p = ps[i];
+        const float age = p.age + dt;
+        if (age >= p.lifetime) continue;
+        LiveParticle& q = ps[out++];
+        q.age = age;
+        q.lifetime = p.lifetime;
+        q.velocity = {p.velocity.x, p.velocity.y - fall, p.velocity.z};
+        q.position = p.position + q.velocity * dt;
     }
     particles_.resize(out);
 
