@@ -120,11 +120,8 @@ std::string table_problem(const json& doc) {
     return {};
 }
 
-/// The World's table when it reads well; nullptr otherwise.
-const json* table(World& w) {
-    const json* doc = w.resources().document(kDocument);
-    return doc && table_problem(*doc).empty() ? doc : nullptr;
-}
+/// The World's table when it reads well; nullptr otherwise (checked once per read).
+const json* table(World& w) { return w.resources().checked_document(kDocument, table_problem); }
 
 std::string with_kill_target(std::string text, int target) {
     const std::string key = "{killTarget}";

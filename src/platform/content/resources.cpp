@@ -63,6 +63,7 @@ void Resources::add_skin_maker(const std::string& name, SkinMaker make) {
 void Resources::add_document_maker(const std::string& name, DocumentMaker make) {
     document_makers_[name] = std::move(make);
     documents_.erase(name);
+    checked_.erase(name);
 }
 
 const Texture* Resources::put_texture(Texture t) {
@@ -252,6 +253,16 @@ const nlohmann::json* Resources::document(const std::string& name) {
     auto m = document_makers_.find(name);
     if (m == document_makers_.end()) return nullptr;
     return keep_json(documents_, name, m->second(), "built-in " + name + ".json");
+}
+
+const nlohmann::json* Resources::checked_document(const std::string& name, DocumentCheck check) {
+    const nlohmann::json* doc = document(name);
+    if (!doc) return nullptr;
+    auto it = checked_.find(name);
+    if (it == checked_.end()) it = checked_.try_emplace(name).first;
+    Checked& c = it->second;
+    if (c.doc != doc || c.check != check) c = {doc, check, check(*doc).empty()};
+    return c.ok ? doc : nullptr;
 }
 
 const nlohmann::json* Resources::clip_json(const std::string& name) {

@@ -78,6 +78,7 @@ public:
     void set_content_dir(std::string dir) {
         content_dir_ = std::move(dir);
         documents_.clear();  // read again from the new folder
+        checked_.clear();
         clips_.clear();
     }
     const std::string& content_dir() const { return content_dir_; }
@@ -108,6 +109,12 @@ public:
     /// A data document (tables game code reads): `<content>/<name>.json` when that file
     /// exists, else the built-in text; nullptr when unknown or not valid JSON (last_error).
     const nlohmann::json* document(const std::string& name);
+    /// What names the problems of a document (empty when it reads well).
+    using DocumentCheck = std::string (*)(const nlohmann::json&);
+    /// The document as document() gives it when `check` finds nothing wrong with it, else
+    /// nullptr. The check runs once per document read (game code asks for its tables
+    /// during frames), again after the document is read anew.
+    const nlohmann::json* checked_document(const std::string& name, DocumentCheck check);
     /// A named animation clip as content declares it (`<content>/clips/<name>.json`);
     /// nullptr when there is no such file or it is not valid JSON (last_error).
     const nlohmann::json* clip_json(const std::string& name);
@@ -140,6 +147,13 @@ private:
     // shared_ptr: json is an incomplete type here.
     std::map<std::string, std::shared_ptr<const nlohmann::json>> documents_;
     std::map<std::string, std::shared_ptr<const nlohmann::json>> clips_;
+    /// What checked_document() found, by document name: the document and check it was for.
+    struct Checked {
+        const nlohmann::json* doc = nullptr;
+        DocumentCheck check = nullptr;
+        bool ok = false;
+    };
+    std::map<std::string, Checked, std::less<>> checked_;
     const nlohmann::json* keep_json(std::map<std::string, std::shared_ptr<const nlohmann::json>>& in,
                                     const std::string& name, const std::string& text,
                                     const std::string& label);

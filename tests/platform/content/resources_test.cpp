@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/content/resources.h"
 #include "support/test_world.h"
 
@@ -51,4 +53,39 @@ TEST(ResourceOverrides, AFileThatCannotBeReadIsSaidOnceAndTheGeneratedOneIsUsed)
     EXPECT_NE(said[0].find("the generated picture is used instead"), std::string::npos) << said[0];
     EXPECT_EQ(said[1].rfind(dir + "/sounds/broken.wav: ", 0), 0u) << said[1];
     EXPECT_NE(said[1].find("the generated sound is used instead"), std::string::npos) << said[1];
+}
+
+namespace {
+int g_checks = 0;  // how often the check below ran
+std::string needs_level(const nlohmann::json& doc) {
+    ++g_checks;
+    return doc.contains("level") ? "" : "no level";
+}
+}  // namespace
+
+TEST(CheckedDocuments, AreCheckedOncePerReadAndAgainWhenReadAnew) {
+    Resources r;
+    r.set_content_dir(dg::test::temp_dir("checked_documents"));
+    g_checks = 0;
+    r.add_document_maker("table", [] { return std::string(R"({"level": 1})"); });
+    const nlohmann::json* doc = r.checked_document("table", needs_level);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(r.checked_document("table", needs_level), doc);
+    EXPECT_EQ(g_checks, 1) << "asked twice, checked once";
+
+    // A new maker reads the document anew: checked again, and now it fails every time.
+    r.add_document_maker("table", [] { return std::string(R"({"other": 1})"); });
+    EXPECT_EQ(r.checked_document("table", needs_level), nullptr);
+    EXPECT_EQ(r.checked_document("table", needs_level), nullptr);
+    EXPECT_EQ(g_checks, 2);
+
+    // A file in a new content folder replaces the built-in text.
+    const std::string dir = dg::test::temp_dir("checked_documents_folder");
+    std::ofstream(dir + "/table.json") << R"({"level": 2})";
+    r.set_content_dir(dir);
+    doc = r.checked_document("table", needs_level);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ((*doc)["level"], 2);
+    EXPECT_EQ(g_checks, 3);
+    EXPECT_EQ(r.checked_document("missing", needs_level), nullptr);
 }
