@@ -74,10 +74,7 @@ namespace {
     X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                                            \
     X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                                                \
     X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced)                                \
-    X(PFNGLDRAWARRAYSINSTANCEDPROC, DrawArraysInstanced)                                    \
-    X(PFNGLFENCESYNCPROC, FenceSync)                                                        \
-    X(PFNGLDELETESYNCPROC, DeleteSync)                                                      \
-    X(PFNGLFLUSHPROC, Flush)
+    X(PFNGLDRAWARRAYSINSTANCEDPROC, DrawArraysInstanced)
 
 struct GlFunctions {
 #define DG_GL_MEMBER(type, name) type name = nullptr;
@@ -563,7 +560,6 @@ private:
     void upload_mesh(GpuMesh& g, MeshKind kind, int detail, int copies);
     void upload_instances();
     void draw_instances(const Program& p, MeshKind kind, int detail, size_t first, size_t count);
-    void submit_early();
 
     GlFunctions gl_;
     bool present_;
@@ -857,20 +853,6 @@ void GlRenderer::draw_instances(const Program& p, MeshKind kind, int detail, siz
     gl_.VertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, base + 64);
     gl_.DrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_SHORT, nullptr, GLsizei(count));
     ++stats_.draw_calls;
-#endif
-}
-
-/// The browser build: has the GPU process start on what was issued so far (a camera's opaque
-/// shapes, most of a frame's rasterising) while the rest of the frame is issued. Without it
-/// the page's WebGL calls wait in its command buffer until the frame's end, and the GPU
-/// process decodes and renders nothing before then. A flush alone is held back while the
-/// render pass is open; a fence closes it. Elsewhere nothing: the desktop's render thread
-/// already overlaps the game's step with the driver.
-void GlRenderer::submit_early() {
-#ifdef __EMSCRIPTEN__
-    GLsync fence = gl_.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    gl_.Flush();
-    gl_.DeleteSync(fence);
 #endif
 }
 
@@ -1275,7 +1257,6 @@ void GlRenderer::draw_meshes(const RenderFrame& f, const RenderCamera& cam, cons
         draw_batch(opaque_[i].key, i, j - i);
         i = j;
     }
-    submit_early();
     draw_surroundings(f, cam, viewproj);
     // the passes bound their own program, vertex array and buffer
     prog = nullptr;
