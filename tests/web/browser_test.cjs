@@ -310,10 +310,16 @@ test('phone: every scene and level starts and draws', PHONE, async ({ ctx, base 
   let page = null;
   for (const q of starts) {
     if (page) await page.close();
+    const want = Number(/scene=(\d)/.exec(q)[1]);
     page = await openGame(ctx, base, q + '&seed=1', q);
+    await until(page, `the first frame of ${q}`, '(() => window.doorgunner.frames >= 1)()', 30000);
+    const first = await report(page);
+    check(first.scene === want, `${q}: first drawn in scene ${first.scene}`);
     await until(page, `30 frames of ${q}`, '(() => window.doorgunner.frames >= 30)()', 30000);
+    // The splash loads the menu 5 s after it is first drawn, and on a slow machine the
+    // first frames (shaders compiled as they are met) can take longer than that.
     const r = await report(page);
-    check(r.scene === Number(/scene=(\d)/.exec(q)[1]), `${q}: in scene ${r.scene}`);
+    check(r.scene === want || (want === 0 && r.scene === 1), `${q}: in scene ${r.scene}`);
     if (page.problems.length) throw new Error(`${q}: ${page.problems.join(' | ')}`);
   }
   return page;
