@@ -4,7 +4,9 @@
 // fixed size in the world (Texture::tile), multiplied by the surface's own colour: the
 // pictures are light greys and tints around 0.85 so the colours content gives stay close to
 // how they read without a texture. The renderer makes their mip-maps and filters them
-// (trilinear); RenderQuality::Low draws those surfaces in their plain colour.
+// (trilinear), and holds a picture that is a grey grain under one tint (all but the
+// camouflage and the rusty metal) as that one channel, the tint joining the surface colour;
+// RenderQuality::Low draws those surfaces in their plain colour.
 //
 // Deterministic: every picture comes from fixed seeds through an integer hash, so a build
 // draws the same pixels on every machine and run.
